@@ -174,6 +174,18 @@ void Traverse(Traversal& t, const Frame* frame, const Matrix& parentWorld, bool 
     }
 }
 
+// Lights only, for a tree that lights the rendered one without being drawn.
+void CollectTreeLights(Traversal& t, const Frame* frame, const Matrix& parentWorld)
+{
+    if (!frame->RenderEnabled())
+        return;
+    Matrix world = parentWorld * frame->LocalMatrix();
+    for (const Light* light : frame->Lights())
+        CollectLight(t, light, world);
+    for (const Frame* child : frame->Children())
+        CollectTreeLights(t, child, world);
+}
+
 // Flattens points onto a plane along the light's rays.
 bool ShadowMatrix(const LightParams& light, const Vec3& planePoint, const Vec3& n, Matrix& out)
 {
@@ -310,6 +322,10 @@ bool Viewport::BuildPass(Frame* root, RenderPass& pass) const
 
     Matrix rootParent = root->GetParent() ? root->GetParent()->WorldMatrix() : Matrix::Identity();
     Traverse(t, root, rootParent, true);
+    // A root drawn on its own (the sea, the sky) is lit by the lights of the camera's tree as well.
+    Frame* cameraRoot = camera->GetRoot();
+    if (cameraRoot != const_cast<Frame*>(root)->GetRoot())
+        CollectTreeLights(t, cameraRoot, Matrix::Identity());
 
     // Lights: directional first in tree order, then the positional lights nearest the camera.
     std::stable_sort(t.positional.begin(), t.positional.end(), [&](const LightParams& a, const LightParams& b) {

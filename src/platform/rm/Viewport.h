@@ -4,7 +4,8 @@
 // the view at distance 1 from the camera). Render draws one root frame's tree;
 // Transform projects world points; Pick finds the meshes under a pixel.
 //
-// Lights: every light of the rendered tree counts. Ambient lights add up.
+// Lights: every light of the rendered tree counts, and of the camera's tree
+// when the rendered root is another (the sea and sky are drawn on their own). Ambient lights add up.
 // Of the others at most kMaxActiveLights shine at once: directional lights
 // first (in tree order), then point and spot lights nearest the camera; lights
 // of zero colour are left out.
