@@ -18,20 +18,34 @@ function(tm_add_gamedata)
     COMMENT ${ARG_COMMENT}
     VERBATIM)
   set_property(GLOBAL APPEND PROPERTY TM_GAMEDATA_OUTPUTS ${ARG_OUTPUTS})
+  # A custom command's outputs are only known to targets of its own directory,
+  # so each call gets a target here that the top-level gamedata target waits for.
+  get_property(count GLOBAL PROPERTY TM_GAMEDATA_STEP_COUNT)
+  if(NOT count)
+    set(count 0)
+  endif()
+  math(EXPR count "${count} + 1")
+  set_property(GLOBAL PROPERTY TM_GAMEDATA_STEP_COUNT ${count})
+  add_custom_target(gamedata_step_${count} DEPENDS ${ARG_OUTPUTS})
+  set_property(GLOBAL APPEND PROPERTY TM_GAMEDATA_STEPS gamedata_step_${count})
 endfunction()
 
 function(tm_finish_gamedata)
   get_property(outputs GLOBAL PROPERTY TM_GAMEDATA_OUTPUTS)
+  get_property(steps GLOBAL PROPERTY TM_GAMEDATA_STEPS)
   set(catalog ${TM_GAMEDATA_DIR}/DemoThalassomachia.cat)
   if(TARGET catpack)
     add_custom_command(OUTPUT ${catalog}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${TM_GAMEDATA_DIR}
       COMMAND $<TARGET_FILE:catpack> ${catalog} ${TM_GAMEDATA_DIR}
-      DEPENDS catpack ${outputs}
+      DEPENDS catpack ${steps}
       COMMENT "Packing the data catalog"
       VERBATIM)
-    add_custom_target(gamedata ALL DEPENDS ${catalog} ${outputs})
+    add_custom_target(gamedata ALL DEPENDS ${catalog})
   else()
-    add_custom_target(gamedata ALL DEPENDS ${outputs})
+    add_custom_target(gamedata ALL)
+  endif()
+  if(steps)
+    add_dependencies(gamedata ${steps})
   endif()
 endfunction()
