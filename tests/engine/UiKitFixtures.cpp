@@ -43,12 +43,13 @@ ScriptedHost::ScriptedHost()
     engine::UiHost& ui = engine::Ui();
     ui = engine::UiHost {};
     ui.backBuffer = &back;
-    ui.cursor = [this] { return Point { current.x, current.y }; };
-    ui.updateInput = [this] {
+    // Screens read the cursor first in each frame, so that is where the script moves on.
+    ui.cursor = [this] {
         if (next < frames.size())
             current = frames[next++];
         else
             current = Frame {};
+        return Point { current.x, current.y };
     };
     ui.leftButtonDown = [this] { return current.down; };
     ui.playClickSound = [this] { ++clicks; };
@@ -80,6 +81,13 @@ void ScriptedHost::Script(std::vector<Frame> script)
 {
     frames = std::move(script);
     next = 0;
+}
+
+platform::Surface Crop(const platform::Surface& s, const Rect& r)
+{
+    platform::Surface out(r.right - r.left, r.bottom - r.top);
+    out.BltFast(0, 0, s, &r);
+    return out;
 }
 
 std::string EncodeSurface(const platform::Surface& s)

@@ -30,7 +30,7 @@ struct Frame {
     bool down = false;
 };
 
-// Installs a host whose cursor and button follow a script, one step per updateInput,
+// Installs a host whose cursor and button follow a script, one step per cursor reading (once a frame),
 // and whose bitmap reader makes plain pictures of registered sizes. Restores on destruction.
 class ScriptedHost {
 public:
@@ -56,6 +56,8 @@ private:
     std::map<std::string, std::function<void(platform::Surface&)>> bitmaps;
 };
 
+// A copy of one rectangle of a surface, for golden pictures of just the part that matters.
+platform::Surface Crop(const platform::Surface& s, const Rect& r);
 // 24-bit BMP of a surface, bottom-up, for golden files a person can open.
 std::string EncodeSurface(const platform::Surface& s);
 // Compares with tests/golden/engine/<name>, or rewrites it under --update-golden.
