@@ -43,7 +43,7 @@ function(tm_finish_gamedata)
     add_custom_command(OUTPUT ${catalog}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${TM_GAMEDATA_DIR}
       COMMAND $<TARGET_FILE:catpack> ${catalog} ${TM_GAMEDATA_DIR}
-      DEPENDS catpack ${steps}
+      DEPENDS catpack ${steps} ${outputs}
       COMMENT "Packing the data catalog"
       VERBATIM)
     add_custom_target(gamedata ALL DEPENDS ${catalog})

@@ -1,5 +1,7 @@
 #include "Image.h"
 
+#include "BmpWrite.h"
+
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -36,63 +38,25 @@ void Image::FillRect(int left, int top, int right, int bottom, Rgb colour)
 
 namespace {
 
-void Put16(std::string& out, uint32_t v)
+std::vector<uint8_t> RgbBytes(const Image& image)
 {
-    out.push_back(static_cast<char>(v & 0xFF));
-    out.push_back(static_cast<char>((v >> 8) & 0xFF));
-}
-
-void Put32(std::string& out, uint32_t v)
-{
-    Put16(out, v & 0xFFFF);
-    Put16(out, v >> 16);
-}
-
-uint32_t Get32(const std::string& in, size_t at)
-{
-    return static_cast<uint8_t>(in[at]) | static_cast<uint8_t>(in[at + 1]) << 8
-        | static_cast<uint8_t>(in[at + 2]) << 16 | static_cast<uint32_t>(static_cast<uint8_t>(in[at + 3])) << 24;
-}
-
-uint32_t Get16(const std::string& in, size_t at)
-{
-    return static_cast<uint8_t>(in[at]) | static_cast<uint8_t>(in[at + 1]) << 8;
+    std::vector<uint8_t> rgb;
+    rgb.reserve(image.Pixels().size() * 3);
+    for (const Rgb& p : image.Pixels()) {
+        rgb.push_back(p.r);
+        rgb.push_back(p.g);
+        rgb.push_back(p.b);
+    }
+    return rgb;
 }
 
 } // namespace
 
 std::string EncodeBmp24(const Image& image)
 {
-    const uint32_t rowSize = (static_cast<uint32_t>(image.Width()) * 3 + 3) & ~3u;
-    const uint32_t pixelBytes = rowSize * image.Height();
-    std::string out;
-    out.reserve(54 + pixelBytes);
-    out += "BM";
-    Put32(out, 54 + pixelBytes);
-    Put32(out, 0);
-    Put32(out, 54);
-    Put32(out, 40);
-    Put32(out, image.Width());
-    Put32(out, image.Height());
-    Put16(out, 1);
-    Put16(out, 24);
-    Put32(out, 0);
-    Put32(out, pixelBytes);
-    Put32(out, 2835);
-    Put32(out, 2835);
-    Put32(out, 0);
-    Put32(out, 0);
-    for (int y = image.Height() - 1; y >= 0; --y) {
-        size_t start = out.size();
-        for (int x = 0; x < image.Width(); ++x) {
-            Rgb p = image.Get(x, y);
-            out.push_back(static_cast<char>(p.b));
-            out.push_back(static_cast<char>(p.g));
-            out.push_back(static_cast<char>(p.r));
-        }
-        out.append(rowSize - (out.size() - start), '\0');
-    }
-    return out;
+    const std::vector<uint8_t> rgb = RgbBytes(image);
+    const std::vector<uint8_t> bytes = bmp::Encode24(image.Width(), image.Height(), rgb.data(), rgb.size());
+    return std::string(bytes.begin(), bytes.end());
 }
 
 bool MakeParentFolders(const std::string& path)
@@ -118,60 +82,22 @@ bool WriteBmp24(const std::string& path, const Image& image)
 {
     if (!MakeParentFolders(path))
         return false;
-    // Written beside and renamed, so a failed run never leaves half a bitmap in the data folder.
-    const std::string temporary = path + ".part";
-    {
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        if (!file)
-            return false;
-        const std::string bytes = EncodeBmp24(image);
-        file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        if (!file)
-            return false;
-    }
-    std::error_code ec;
-    std::filesystem::rename(temporary, path, ec);
-    return !ec;
+    return bmp::Write24(path, image.Width(), image.Height(), RgbBytes(image));
 }
 
 bool DecodeBmp24(const std::string& bytes, Image& image, std::string& error)
 {
-    if (bytes.size() < 54 || bytes[0] != 'B' || bytes[1] != 'M') {
-        error = "not a BMP file";
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+    if (!bmp::Decode(data, bytes.size(), width, height, rgb, &error))
         return false;
-    }
-    const uint32_t offset = Get32(bytes, 10);
-    const int32_t width = static_cast<int32_t>(Get32(bytes, 18));
-    int32_t height = static_cast<int32_t>(Get32(bytes, 22));
-    const uint32_t bits = Get16(bytes, 28);
-    const uint32_t compression = Get32(bytes, 30);
-    if (bits != 24 || compression != 0) {
-        error = "not an uncompressed 24-bit BMP";
-        return false;
-    }
-    const bool topDown = height < 0;
-    if (topDown)
-        height = -height;
-    if (width <= 0 || height <= 0 || width > 16384 || height > 16384) {
-        error = "bad picture size";
-        return false;
-    }
-    const size_t rowSize = (static_cast<size_t>(width) * 3 + 3) & ~static_cast<size_t>(3);
-    if (offset < 54 || offset > bytes.size() || bytes.size() - offset < rowSize * height) {
-        error = "pixel rows are cut short";
-        return false;
-    }
     image = Image(width, height);
-    for (int row = 0; row < height; ++row) {
-        const int y = topDown ? row : height - 1 - row;
-        const size_t start = offset + rowSize * row;
+    for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
-            const size_t at = start + static_cast<size_t>(x) * 3;
-            image.Set(x, y,
-                Rgb { static_cast<uint8_t>(bytes[at + 2]), static_cast<uint8_t>(bytes[at + 1]),
-                    static_cast<uint8_t>(bytes[at]) });
+            const size_t at = (static_cast<size_t>(y) * width + x) * 3;
+            image.Set(x, y, Rgb { rgb[at], rgb[at + 1], rgb[at + 2] });
         }
-    }
     return true;
 }
 

@@ -35,10 +35,10 @@ private:
     std::vector<Rgb> pixels;
 };
 
-// Bottom-up, uncompressed 24-bit BMP; rows padded to 4 bytes.
+// 24-bit BMP in the one layout the game reads (through the data set's BMP writer).
 std::string EncodeBmp24(const Image& image);
 bool WriteBmp24(const std::string& path, const Image& image);
-// Reads an uncompressed 24-bit BMP (bottom-up or top-down); false with a message on anything else.
+// Reads a BMP the game's reader takes; false with a message on anything else.
 bool ReadBmp24(const std::string& path, Image& image, std::string& error);
 bool DecodeBmp24(const std::string& bytes, Image& image, std::string& error);
 
