@@ -22,12 +22,13 @@ namespace {
 
 const std::string mainLetters = "ABCDEGHIJLMNOQRTUXYZ";
 
-// What a description promises of a class, read straight from its lines.
-struct Promise {
+// One row of the class table, as far as the models must agree with it.
+struct ClassRow {
     std::string key, navy, type;
-    int mainBarrels = 0;
-    int mounts[4] = {}; // port, starboard, fore, aft
-    std::string torpedoSides; // P, S or C per mount, in order
+    double lengthFeet = 0, beamFeet = 0;
+    int barrels[20] = {};      // per main-turret letter
+    int mounts[4] = {};        // secondary mounts port, starboard, fore, aft
+    std::string torpedoSides;  // P, S or C per torpedo mount, in order
 };
 
 std::vector<std::string> DescriptionFiles()
@@ -43,62 +44,39 @@ std::vector<std::string> DescriptionFiles()
     return files;
 }
 
-std::vector<Promise> ReadPromises()
+std::vector<ClassRow> ReadClassTable()
 {
-    std::vector<Promise> promises;
-    for (const std::string& file : DescriptionFiles()) {
-        std::ifstream in(file);
-        std::string line;
-        while (std::getline(in, line)) {
-            line = line.substr(0, line.find('#'));
-            std::istringstream words(line);
-            std::vector<std::string> tokens;
-            for (std::string w; words >> w;) {
-                tokens.push_back(w);
-            }
-            if (tokens.empty()) {
-                continue;
-            }
-            if (tokens[0] == "class") {
-                Promise promise;
-                promise.key = tokens[1];
-                promise.navy = tokens[2];
-                promise.type = tokens[3];
-                promises.push_back(promise);
-                continue;
-            }
-            if (promises.empty()) {
-                continue;
-            }
-            Promise& p = promises.back();
-            int guns = 1;
-            for (const std::string& t : tokens) {
-                if (t.rfind("guns=", 0) == 0) {
-                    guns = std::stoi(t.substr(5));
-                }
-            }
-            for (size_t i = 1; i < tokens.size(); ++i) {
-                const std::string& t = tokens[i];
-                const size_t at = t.find('@');
-                if (at == std::string::npos) {
-                    continue;
-                }
-                const std::string name = t.substr(0, at);
-                const size_t star = t.find('*');
-                const int n = star == std::string::npos ? guns : std::stoi(t.substr(star + 1));
-                if (tokens[0] == "main") {
-                    p.mainBarrels += n;
-                } else if (tokens[0] == "sec") {
-                    for (char side : name.substr(0, name.size() - 2)) {
-                        p.mounts[std::string("PSFV").find(side)] += 1;
-                    }
-                } else if (tokens[0] == "torp") {
-                    p.torpedoSides += name;
-                }
-            }
-        }
+    std::vector<ClassRow> rows;
+    std::ifstream in(testsupport::GamedataPath("Data/DataTable.txt"));
+    std::string line;
+    std::getline(in, line);
+    std::vector<std::string> items;
+    for (std::string item; in >> item;) {
+        items.push_back(item);
     }
-    return promises;
+    for (size_t base = 0; base + 92 <= items.size(); base += 92) {
+        auto column = [&](int n) -> const std::string& { return items[base + n - 1]; };
+        ClassRow row;
+        row.type = column(1);
+        row.key = column(2);
+        row.navy = column(3);
+        row.lengthFeet = std::stod(column(9));
+        row.beamFeet = std::stod(column(10));
+        for (int k = 0; k < 20; ++k) {
+            row.barrels[k] = std::stoi(column(33 + k));
+        }
+        row.mounts[2] = std::stoi(column(61));
+        row.mounts[3] = std::stoi(column(62));
+        row.mounts[0] = std::stoi(column(63));
+        row.mounts[1] = std::stoi(column(64));
+        const int torpedoMounts = std::stoi(column(74));
+        for (int m = 0; m < torpedoMounts && m < 4; ++m) {
+            const std::string& side = column(77 + 3 * m);
+            row.torpedoSides += side == "Port" ? 'P' : (side == "Stbd" ? 'S' : 'C');
+        }
+        rows.push_back(row);
+    }
+    return rows;
 }
 
 std::string MeshPath(const std::string& file) { return testsupport::GamedataPath("Meshes/" + file); }
@@ -129,20 +107,44 @@ const char* damageLocations[] = { "Damage_HullPA", "Damage_HullPB", "Damage_Hull
 
 class ShipModels : public testing::Test {
 protected:
-    static void SetUpTestSuite() { promises = ReadPromises(); }
-    static std::vector<Promise> promises;
+    static void SetUpTestSuite() { classes = ReadClassTable(); }
+    static std::vector<ClassRow> classes;
 };
-std::vector<Promise> ShipModels::promises;
+std::vector<ClassRow> ShipModels::classes;
+
+TEST_F(ShipModels, DescriptionsCoverTheClassTableExactly)
+{
+    ASSERT_EQ(classes.size(), 96u);
+    std::map<std::string, std::string> described; // key -> "navy type"
+    for (const std::string& file : DescriptionFiles()) {
+        std::ifstream in(file);
+        std::string word, key, navy, type;
+        for (std::string line; std::getline(in, line);) {
+            std::istringstream words(line);
+            if (words >> word && word == "class" && words >> key >> navy >> type) {
+                described[key] = navy + " " + type;
+            }
+        }
+    }
+    for (const ClassRow& row : classes) {
+        ASSERT_TRUE(described.count(row.key)) << row.key << " has no description";
+        EXPECT_EQ(described[row.key], row.navy + " " + row.type) << row.key;
+        described.erase(row.key);
+    }
+    for (const auto& [key, what] : described) {
+        ADD_FAILURE() << key << " is described but not in the class table";
+    }
+}
 
 TEST_F(ShipModels, EveryClassHasThreeLevelsWithOnePartTree)
 {
-    ASSERT_FALSE(promises.empty());
-    for (const Promise& p : promises) {
-        SCOPED_TRACE(p.key);
+    ASSERT_FALSE(classes.empty());
+    for (const ClassRow& row : classes) {
+        SCOPED_TRACE(row.key);
         Z3dFile levels[3];
-        ASSERT_TRUE(LoadModel(p.key + ".z3d", levels[0])) << levels[0].Error();
-        ASSERT_TRUE(LoadModel(p.key + "_M.z3d", levels[1])) << levels[1].Error();
-        ASSERT_TRUE(LoadModel(p.key + "_L.z3d", levels[2])) << levels[2].Error();
+        ASSERT_TRUE(LoadModel(row.key + ".z3d", levels[0])) << levels[0].Error();
+        ASSERT_TRUE(LoadModel(row.key + "_M.z3d", levels[1])) << levels[1].Error();
+        ASSERT_TRUE(LoadModel(row.key + "_L.z3d", levels[2])) << levels[2].Error();
         // Part indexes mean the same part at every level, so poses can be copied across.
         for (int lod = 1; lod < 3; ++lod) {
             ASSERT_EQ(levels[lod].PartCount(), levels[0].PartCount());
@@ -166,10 +168,10 @@ TEST_F(ShipModels, EveryClassHasThreeLevelsWithOnePartTree)
 
 TEST_F(ShipModels, FullModelCarriesEveryPartTheSetUpLooksFor)
 {
-    for (const Promise& p : promises) {
-        SCOPED_TRACE(p.key);
+    for (const ClassRow& row : classes) {
+        SCOPED_TRACE(row.key);
         Z3dFile model;
-        ASSERT_TRUE(LoadModel(p.key + ".z3d", model)) << model.Error();
+        ASSERT_TRUE(LoadModel(row.key + ".z3d", model)) << model.Error();
         ASSERT_GT(model.PartCount(), 0);
         EXPECT_EQ(model.Part(0).name, "Hull");
         for (const char* name : damageLocations) {
@@ -181,7 +183,7 @@ TEST_F(ShipModels, FullModelCarriesEveryPartTheSetUpLooksFor)
                  "LitS01" }) {
             EXPECT_GE(model.FindPart(name), 0) << name;
         }
-        if (p.type != "TR") {
+        if (row.type != "TR") {
             EXPECT_GE(model.FindPart("SearchP01"), 0);
             EXPECT_GE(model.FindPart("SearchS01"), 0);
         }
@@ -195,11 +197,11 @@ TEST_F(ShipModels, FullModelCarriesEveryPartTheSetUpLooksFor)
 
 TEST_F(ShipModels, GunsBarrelsAndTorpedoMountsMatchTheDescription)
 {
-    for (const Promise& p : promises) {
-        SCOPED_TRACE(p.key);
+    for (const ClassRow& row : classes) {
+        SCOPED_TRACE(row.key);
         Z3dFile model;
-        ASSERT_TRUE(LoadModel(p.key + ".z3d", model)) << model.Error();
-        int mainBarrels = 0;
+        ASSERT_TRUE(LoadModel(row.key + ".z3d", model)) << model.Error();
+        int barrels[20] = {};
         int mounts[4] = {};
         std::string torpedoSides;
         std::map<std::string, int> barrelsOf;
@@ -249,7 +251,7 @@ TEST_F(ShipModels, GunsBarrelsAndTorpedoMountsMatchTheDescription)
                 EXPECT_EQ(number, barrelsOf[id]) << name << " out of order";
                 EXPECT_LE(number, 4) << name;
                 if (id.size() == 1) {
-                    mainBarrels += 1;
+                    barrels[mainLetters.find(id[0])] += 1;
                 }
             } else if (name.rfind("TORP", 0) == 0) {
                 ASSERT_EQ(name.size(), 6u);
@@ -261,20 +263,26 @@ TEST_F(ShipModels, GunsBarrelsAndTorpedoMountsMatchTheDescription)
         for (const auto& [id, count] : barrelsOf) {
             EXPECT_GE(count, 1) << "Gun" << id << " has no barrel";
         }
-        EXPECT_EQ(mainBarrels, p.mainBarrels);
-        for (int side = 0; side < 4; ++side) {
-            EXPECT_EQ(mounts[side], p.mounts[side]) << "secondary side " << "PSFV"[side];
+        for (int k = 0; k < 20; ++k) {
+            EXPECT_EQ(barrels[k], row.barrels[k]) << "turret " << mainLetters[k];
         }
-        EXPECT_EQ(torpedoSides, p.torpedoSides);
+        // The hull measures what the table says (feet there, metres here).
+        const Z3dBox& box = model.Bounds();
+        EXPECT_NEAR(box.greatest.z - box.least.z, row.lengthFeet * 0.3048, row.lengthFeet * 0.3048 * 0.02);
+        EXPECT_NEAR(box.greatest.x - box.least.x, row.beamFeet * 0.3048, row.beamFeet * 0.3048 * 0.05);
+        for (int side = 0; side < 4; ++side) {
+            EXPECT_EQ(mounts[side], row.mounts[side]) << "secondary side " << "PSFV"[side];
+        }
+        EXPECT_EQ(torpedoSides, row.torpedoSides);
     }
 }
 
 TEST_F(ShipModels, BowPointsDownZAndPlatesFaceOutward)
 {
-    for (const Promise& p : promises) {
-        SCOPED_TRACE(p.key);
+    for (const ClassRow& row : classes) {
+        SCOPED_TRACE(row.key);
         Z3dFile model;
-        ASSERT_TRUE(LoadModel(p.key + ".z3d", model)) << model.Error();
+        ASSERT_TRUE(LoadModel(row.key + ".z3d", model)) << model.Error();
         const Z3dBox& box = model.Bounds();
         // The loader turns the root half a turn: the bow wave at -z ends up ahead.
         EXPECT_LT(model.OffsetFromRoot(model.FindPart("FrontWake")).z, box.least.z * 0.9f);
@@ -385,7 +393,7 @@ TEST(ModelMaker, TwoRunsWriteIdenticalFiles)
         EXPECT_TRUE(a == built) << entry.path().filename();
         ++files;
     }
-    EXPECT_EQ(files, 3 * ReadPromises().size() + 3);
+    EXPECT_EQ(files, 3 * ReadClassTable().size() + 3);
 }
 
 TEST(ModelMaker, RefusesBadDescriptionsNamingFileAndLine)

@@ -58,6 +58,8 @@ struct Settings {
 struct Item {
     std::string name;
     double at = 0, raise = 0;
+    double offset = 0; // metres to port (negative: starboard)
+    bool hasOffset = false;
     int guns = 0; // 0 when not given
 };
 
@@ -185,6 +187,15 @@ bool ReadDescriptions(const std::string& path, std::vector<ClassDesc>& classes, 
                 }
                 rest.erase(star);
             }
+            const size_t colon = rest.find(':');
+            if (colon != std::string::npos) {
+                if (!p.Number(rest.substr(colon + 1), "side offset of " + item.name, item.offset)) {
+                    error = p.error;
+                    return false;
+                }
+                item.hasOffset = true;
+                rest.erase(colon);
+            }
             const size_t plus = rest.find('+', 1);
             if (plus != std::string::npos) {
                 if (!p.Number(rest.substr(plus + 1), "height of " + item.name, item.raise)) {
@@ -308,6 +319,10 @@ bool ReadDescriptions(const std::string& path, std::vector<ClassDesc>& classes, 
                 if (m.guns < 1 || m.guns > 4) {
                     ok = p.Fail(item.name + " needs 1 to 4 guns (guns= or *n)");
                     break;
+                }
+                if (item.hasOffset) {
+                    m.offset = item.offset;
+                    m.hasSideOffset = true;
                 }
                 if (keyword == "main") {
                     if (item.name.size() != 1 || !std::strchr(mainTurretLetters, item.name[0])) {

@@ -34,6 +34,7 @@ struct MountDesc {
     std::string letter; // main: the turret letter; secondary: P, S, F or V
     int number = 0;     // secondary mounts only, 1 to 10
     double at = 0, raise = 0, offset = -1;
+    bool hasSideOffset = false; // offset given per mount, signed: + port, - starboard
     int guns = 1;
     int calibre = 0; // millimetres
     bool casemate = false;

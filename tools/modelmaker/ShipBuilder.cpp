@@ -390,7 +390,14 @@ std::unique_ptr<ModelNode> BuildShip(const ClassDesc& d, int lod)
     }
 
     for (const MountDesc& t : d.mainTurrets) {
-        AddMount(*root, t, onDeck(t.at, t.raise), true, pal, detail);
+        V3 at = onDeck(t.at, t.raise);
+        if (t.hasSideOffset) {
+            at.x = t.offset;
+            if (t.casemate) {
+                at.y = form.DeckY(t.at) - SizeOf(t.calibre, t.guns, true).height - 0.6 + t.raise;
+            }
+        }
+        AddMount(*root, t, at, true, pal, detail);
     }
     for (const MountDesc& s : d.secondaries) {
         const MountSize size = SizeOf(s.calibre, s.guns, s.casemate);
@@ -403,6 +410,9 @@ std::unique_ptr<ModelNode> BuildShip(const ClassDesc& d, int lod)
                 y = form.DeckY(s.at) - size.height - 0.6 + s.raise;
             } else {
                 x = s.offset >= 0 ? s.offset : std::max(size.width / 2 + 0.3, hb - size.width / 2 - 0.4);
+            }
+            if (s.hasSideOffset) {
+                x = std::fabs(s.offset);
             }
             if (s.letter == "S") {
                 x = -x;
