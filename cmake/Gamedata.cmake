@@ -18,6 +18,15 @@ function(tm_add_gamedata)
     COMMENT ${ARG_COMMENT}
     VERBATIM)
   set_property(GLOBAL APPEND PROPERTY TM_GAMEDATA_OUTPUTS ${ARG_OUTPUTS})
+  # A target in the caller's folder makes the rule part of the build, so the
+  # catalog and the gamedata target in the top folder can depend on its files.
+  get_property(count GLOBAL PROPERTY TM_GAMEDATA_PARTS)
+  if(NOT count)
+    set(count 0)
+  endif()
+  math(EXPR count "${count} + 1")
+  set_property(GLOBAL PROPERTY TM_GAMEDATA_PARTS ${count})
+  add_custom_target(gamedata_part${count} DEPENDS ${ARG_OUTPUTS})
 endfunction()
 
 function(tm_finish_gamedata)
