@@ -14,6 +14,7 @@ TEST_F(VKTLIBTest, SettingsComeFromTheIniGroup)
              "VIEWPORTLEFT = 0\nVIEWPORTTOP = 0\nVIEWPORTRIGHT = 640\nVIEWPORTBOTTOM = 320\nCDROM = D:\\\n"
              "SOUND = 0\nGRAPHICS = 1\nMovies = Movies Folder\n");
     VKTLIB e;
+    e.renderBackend = rm::BackendKind::Null;
     platform::LogCapture log;
     ASSERT_TRUE(e.Init("Ini\\VktLib.ini"));
     EXPECT_EQ(e.fullScreen, 0);
@@ -36,15 +37,17 @@ TEST_F(VKTLIBTest, SettingsComeFromTheIniGroup)
     EXPECT_TRUE(log.Contains("TMLOG: No 2D Hardware Device. Resorting to 2D HEL\n"));
     EXPECT_TRUE(log.Contains("REGISTRY NOTE: File name was found in the registry!\n"));
     // First viewport: back clip a thousandth beyond the view distance, field from the FOV.
-    EXPECT_FLOAT_EQ(e.viewport.backClip, 20000.5f * 1.001f);
-    EXPECT_FLOAT_EQ(e.viewport.field, std::tan(30.0f * 0.017453292f));
-    EXPECT_TRUE(e.viewport.fieldSet);
+    ASSERT_NE(e.engine3D, nullptr);
+    ASSERT_NE(e.engine3D->viewport, nullptr);
+    EXPECT_FLOAT_EQ(e.engine3D->viewport->GetBack(), 20000.5f * 1.001f);
+    EXPECT_FLOAT_EQ(e.engine3D->viewport->GetField(), std::tan(30.0f * 0.017453292f));
 }
 
 TEST_F(VKTLIBTest, AbsentKeysLeaveDefaults)
 {
     WriteIni("[VKTLIB]\nSCREENX = 640\nSCREENY = 480\n");
     VKTLIB e;
+    e.renderBackend = rm::BackendKind::Null;
     platform::LogCapture log;
     ASSERT_TRUE(e.Init("Ini\\VktLib.ini"));
     EXPECT_EQ(e.fullScreen, 0);
@@ -54,6 +57,9 @@ TEST_F(VKTLIBTest, AbsentKeysLeaveDefaults)
     EXPECT_STREQ(e.cdrom, "");
     EXPECT_STREQ(e.movieFolder, "");
     EXPECT_FALSE(log.Contains("Enumerating"));
+    EXPECT_TRUE(log.Contains("WARNING: VKTLIB::Init() - viewport 0,0,0,0"));
+    EXPECT_EQ(e.viewportRect.right, 640);
+    EXPECT_EQ(e.viewportRect.bottom, 480);
     EXPECT_TRUE(log.Contains("REGISTRY NOTE: Registry file is Opened!\nREGISTRY NOTE: Could not find the Registry "
                              "file!\nREGISTRY NOTE: Registry file is Closed!\n"));
 }
@@ -83,28 +89,28 @@ TEST_F(VKTLIBTest, SetViewportRules)
 {
     StartEngine();
     VKTLIB& e = *engine;
-    const int generation = e.viewport.generation;
+    const rm::Viewport* first = e.engine3D->viewport;
+    const float defaultField = 0.5f;
 
     e.SetViewport(0, 0, 640, 320); // the current rectangle
-    EXPECT_EQ(e.viewport.generation, generation);
+    EXPECT_EQ(e.engine3D->viewport, first);
 
     e.SetViewport(0, 0, 641, 480); // beyond the screen: only the request is kept
     EXPECT_EQ(e.requestedView.right, 641);
     EXPECT_EQ(e.viewportRect.right, 640);
     EXPECT_EQ(e.viewportRect.bottom, 320);
-    EXPECT_EQ(e.viewport.generation, generation);
+    EXPECT_EQ(e.engine3D->viewportRect.bottom, 320);
 
     e.SetViewport(0, 0, 640, 480);
     EXPECT_EQ(e.viewportRect.bottom, 480);
-    EXPECT_EQ(e.viewport.rect.bottom, 480);
-    EXPECT_EQ(e.viewport.generation, generation + 1);
-    EXPECT_FLOAT_EQ(e.viewport.backClip, 20000.0f);
-    EXPECT_FALSE(e.viewport.fieldSet);
+    EXPECT_EQ(e.engine3D->viewportRect.bottom, 480);
+    EXPECT_FLOAT_EQ(e.engine3D->viewport->GetBack(), 20000.0f);
+    EXPECT_FLOAT_EQ(e.engine3D->viewport->GetField(), defaultField);
 
     e.ResetScene();
-    EXPECT_FLOAT_EQ(e.viewport.backClip, 20000.0f * 1.001f);
-    EXPECT_TRUE(e.viewport.fieldSet);
-    EXPECT_EQ(e.viewport.rect.bottom, 480);
+    EXPECT_FLOAT_EQ(e.engine3D->viewport->GetBack(), 20000.0f * 1.001f);
+    EXPECT_FLOAT_EQ(e.engine3D->viewport->GetField(), std::tan(30.0f * 0.017453292f));
+    EXPECT_EQ(e.engine3D->viewportRect.bottom, 480);
 }
 
 TEST_F(VKTLIBTest, FlipShowsTheBackBufferAndKeepsIt)
