@@ -92,9 +92,13 @@ uint16_t PackPixel(const SurfaceChannelInfo& c, uint8_t r, uint8_t g, uint8_t b)
     return static_cast<uint16_t>((r >> c.reduceR) << c.posR | (g >> c.reduceG) << c.posG | (b >> c.reduceB) << c.posB);
 }
 
-// Copies the part of the picture that fits the surface, upright.
 bool Convert(const BmpImage& image, platform::Surface* surface)
 {
+    const int bits = image.Bits();
+    if ((bits != 8 && bits != 24) || image.Width() < 1 || image.Height() < 1 ||
+        image.rowSize < static_cast<size_t>(image.Width()) * (bits / 8) ||
+        image.rows.size() < image.rowSize * static_cast<size_t>(image.Height()))
+        return false;
     SurfaceChannelInfo channels;
     if (!GetSurfaceChannelInfo(surface, channels))
         return false;
@@ -129,6 +133,8 @@ void Put32(uint8_t* p, uint32_t v)
 }
 
 } // namespace
+
+bool BmpImageToSurface(const BmpImage& image, platform::Surface* surface) { return Convert(image, surface); }
 
 bool ParseBmp(const uint8_t* data, size_t size, const char* name, const char* who, BmpImage& out)
 {
