@@ -1,8 +1,10 @@
 #pragma once
 // What the UI kit (fonts, widgets, screens, popup, error box) needs of the
-// engine object, the input object, the sound system and the hover help. The
-// engine fills these in at start-up; tests fill in their own. A service left
-// empty is skipped, so the kit runs headless without any of them.
+// engine object, the input object, the sound system and the hover help.
+// Bitmaps are read and message boxes shown from the start; ConnectUiHost
+// wires the rest to the engine object, and the sound system and the hover help
+// add theirs. Tests fill in their own. A service left empty is skipped, so the
+// kit runs headless without any of them.
 
 #include "platform/Surface.h"
 #include "platform/Types.h"
@@ -29,7 +31,7 @@ struct UiHost {
     std::function<void()> updateInput;
     std::function<bool()> leftButtonDown;
     std::function<void()> pumpMessages;
-    // Typed characters since the last call, at most max of them; returns how many.
+    // Typed characters since the last call, at most max of them, into buffer; returns how many.
     std::function<int(char* buffer, int max)> readTypedText;
     std::function<void()> playClickSound;
     std::function<void()> drawHoverHelp;
@@ -44,9 +46,18 @@ struct UiHost {
 
 // The one host of the running program.
 UiHost& Ui();
+// A host with only the services that need no engine: the bitmap reader (name
+// rule, catalog, 8- and 24-bit files) and the window system's message box.
+UiHost DefaultUiHost();
 
 // Helpers that skip a service that is not there.
 bool UiLoadBitmap(const std::string& gamePath, platform::Surface& out);
 Point UiCursor();
 
 } // namespace engine
+
+class VKTLIB;
+// Points the host at the engine object: its back buffer, screen and viewport
+// sizes, cursor, input, typed text, message pump, fade and flip. The flip's
+// general-popup hook is the game's to set (UpdateGeneralPopup).
+void ConnectUiHost(VKTLIB& engine);
