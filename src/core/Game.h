@@ -61,6 +61,10 @@ public:
     // the battle state is then left empty.
     bool LoadScenario(const char* path);
 
+    // Victory points: a side's mission points by battle type, and the damage points it earned.
+    int GetMissionPoints(int side);
+    int GetDamagePoints(int side);
+
     // Screen state
     uint8_t interfaceHidden = 0;
     int helpContext = 0;
