@@ -64,10 +64,10 @@ float GameWorld::HeadingBetween(float x1, float, float z1, float x2, float, floa
     Vec3 m = RotateZAxis(-a);
     if (std::fabs(p.x - dx) > std::fabs(m.x - dx))
         a = 360.0 - a;
-    a += 180.0;
-    if (a >= 360.0)
-        a -= 360.0;
-    return static_cast<float>(a);
+    float result = static_cast<float>(a + 180.0);
+    if (result >= 360.0f)
+        result -= 360.0f;
+    return result;
 }
 
 float GameWorld::RelativeBearing(float x1, float, float z1, float heading, float x2, float, float z2)
@@ -89,9 +89,10 @@ float GameWorld::RelativeBearing(float x1, float, float z1, float heading, float
     double b = std::acos(rz) * kRadiansToDegrees;
     if (rx < 0.0)
         b = 360.0 - b;
-    if (b >= 360.0)
-        b -= 360.0;
-    return static_cast<float>(b);
+    float result = static_cast<float>(b);
+    if (result >= 360.0f)
+        result -= 360.0f;
+    return result;
 }
 
 int GameWorld::CountShipsTargeting(const Ship* target) const
