@@ -193,7 +193,15 @@ bool IsSafeFileName(std::string_view name, size_t maxLength)
         if (std::isalnum(u))
             continue;
         switch (c) {
-        case ' ': case '-': case '_': case '.': case '(': case ')': case '\'': case '!': case ',':
+        case ' ':
+        case '-':
+        case '_':
+        case '.':
+        case '(':
+        case ')':
+        case '\'':
+        case '!':
+        case ',':
             continue;
         default:
             return false;

@@ -24,7 +24,10 @@ void Sleep(uint32_t ms)
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-void SetSleepFunction(std::function<void(uint32_t)> sleeper) { sleepFunction = std::move(sleeper); }
+void SetSleepFunction(std::function<void(uint32_t)> sleeper)
+{
+    sleepFunction = std::move(sleeper);
+}
 
 int64_t WallClockSeconds()
 {

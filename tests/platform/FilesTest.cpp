@@ -1,11 +1,11 @@
 #include "platform/Files.h"
+
 #include "platform/Log.h"
 #include "platform/Time.h"
 #include "support/TestSupport.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 namespace {
@@ -76,10 +76,19 @@ TEST(FileNames, NamesFromOutsideStayInTheirFolder)
         const char* name;
         bool safe;
     } cases[] = {
-        { "Battle of Savo (1)", true }, { "Guadalcanal-night_2", true }, { "..", false },
-        { "../x", false }, { "..\\x", false }, { "a/b", false }, { "a\\b", false },
-        { "", false }, { ".hidden", false }, { "/etc/passwd", false }, { "name\ttab", false },
-        { "C:evil", false }, { "x*", false },
+        { "Battle of Savo (1)", true },
+        { "Guadalcanal-night_2", true },
+        { "..", false },
+        { "../x", false },
+        { "..\\x", false },
+        { "a/b", false },
+        { "a\\b", false },
+        { "", false },
+        { ".hidden", false },
+        { "/etc/passwd", false },
+        { "name\ttab", false },
+        { "C:evil", false },
+        { "x*", false },
     };
     for (const Case& c : cases)
         EXPECT_EQ(platform::IsSafeFileName(c.name), c.safe) << c.name;

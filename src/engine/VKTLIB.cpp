@@ -1,0 +1,216 @@
+#include "engine/VKTLIB.h"
+
+#include "core/IniFile.h"
+#include "engine/Bitmap.h"
+#include "engine/Input.h"
+#include "platform/Log.h"
+#include "platform/Video.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+VKTLIB::VKTLIB() = default;
+
+VKTLIB::~VKTLIB()
+{
+    input.reset();
+    backBuffer.Release();
+    primary.Release();
+    if (videoStartedHere) {
+        platform::CloseWindow();
+        platform::StopVideo();
+    }
+}
+
+void VKTLIB::ReadMovieFolder(INIFILE& ini)
+{
+    // The movie folder stands in the engine's own settings, group "VKTLIB", key "Movies".
+    movieFolder[0] = 0;
+    if (!ini.SelectGroup("VKTLIB")) {
+        platform::DebugOutput("REGISTRY NOTE: Could not Open the Registry file!\n");
+        return;
+    }
+    platform::DebugOutput("REGISTRY NOTE: Registry file is Opened!\n");
+    std::string value;
+    if (ini.GetString("Movies", value)) {
+        platform::DebugOutput("REGISTRY NOTE: Registry file's Index was found!\n");
+        if (value.size() < sizeof movieFolder) {
+            std::memcpy(movieFolder, value.c_str(), value.size() + 1);
+            platform::DebugOutput("REGISTRY NOTE: File name was found in the registry!\n");
+        } else {
+            platform::DebugOutput("REGISTRY NOTE: Could not find the file name!\n");
+        }
+    } else {
+        platform::DebugOutput("REGISTRY NOTE: Could not find the Registry file!\n");
+    }
+    platform::DebugOutput("REGISTRY NOTE: Registry file is Closed!\n");
+}
+
+bool VKTLIB::Init(const char* iniPath)
+{
+    graphics = 0;
+    cdrom[0] = 0;
+    INIFILE ini(iniPath);
+    ini.SelectGroup("VKTLIB");
+    int value = 0;
+    if (ini.GetInt("FULLSCREEN", value))
+        fullScreen = value != 0;
+    value = 0;
+    if (ini.GetInt("HARDWARE", value))
+        hardware = value != 0;
+    ini.GetFloat("VIEWDISTANCE", viewDistance);
+    ini.GetFloat("FOV", fov);
+    ini.GetInt("SCREENX", screenX);
+    ini.GetInt("SCREENY", screenY);
+    ini.GetInt("VIEWPORTLEFT", viewportRect.left);
+    ini.GetInt("VIEWPORTTOP", viewportRect.top);
+    ini.GetInt("VIEWPORTRIGHT", viewportRect.right);
+    ini.GetInt("VIEWPORTBOTTOM", viewportRect.bottom);
+    ini.GetString("CDROM", cdrom);
+    ini.GetBool("SOUND", soundOn);
+    ini.GetBool("GRAPHICS", graphics);
+    ReadMovieFolder(ini);
+
+    requestedView = viewportRect;
+
+    // Device choice: there is one display, so the search always ends on the default device.
+    if (hardware) {
+        platform::DebugOutput("TMLOG: Enumerating 2D Hardware Devices\n");
+        platform::DebugOutput("TMLOG: DDEnumCallback got a device: Primary Display Driver\n");
+    }
+    platform::DebugOutput("TMLOG: No 2D Hardware Device. Resorting to 2D HEL\n");
+    if (!platform::VideoStarted()) {
+        if (!platform::StartVideo()) {
+            platform::DebugOutput("TMERR: Error in Creating HEL device!\n");
+            return false;
+        }
+        videoStartedHere = true;
+    }
+
+    if (screenX < 1 || screenY < 1 || screenX > platform::Surface::kMaxDimension
+        || screenY > platform::Surface::kMaxDimension) {
+        platform::DebugPrintf("TMERR: Impossible screen size %dx%d in %s\n", screenX, screenY, iniPath);
+        return false;
+    }
+    if (!platform::OpenWindow("Thalassomachia", screenX, screenY, fullScreen != 0)) {
+        platform::DebugOutput("TMERR: Could not open the window\n");
+        return false;
+    }
+    if (!backBuffer.Create(screenX, screenY) || !primary.Create(screenX, screenY)) {
+        platform::DebugOutput("TMERR: Could not create the back buffer\n");
+        return false;
+    }
+    platform::DebugPrintf("TMLOG: Video %s, %dx%d%s\n", platform::VideoDescription().c_str(), screenX, screenY,
+        fullScreen ? ", whole desktop" : "");
+    MakeViewport(viewDistance + viewDistance / 1000.0f, true);
+    return true;
+}
+
+void VKTLIB::CreateInput()
+{
+    input = std::make_unique<INPUT>(this);
+}
+
+void VKTLIB::MakeViewport(float backClip, bool setField)
+{
+    viewport.rect = viewportRect;
+    viewport.backClip = backClip;
+    viewport.frontClip = 1.0f;
+    viewport.fieldSet = setField;
+    viewport.field = setField ? std::tan(fov / 2.0f * 0.017453292f) : 0.0f;
+    ++viewport.generation;
+}
+
+void VKTLIB::ResetScene()
+{
+    MakeViewport(viewDistance + viewDistance / 1000.0f, true);
+}
+
+void VKTLIB::SetViewport(int left, int top, int right, int bottom)
+{
+    requestedView = Rect { left, top, right, bottom };
+    if (left == viewportRect.left && top == viewportRect.top && right == viewportRect.right
+        && bottom == viewportRect.bottom)
+        return;
+    if (right > screenX || bottom > screenY)
+        return;
+    viewportRect = requestedView;
+    // A changed viewport keeps the 3D layer's default field until the next scene reset.
+    MakeViewport(viewDistance, false);
+}
+
+void VKTLIB::RestoreSurfaces()
+{
+    // Pictures in main memory are never lost; the next flip repaints the window.
+}
+
+void VKTLIB::ClearZBuffer()
+{
+    // The 3D view's depth is cleared by the 3D layer, which draws through here once it exists.
+}
+
+void VKTLIB::Move(float dt)
+{
+    (void)dt;
+}
+
+void VKTLIB::Render()
+{
+}
+
+void VKTLIB::Flip(const Point* offset)
+{
+    (void)offset;
+    if (flipHooks.reapSounds)
+        flipHooks.reapSounds();
+    if (flipHooks.updateGeneralPopup)
+        flipHooks.updateGeneralPopup();
+    if (input && !(flipHooks.runningToEnd && flipHooks.runningToEnd()))
+        input->DrawCursor(false);
+    ScreenShots& shots = GameScreenShots();
+    if (shots.writer && shots.writer->request) {
+        char name[32];
+        std::snprintf(name, sizeof name, "ScreenShot%d.bmp", shots.counter);
+        shots.writer->SetSurface(&backBuffer);
+        shots.writer->Save(name);
+        ++shots.counter;
+    }
+    primary.BltFast(0, 0, backBuffer, nullptr);
+    platform::Present(primary);
+}
+
+void VKTLIB::ShowPrimary()
+{
+    platform::Present(primary);
+}
+
+bool VKTLIB::CreateSurfaceFromBMP(std::unique_ptr<platform::Surface>& out, int width, int height, const char* fileName)
+{
+    auto surface = std::make_unique<platform::Surface>();
+    if (!surface->Create(width, height)) {
+        platform::DebugPrintf("VKTLIB::CreateSurfaceFromBMP() - Impossible surface size %dx%d\n", width, height);
+        return false;
+    }
+    out = std::move(surface);
+    if (!fileName)
+        return true;
+    std::string name = BmpNameRule(fileName);
+    if (name.empty())
+        return false;
+    return BMPToDirectDrawSurface(out.get(), name.c_str());
+}
+
+bool VKTLIB::LoadBMPSurface(std::unique_ptr<platform::Surface>& out, const char* fileName, int& width, int& height)
+{
+    std::string name = BmpNameRule(fileName);
+    if (name.empty())
+        return false;
+    return BMPToDirectDrawSurface2(out, name.c_str(), width, height);
+}
+
+bool VKTLIB::FillSurface(platform::Surface* surface, uint16_t colour, const Rect* rect)
+{
+    return surface && surface->Fill(colour, rect);
+}

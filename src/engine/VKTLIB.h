@@ -1,0 +1,107 @@
+#pragma once
+// The engine object: the window, the back buffer every picture is drawn into,
+// the shown picture (the primary), the input object, the settings of
+// "Ini\VktLib.ini" and the view rectangle of the 3D view. One exists, inside
+// the game object.
+
+#include "platform/Surface.h"
+#include "platform/Types.h"
+
+#include <cstdint>
+#include <memory>
+
+class INIFILE;
+class INPUT;
+
+// The settings of the 3D view's viewport as the engine last asked for them;
+// the 3D layer makes its viewport from these.
+struct ViewportSettings {
+    Rect rect;
+    float backClip = 0.0f;
+    float frontClip = 1.0f;
+    // Half the field of view as its tangent; fieldSet false means the 3D
+    // layer's default field.
+    float field = 0.0f;
+    bool fieldSet = false;
+    // Grows each time the viewport is made anew.
+    int generation = 0;
+};
+
+// What the flip calls of subsystems above the engine (sound upkeep, the
+// general popup, the run-to-end flag); each may be left null.
+struct FlipHooks {
+    void (*reapSounds)() = nullptr;
+    void (*updateGeneralPopup)() = nullptr;
+    bool (*runningToEnd)() = nullptr;
+};
+
+class VKTLIB {
+public:
+    VKTLIB();
+    virtual ~VKTLIB();
+    VKTLIB(const VKTLIB&) = delete;
+    VKTLIB& operator=(const VKTLIB&) = delete;
+
+    // Reads the settings, starts the video (the null back end when no display
+    // can be opened), opens the window and makes the back buffer. False after
+    // a "TMERR: " line when the engine cannot run; start-up then ends the
+    // program with a failure code.
+    bool Init(const char* iniPath);
+    void CreateInput();
+    void ResetScene();
+    void SetViewport(int left, int top, int right, int bottom);
+    void RestoreSurfaces();
+
+    void ClearZBuffer();
+    void Move(float dt);
+    void Render();
+    // Finishes a frame: hooks, software cursor, screenshot, then shows the back
+    // buffer. The offset is kept for the callers' sake; the picture always
+    // fills the window's picture area.
+    void Flip(const Point* offset = nullptr);
+    void StopFade() { fadeActive = 0; }
+    void SetFadeFactor(float factor) { fadeFactor = factor; }
+
+    // Shows the primary as it is now (after drawing straight onto it).
+    void ShowPrimary();
+
+    bool CreateSurfaceFromBMP(std::unique_ptr<platform::Surface>& out, int width, int height, const char* fileName);
+    bool LoadBMPSurface(std::unique_ptr<platform::Surface>& out, const char* fileName, int& width, int& height);
+    bool FillSurface(platform::Surface* surface, uint16_t colour, const Rect* rect);
+
+    void SetFlipHooks(const FlipHooks& hooks) { flipHooks = hooks; }
+
+    // Every 2D and 3D picture is drawn here; it keeps its content between frames.
+    platform::Surface backBuffer;
+    // The picture on the screen: the back buffer of the last flip plus
+    // whatever was drawn straight onto it since.
+    platform::Surface primary;
+    std::unique_ptr<INPUT> input;
+
+    int32_t screenX = 0;
+    int32_t screenY = 0;
+    Rect viewportRect;
+    uint8_t hardware = 0;
+    uint8_t fullScreen = 0;
+    float viewDistance = 0.0f;
+    float fov = 0.0f;
+    char cdrom[128] = {};
+    char movieFolder[512] = {};
+    uint8_t graphics = 0;
+    // The sound system's on switch (SOUND; on when absent).
+    uint8_t soundOn = 1;
+    Rect requestedView;
+    ViewportSettings viewport;
+    float fadeFactor = 1.0f;
+    uint8_t fadeActive = 0;
+    // The 3D view's size, stored by the battle runner; nothing reads it.
+    int32_t viewWidth = 0;
+    int32_t viewHeight = 0;
+
+private:
+    void ReadMovieFolder(INIFILE& ini);
+    void MakeViewport(float backClip, bool setField);
+
+    FlipHooks flipHooks;
+    bool videoStartedHere = false;
+};

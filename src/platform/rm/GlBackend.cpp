@@ -1,0 +1,597 @@
+// The GL 3.3 core back end: an offscreen framebuffer on a hidden SDL window's
+// context (EGL under SDL's offscreen driver, llvmpipe without a GPU). It makes
+// its context current only while it works and restores the caller's after.
+#include "platform/Log.h"
+#include "platform/rm/Mesh.h"
+#include "platform/rm/RenderPass.h"
+#include "platform/rm/Texture.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cstring>
+#include <tuple>
+#include <vector>
+
+namespace rm {
+
+namespace detail {
+std::vector<std::tuple<GpuKind, uint32_t, uint32_t>> TakeGpuDeletes();
+}
+
+namespace {
+
+const char* kVertexShader = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
+uniform mat4 uWorld;
+uniform mat4 uView;
+uniform mat4 uProj;
+uniform vec4 uGroupColor;
+uniform bool uLit;
+uniform vec3 uAmbient;
+uniform int uLightCount;
+uniform int uLightType[8];
+uniform vec3 uLightColor[8];
+uniform vec3 uLightPos[8];
+uniform vec3 uLightDir[8];
+uniform vec4 uLightAtt[8];
+uniform vec2 uLightCone[8];
+out vec4 vColor;
+out vec2 vUv;
+out float vDepth;
+void main()
+{
+    vec4 wp = uWorld * vec4(aPos, 1.0);
+    wp /= wp.w;
+    vec4 base = uGroupColor * aColor;
+    if (uLit) {
+        vec3 n = normalize(mat3(uWorld) * aNormal);
+        vec3 light = uAmbient;
+        for (int i = 0; i < uLightCount; ++i) {
+            vec3 l;
+            float att = 1.0;
+            if (uLightType[i] == 3) {
+                l = -uLightDir[i];
+            } else {
+                vec3 d = uLightPos[i] - wp.xyz;
+                float dist = length(d);
+                if (dist > uLightAtt[i].w)
+                    continue;
+                l = d / max(dist, 1e-6);
+                att = 1.0 / max(uLightAtt[i].x + uLightAtt[i].y * dist + uLightAtt[i].z * dist * dist, 1e-6);
+                if (uLightType[i] == 2) {
+                    float c = dot(-l, uLightDir[i]);
+                    att *= smoothstep(uLightCone[i].y, max(uLightCone[i].x, uLightCone[i].y + 1e-4), c);
+                }
+            }
+            light += uLightColor[i] * max(dot(n, l), 0.0) * att;
+        }
+        base.rgb *= min(light, vec3(1.0));
+    }
+    vColor = base;
+    vUv = aUv;
+    vec4 vp = uView * wp;
+    vDepth = vp.z;
+    gl_Position = uProj * vp;
+}
+)";
+
+const char* kFragmentShader = R"(#version 330 core
+in vec4 vColor;
+in vec2 vUv;
+in float vDepth;
+uniform sampler2D uTexture;
+uniform bool uTextured;
+uniform bool uFog;
+uniform vec3 uFogColor;
+uniform vec2 uFogRange;
+out vec4 outColor;
+void main()
+{
+    vec4 c = vColor;
+    if (uTextured)
+        c *= texture(uTexture, vUv);
+    if (c.a < 0.5 / 255.0)
+        discard;
+    if (uFog) {
+        float f = clamp((uFogRange.y - vDepth) / max(uFogRange.y - uFogRange.x, 1e-4), 0.0, 1.0);
+        c.rgb = mix(uFogColor, c.rgb, f);
+    }
+    outColor = c;
+}
+)";
+
+struct GpuVertex {
+    float pos[3];
+    float normal[3];
+    float uv[2];
+    uint32_t color;
+};
+static_assert(sizeof(GpuVertex) == 36);
+
+uint32_t nextGeneration = 1;
+
+class ContextScope {
+public:
+    ContextScope(SDL_Window* window, SDL_GLContext context)
+    {
+        previousWindow = SDL_GL_GetCurrentWindow();
+        previousContext = SDL_GL_GetCurrentContext();
+        if (previousContext != context)
+            SDL_GL_MakeCurrent(window, context);
+    }
+    ~ContextScope()
+    {
+        if (previousContext && previousContext != SDL_GL_GetCurrentContext())
+            SDL_GL_MakeCurrent(previousWindow, previousContext);
+    }
+
+private:
+    SDL_Window* previousWindow;
+    SDL_GLContext previousContext;
+};
+
+GLuint Compile(GLenum type, const char* source)
+{
+    GLuint shader = glCreateShader(type);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetShaderInfoLog(shader, sizeof(log) - 1, nullptr, log);
+        platform::DebugPrintf("GlBackend::Compile() - %s\n", log);
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+} // namespace
+
+class GlBackend : public Backend {
+public:
+    ~GlBackend() override;
+    bool Init(int width, int height);
+    bool IsNull() const override { return false; }
+    void Clear(int x, int y, int width, int height) override;
+    bool Render(const RenderPass& pass) override;
+    bool ReadBack(uint16_t* target, int pitchBytes, int x, int y, int width, int height) override;
+    void SetTextureFilter(TextureFilter f) override { filter = f; }
+    void SetBlending(bool on) override { blending = on; }
+
+private:
+    void FreePending();
+    void BindTexture(const Texture* texture);
+    bool UploadGroup(const Mesh::Group& group);
+    void DrawDecals(const RenderPass& pass, size_t first, size_t last);
+
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    bool sdlVideo = false;
+    int width = 0, height = 0;
+    GLuint framebuffer = 0, colorBuffer = 0, depthBuffer = 0;
+    GLuint program = 0, vao = 0, decalBuffer = 0;
+    uint32_t generation = 0;
+    TextureFilter filter = TextureFilter::Nearest;
+    bool blending = true;
+    std::vector<uint8_t> readPixels;
+    std::vector<uint8_t> rgba;
+    std::vector<GpuVertex> scratch;
+    struct Locations {
+        GLint world, view, proj, groupColor, lit, ambient, lightCount, lightType, lightColor, lightPos, lightDir,
+            lightAtt, lightCone, texture, textured, fog, fogColor, fogRange;
+    } loc {};
+};
+
+Backend* CreateGlBackend(int width, int height)
+{
+    GlBackend* backend = new GlBackend;
+    if (!backend->Init(width, height)) {
+        delete backend;
+        return nullptr;
+    }
+    return backend;
+}
+
+bool GlBackend::Init(int w, int h)
+{
+    width = w;
+    height = h;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        platform::DebugPrintf("GlBackend::Init() - no video: %s\n", SDL_GetError());
+        return false;
+    }
+    sdlVideo = true;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    window = SDL_CreateWindow("rm", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (!window) {
+        platform::DebugPrintf("GlBackend::Init() - no GL window: %s\n", SDL_GetError());
+        return false;
+    }
+    SDL_Window* previousWindow = SDL_GL_GetCurrentWindow();
+    SDL_GLContext previousContext = SDL_GL_GetCurrentContext();
+    context = SDL_GL_CreateContext(window);
+    if (!context) {
+        platform::DebugPrintf("GlBackend::Init() - no GL 3.3 core context: %s\n", SDL_GetError());
+        return false;
+    }
+    bool ok = true;
+    {
+        ContextScope scope(window, context);
+        if (epoxy_gl_version() < 33) {
+            platform::DebugPrintf("GlBackend::Init() - GL %d.%d is too old\n", epoxy_gl_version() / 10,
+                epoxy_gl_version() % 10);
+            ok = false;
+        }
+        if (ok) {
+            glGenFramebuffers(1, &framebuffer);
+            glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+            glGenRenderbuffers(1, &colorBuffer);
+            glBindRenderbuffer(GL_RENDERBUFFER, colorBuffer);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorBuffer);
+            glGenRenderbuffers(1, &depthBuffer);
+            glBindRenderbuffer(GL_RENDERBUFFER, depthBuffer);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthBuffer);
+            if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+                platform::DebugOutput("GlBackend::Init() - framebuffer incomplete\n");
+                ok = false;
+            }
+        }
+        GLuint vs = ok ? Compile(GL_VERTEX_SHADER, kVertexShader) : 0;
+        GLuint fs = ok ? Compile(GL_FRAGMENT_SHADER, kFragmentShader) : 0;
+        if (ok && vs && fs) {
+            program = glCreateProgram();
+            glAttachShader(program, vs);
+            glAttachShader(program, fs);
+            glLinkProgram(program);
+            GLint linked = 0;
+            glGetProgramiv(program, GL_LINK_STATUS, &linked);
+            if (!linked) {
+                platform::DebugOutput("GlBackend::Init() - shader program does not link\n");
+                ok = false;
+            }
+        } else {
+            ok = false;
+        }
+        if (vs)
+            glDeleteShader(vs);
+        if (fs)
+            glDeleteShader(fs);
+        if (ok) {
+            auto u = [&](const char* name) { return glGetUniformLocation(program, name); };
+            loc = { u("uWorld"), u("uView"), u("uProj"), u("uGroupColor"), u("uLit"), u("uAmbient"),
+                u("uLightCount"), u("uLightType"), u("uLightColor"), u("uLightPos"), u("uLightDir"), u("uLightAtt"),
+                u("uLightCone"), u("uTexture"), u("uTextured"), u("uFog"), u("uFogColor"), u("uFogRange") };
+            glGenVertexArrays(1, &vao);
+            glGenBuffers(1, &decalBuffer);
+            glViewport(0, 0, width, height);
+            glClearColor(0, 0, 0, 0);
+            glClearDepth(1.0);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            glPixelStorei(GL_PACK_ALIGNMENT, 1);
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        }
+    }
+    if (!previousContext)
+        SDL_GL_MakeCurrent(nullptr, nullptr);
+    else
+        SDL_GL_MakeCurrent(previousWindow, previousContext);
+    generation = nextGeneration++;
+    return ok;
+}
+
+GlBackend::~GlBackend()
+{
+    if (context) {
+        {
+            ContextScope scope(window, context);
+            FreePending();
+            if (program)
+                glDeleteProgram(program);
+            if (vao)
+                glDeleteVertexArrays(1, &vao);
+            if (decalBuffer)
+                glDeleteBuffers(1, &decalBuffer);
+            if (framebuffer)
+                glDeleteFramebuffers(1, &framebuffer);
+            if (colorBuffer)
+                glDeleteRenderbuffers(1, &colorBuffer);
+            if (depthBuffer)
+                glDeleteRenderbuffers(1, &depthBuffer);
+        }
+        if (SDL_GL_GetCurrentContext() == context)
+            SDL_GL_MakeCurrent(nullptr, nullptr);
+        SDL_GL_DeleteContext(context);
+    }
+    if (window)
+        SDL_DestroyWindow(window);
+    if (sdlVideo)
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void GlBackend::FreePending()
+{
+    for (auto& [kind, name, gen] : detail::TakeGpuDeletes()) {
+        if (gen != generation)
+            continue; // made by an earlier context, which took it along
+        if (kind == detail::GpuKind::Texture)
+            glDeleteTextures(1, &name);
+        else
+            glDeleteBuffers(1, &name);
+    }
+}
+
+void GlBackend::Clear(int x, int y, int w, int h)
+{
+    ContextScope scope(window, context);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x, height - (y + h), w, h);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+}
+
+void GlBackend::BindTexture(const Texture* texture)
+{
+    uint64_t version = texture->ContentVersion();
+    if (texture->gpuName && texture->gpuGeneration == generation && texture->gpuVersion == version) {
+        glBindTexture(GL_TEXTURE_2D, texture->gpuName);
+        return;
+    }
+    if (!texture->gpuName || texture->gpuGeneration != generation) {
+        glGenTextures(1, &texture->gpuName);
+        texture->gpuGeneration = generation;
+    }
+    glBindTexture(GL_TEXTURE_2D, texture->gpuName);
+    texture->ToRgba(rgba);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->Width(), texture->Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+        rgba.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    if (filter == TextureFilter::MipLinear) {
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    } else {
+        GLint f = filter == TextureFilter::Linear ? GL_LINEAR : GL_NEAREST;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, f);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, f);
+    }
+    texture->gpuVersion = version;
+}
+
+bool GlBackend::UploadGroup(const Mesh::Group& group)
+{
+    if (group.gpuVertexBuffer && group.gpuGeneration == generation && group.gpuVersion == group.version) {
+        glBindBuffer(GL_ARRAY_BUFFER, group.gpuVertexBuffer);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, group.gpuIndexBuffer);
+        return true;
+    }
+    if (!group.gpuVertexBuffer || group.gpuGeneration != generation) {
+        glGenBuffers(1, &group.gpuVertexBuffer);
+        glGenBuffers(1, &group.gpuIndexBuffer);
+        group.gpuGeneration = generation;
+    }
+    scratch.clear();
+    std::vector<uint32_t> indices;
+    auto put = [&](const Vertex& v, const Vec3& n, uint32_t color) {
+        scratch.push_back({ { v.position.x, v.position.y, v.position.z }, { n.x, n.y, n.z }, { v.u, v.v }, color });
+    };
+    if (group.quality.shade == Shade::Flat) {
+        // One normal and one colour per face: every corner gets its own copy.
+        for (size_t i = 0; i + 2 < group.indices.size(); i += 3) {
+            const Vertex& a = group.vertices[group.indices[i]];
+            const Vertex& b = group.vertices[group.indices[i + 1]];
+            const Vertex& c = group.vertices[group.indices[i + 2]];
+            Vec3 n = Normalize(Cross(b.position - a.position, c.position - a.position));
+            if (Length(n) == 0.0f)
+                n = a.normal;
+            for (const Vertex* v : { &a, &b, &c }) {
+                indices.push_back(static_cast<uint32_t>(scratch.size()));
+                put(*v, n, a.color);
+            }
+        }
+    } else {
+        for (const Vertex& v : group.vertices)
+            put(v, v.normal, v.color);
+        indices = group.indices;
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, group.gpuVertexBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratch.size() * sizeof(GpuVertex)), scratch.data(),
+        GL_DYNAMIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, group.gpuIndexBuffer);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
+        GL_DYNAMIC_DRAW);
+    group.gpuCount = static_cast<uint32_t>(indices.size());
+    group.gpuVersion = group.version;
+    return true;
+}
+
+namespace {
+void SetAttributes()
+{
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(GpuVertex), reinterpret_cast<void*>(0));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(GpuVertex), reinterpret_cast<void*>(12));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(GpuVertex), reinterpret_cast<void*>(24));
+    glEnableVertexAttribArray(3);
+    // ARGB words are B, G, R, A in memory.
+    glVertexAttribPointer(3, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(GpuVertex), reinterpret_cast<void*>(32));
+}
+
+void ColorUniform(GLint location, uint32_t argb)
+{
+    glUniform4f(location, ((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f, (argb & 0xFF) / 255.0f,
+        ((argb >> 24) & 0xFF) / 255.0f);
+}
+} // namespace
+
+void GlBackend::DrawDecals(const RenderPass& pass, size_t first, size_t last)
+{
+    scratch.clear();
+    for (size_t i = first; i < last; ++i) {
+        const DrawItem& item = pass.items[i];
+        const float uv[4][2] = { { 0, 0 }, { 1, 0 }, { 1, 1 }, { 0, 1 } };
+        const int order[6] = { 0, 1, 2, 0, 2, 3 };
+        for (int k : order) {
+            const Vec3& p = item.corners[k];
+            scratch.push_back({ { p.x, p.y, p.z }, { 0, 0, -1 }, { uv[k][0], uv[k][1] }, 0xFFFFFFFF });
+        }
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, decalBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratch.size() * sizeof(GpuVertex)), scratch.data(),
+        GL_STREAM_DRAW);
+    SetAttributes();
+    Matrix identity;
+    glUniformMatrix4fv(loc.world, 1, GL_FALSE, identity.m);
+    glUniform1i(loc.lit, 0);
+    glUniform1i(loc.textured, 1);
+    ColorUniform(loc.groupColor, 0xFFFFFFFF);
+    glDisable(GL_CULL_FACE);
+    for (size_t i = first; i < last; ++i) {
+        const DrawItem& item = pass.items[i];
+        BindTexture(item.texture);
+        if (item.depthTest)
+            glEnable(GL_DEPTH_TEST);
+        else
+            glDisable(GL_DEPTH_TEST);
+        if (item.blend)
+            glEnable(GL_BLEND);
+        else
+            glDisable(GL_BLEND);
+        glDrawArrays(GL_TRIANGLES, static_cast<GLint>((i - first) * 6), 6);
+    }
+}
+
+bool GlBackend::Render(const RenderPass& pass)
+{
+    ContextScope scope(window, context);
+    FreePending();
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glViewport(pass.x, height - (pass.y + pass.height), pass.width, pass.height);
+    glUseProgram(program);
+    glBindVertexArray(vao);
+    glUniformMatrix4fv(loc.view, 1, GL_FALSE, pass.view.m);
+    glUniformMatrix4fv(loc.proj, 1, GL_FALSE, pass.projection.m);
+    glUniform3f(loc.ambient, std::min(pass.ambient.x, 1.0f), std::min(pass.ambient.y, 1.0f),
+        std::min(pass.ambient.z, 1.0f));
+    int count = static_cast<int>(std::min<size_t>(pass.lights.size(), kMaxActiveLights));
+    GLint types[8] = {};
+    float colors[24] = {}, positions[24] = {}, dirs[24] = {}, atts[32] = {}, cones[16] = {};
+    for (int i = 0; i < count; ++i) {
+        const LightParams& l = pass.lights[i];
+        types[i] = l.type == LightType::Directional ? 3 : l.type == LightType::Spot ? 2 : 1;
+        colors[i * 3] = l.color.x, colors[i * 3 + 1] = l.color.y, colors[i * 3 + 2] = l.color.z;
+        positions[i * 3] = l.position.x, positions[i * 3 + 1] = l.position.y, positions[i * 3 + 2] = l.position.z;
+        dirs[i * 3] = l.direction.x, dirs[i * 3 + 1] = l.direction.y, dirs[i * 3 + 2] = l.direction.z;
+        atts[i * 4] = l.attConstant, atts[i * 4 + 1] = l.attLinear, atts[i * 4 + 2] = l.attQuadratic;
+        atts[i * 4 + 3] = l.range;
+        cones[i * 2] = l.cosUmbra, cones[i * 2 + 1] = l.cosPenumbra;
+    }
+    glUniform1i(loc.lightCount, count);
+    glUniform1iv(loc.lightType, 8, types);
+    glUniform3fv(loc.lightColor, 8, colors);
+    glUniform3fv(loc.lightPos, 8, positions);
+    glUniform3fv(loc.lightDir, 8, dirs);
+    glUniform4fv(loc.lightAtt, 8, atts);
+    glUniform2fv(loc.lightCone, 8, cones);
+    glUniform1i(loc.texture, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glUniform1i(loc.fog, pass.fog.enabled ? 1 : 0);
+    glUniform3f(loc.fogColor, ((pass.fog.color >> 16) & 0xFF) / 255.0f, ((pass.fog.color >> 8) & 0xFF) / 255.0f,
+        (pass.fog.color & 0xFF) / 255.0f);
+    glUniform2f(loc.fogRange, pass.fog.start, pass.fog.end);
+
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    glFrontFace(GL_CW);
+    glCullFace(GL_BACK);
+    // Colour blends; alpha only accumulates, marking what was drawn for the read-back.
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE);
+
+    size_t i = 0;
+    while (i < pass.items.size()) {
+        const DrawItem& item = pass.items[i];
+        if (item.kind == DrawItem::Kind::Decal) {
+            size_t end = i;
+            while (end < pass.items.size() && pass.items[end].kind == DrawItem::Kind::Decal)
+                ++end;
+            DrawDecals(pass, i, end);
+            i = end;
+            continue;
+        }
+        const Mesh::Group& group = item.mesh->Groups()[item.group];
+        UploadGroup(group);
+        SetAttributes();
+        glUniformMatrix4fv(loc.world, 1, GL_FALSE, item.world.m);
+        if (item.depthTest)
+            glEnable(GL_DEPTH_TEST);
+        else
+            glDisable(GL_DEPTH_TEST);
+        if (item.kind == DrawItem::Kind::Shadow) {
+            glDisable(GL_CULL_FACE);
+            glEnable(GL_BLEND);
+            glUniform1i(loc.lit, 0);
+            glUniform1i(loc.textured, 0);
+            ColorUniform(loc.groupColor, 0x80000000);
+            // Folded faces land at one depth; LESS lets only the first darken a pixel.
+            glEnable(GL_POLYGON_OFFSET_FILL);
+            glPolygonOffset(-1.0f, -1.0f);
+        } else {
+            glEnable(GL_CULL_FACE);
+            if (item.blend && blending)
+                glEnable(GL_BLEND);
+            else
+                glDisable(GL_BLEND);
+            glUniform1i(loc.lit, group.quality.lit ? 1 : 0);
+            glUniform1i(loc.textured, group.texture ? 1 : 0);
+            if (group.texture)
+                BindTexture(group.texture);
+            ColorUniform(loc.groupColor, group.color);
+        }
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(group.gpuCount), GL_UNSIGNED_INT, nullptr);
+        if (item.kind == DrawItem::Kind::Shadow)
+            glDisable(GL_POLYGON_OFFSET_FILL);
+        ++i;
+    }
+    glBindVertexArray(0);
+    return glGetError() == GL_NO_ERROR;
+}
+
+bool GlBackend::ReadBack(uint16_t* target, int pitchBytes, int x, int y, int w, int h)
+{
+    ContextScope scope(window, context);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    readPixels.resize(static_cast<size_t>(w) * h * 4);
+    glReadPixels(x, height - (y + h), w, h, GL_RGBA, GL_UNSIGNED_BYTE, readPixels.data());
+    // GL rows run bottom up; the picture's top down.
+    for (int row = 0; row < h; ++row) {
+        const uint8_t* src = readPixels.data() + static_cast<size_t>(h - 1 - row) * w * 4;
+        uint16_t* dst = reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(target)
+                                                    + static_cast<size_t>(y + row) * pitchBytes)
+            + x;
+        for (int col = 0; col < w; ++col, src += 4) {
+            if (src[3] == 0)
+                continue;
+            dst[col] = static_cast<uint16_t>((src[0] >> 3) << 11 | (src[1] >> 2) << 5 | (src[2] >> 3));
+        }
+    }
+    return glGetError() == GL_NO_ERROR;
+}
+
+} // namespace rm

@@ -1,0 +1,176 @@
+#include "platform/rm/Mesh.h"
+
+#include "platform/rm/Light.h"
+#include "platform/rm/Texture.h"
+
+#include <algorithm>
+
+namespace rm {
+
+uint32_t ColorRgba(float r, float g, float b, float a)
+{
+    auto byte = [](float v) {
+        v = std::clamp(v, 0.0f, 1.0f);
+        return static_cast<uint32_t>(v * 255.0f);
+    };
+    return byte(a) << 24 | byte(r) << 16 | byte(g) << 8 | byte(b);
+}
+
+Mesh* Mesh::Create() { return new Mesh; }
+
+Mesh::~Mesh()
+{
+    for (Group& g : groups) {
+        SafeRelease(g.texture);
+        if (g.gpuVertexBuffer)
+            detail::QueueGpuDelete(detail::GpuKind::Buffer, g.gpuVertexBuffer, g.gpuGeneration);
+        if (g.gpuIndexBuffer)
+            detail::QueueGpuDelete(detail::GpuKind::Buffer, g.gpuIndexBuffer, g.gpuGeneration);
+    }
+}
+
+int Mesh::AddGroup(int vertexCount, int faceCount, int verticesPerFace, const uint32_t* indices)
+{
+    if (vertexCount < 0 || faceCount < 0 || verticesPerFace < 3 || (faceCount > 0 && !indices))
+        return -1;
+    Group g;
+    g.vertices.resize(static_cast<size_t>(vertexCount));
+    for (int f = 0; f < faceCount; ++f) {
+        const uint32_t* face = indices + static_cast<size_t>(f) * verticesPerFace;
+        for (int c = 0; c < verticesPerFace; ++c) {
+            if (face[c] >= static_cast<uint32_t>(vertexCount))
+                return -1;
+        }
+        for (int c = 1; c + 1 < verticesPerFace; ++c) {
+            g.indices.push_back(face[0]);
+            g.indices.push_back(face[c]);
+            g.indices.push_back(face[c + 1]);
+        }
+    }
+    groups.push_back(std::move(g));
+    return static_cast<int>(groups.size()) - 1;
+}
+
+bool Mesh::SetVertices(int group, int first, int count, const Vertex* vertices)
+{
+    if (group < 0 || group >= GroupCount() || first < 0 || count < 0 || !vertices)
+        return false;
+    Group& g = groups[group];
+    if (static_cast<size_t>(first) + count > g.vertices.size())
+        return false;
+    std::copy(vertices, vertices + count, g.vertices.begin() + first);
+    ++g.version;
+    return true;
+}
+
+bool Mesh::GetVertices(int group, int first, int count, Vertex* vertices) const
+{
+    if (group < 0 || group >= GroupCount() || first < 0 || count < 0 || !vertices)
+        return false;
+    const Group& g = groups[group];
+    if (static_cast<size_t>(first) + count > g.vertices.size())
+        return false;
+    std::copy(g.vertices.begin() + first, g.vertices.begin() + first + count, vertices);
+    return true;
+}
+
+int Mesh::GroupVertexCount(int group) const
+{
+    return group >= 0 && group < GroupCount() ? static_cast<int>(groups[group].vertices.size()) : 0;
+}
+
+bool Mesh::SetGroupColor(int group, uint32_t argb)
+{
+    if (group < 0 || group >= GroupCount())
+        return false;
+    groups[group].color = argb;
+    return true;
+}
+
+bool Mesh::SetGroupTexture(int group, Texture* texture)
+{
+    if (group < 0 || group >= GroupCount())
+        return false;
+    if (texture)
+        texture->AddRef();
+    SafeRelease(groups[group].texture);
+    groups[group].texture = texture;
+    return true;
+}
+
+bool Mesh::SetGroupQuality(int group, Quality quality)
+{
+    if (group < 0 || group >= GroupCount())
+        return false;
+    groups[group].quality = quality;
+    ++groups[group].version; // flat groups are uploaded with face normals
+    return true;
+}
+
+bool Mesh::SetGroupPerspective(int group, bool on)
+{
+    if (group < 0 || group >= GroupCount())
+        return false;
+    groups[group].perspective = on;
+    return true;
+}
+
+uint32_t Mesh::GroupColor(int group) const { return group >= 0 && group < GroupCount() ? groups[group].color : 0; }
+Texture* Mesh::GroupTexture(int group) const
+{
+    return group >= 0 && group < GroupCount() ? groups[group].texture : nullptr;
+}
+Quality Mesh::GroupQuality(int group) const
+{
+    return group >= 0 && group < GroupCount() ? groups[group].quality : Quality {};
+}
+
+void Mesh::Scale(float sx, float sy, float sz)
+{
+    for (Group& g : groups) {
+        for (Vertex& v : g.vertices)
+            v.position = { v.position.x * sx, v.position.y * sy, v.position.z * sz };
+        ++g.version;
+    }
+}
+
+bool Mesh::GetBox(Vec3& least, Vec3& greatest) const
+{
+    bool any = false;
+    for (const Group& g : groups) {
+        for (const Vertex& v : g.vertices) {
+            if (!any) {
+                least = greatest = v.position;
+                any = true;
+                continue;
+            }
+            least = { std::min(least.x, v.position.x), std::min(least.y, v.position.y),
+                std::min(least.z, v.position.z) };
+            greatest = { std::max(greatest.x, v.position.x), std::max(greatest.y, v.position.y),
+                std::max(greatest.z, v.position.z) };
+        }
+    }
+    return any;
+}
+
+Shadow* Shadow::Create(Mesh* mesh, Light* light, const Vec3& planePoint, const Vec3& planeNormal)
+{
+    if (!mesh || !light)
+        return nullptr;
+    Shadow* s = new Shadow;
+    s->mesh = mesh;
+    s->light = light;
+    mesh->AddRef();
+    light->AddRef();
+    s->point = planePoint;
+    s->normal = Normalize(planeNormal);
+    return s;
+}
+
+Shadow::~Shadow()
+{
+    SafeRelease(mesh);
+    SafeRelease(light);
+}
+
+} // namespace rm

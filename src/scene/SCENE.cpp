@@ -1,0 +1,154 @@
+#include "scene/SCENE.h"
+
+#include "platform/Log.h"
+#include "scene/LIGHT.h"
+#include "scene/SceneServices.h"
+
+#include <algorithm>
+
+int SCENE::decalCount = 0;
+int SCENE::oceanCount = 0;
+int SCENE::skyCount = 0;
+int SCENE::objectCount = 0;
+
+SCENE::SCENE()
+{
+    objectFrame = rm::Frame::Create(nullptr);
+    decalFrame = rm::Frame::Create(nullptr);
+    wakeFrame = rm::Frame::Create(nullptr);
+    waveFrame = rm::Frame::Create(nullptr);
+    decalFrame->SetSortMode(rm::SortMode::BackToFront);
+    waveFrame->SetZBufferMode(rm::ZBufferMode::Disable);
+    wakeFrame->SetZBufferMode(rm::ZBufferMode::Disable);
+}
+
+SCENE::~SCENE()
+{
+    // Objects still filed here become free to enter another scene.
+    for (SCENEOBJECT* object : std::vector<SCENEOBJECT*>(members))
+        RemoveObject(object);
+    rm::SafeRelease(objectFrame);
+    rm::SafeRelease(decalFrame);
+    rm::SafeRelease(wakeFrame);
+    rm::SafeRelease(waveFrame);
+}
+
+bool SCENE::Contains(const SCENEOBJECT* object) const
+{
+    return std::find(members.begin(), members.end(), object) != members.end();
+}
+
+void SCENE::AddObject(SCENEOBJECT* object)
+{
+    if (!object || !object->frame)
+        return;
+    object->frame->SetTraversal(true, true);
+    if (object->kind == SCENEOBJECT::kSky) {
+        sky = object;
+        ++skyCount;
+        return;
+    }
+    if (object->kind == SCENEOBJECT::kOcean) {
+        ocean = object;
+        ++oceanCount;
+        return;
+    }
+    if (object->inScene)
+        return;
+    if (object->kind == SCENEOBJECT::kDecal) {
+        decalFrame->AddChild(object->frame);
+        ++decalCount;
+    } else {
+        objectFrame->AddChild(object->frame);
+        ++objectCount;
+    }
+    object->inScene = 1;
+    members.push_back(object);
+}
+
+void SCENE::RemoveObject(SCENEOBJECT* object)
+{
+    if (!object)
+        return;
+    if (object->frame)
+        object->frame->SetTraversal(false, false);
+    if (object->kind == SCENEOBJECT::kSky) {
+        sky = nullptr;
+        --skyCount;
+        return;
+    }
+    if (object->kind == SCENEOBJECT::kOcean) {
+        ocean = nullptr;
+        --oceanCount;
+        return;
+    }
+    if (!object->inScene)
+        return;
+    auto it = std::find(members.begin(), members.end(), object);
+    if (it == members.end())
+        return; // in another scene
+    members.erase(it);
+    if (object->kind == SCENEOBJECT::kDecal) {
+        decalFrame->DeleteChild(object->frame);
+        --decalCount;
+    } else {
+        objectFrame->DeleteChild(object->frame);
+        --objectCount;
+    }
+    object->inScene = 0;
+}
+
+void SCENE::TakeOverObjects(SCENE& old)
+{
+    if (&old == this)
+        return;
+    for (SCENEOBJECT* object : std::vector<SCENEOBJECT*>(old.members)) {
+        old.RemoveObject(object);
+        AddObject(object);
+    }
+    if (old.sky) {
+        SCENEOBJECT* s = old.sky;
+        old.RemoveObject(s);
+        AddObject(s);
+    }
+    if (old.ocean) {
+        SCENEOBJECT* o = old.ocean;
+        old.RemoveObject(o);
+        AddObject(o);
+    }
+    if (!ambientLight)
+        ambientLight = old.ambientLight;
+    weatherClass = old.weatherClass;
+}
+
+void SCENE::SetFog(float start, float end, float density, int red, int green, int blue)
+{
+    // Our device has no table fog: linear fog on the object frame and the ocean's frame.
+    rm::FogSettings fog;
+    fog.enabled = true;
+    fog.color = static_cast<uint32_t>((red & 0xFF) << 16 | (green & 0xFF) << 8 | (blue & 0xFF));
+    fog.start = start - start * fogFactor;
+    fog.end = end - end * fogFactor;
+    fog.density = 1.0f;
+    objectFrame->SetFog(fog);
+    if (ocean && ocean->frame)
+        ocean->frame->SetFog(fog);
+}
+
+void SCENE::Render(float frameTime)
+{
+    objectFrame->Move(frameTime);
+    rm::Viewport* viewport = Services().viewport;
+    if (!viewport)
+        return;
+    if (ocean && ocean->frame) {
+        // Under the object frame the ocean gets the lights that hang there.
+        objectFrame->AddChild(ocean->frame);
+        viewport->Render(ocean->frame);
+        objectFrame->DeleteChild(ocean->frame);
+    }
+    if (sky && sky->frame)
+        viewport->Render(sky->frame);
+    viewport->Render(objectFrame);
+    viewport->Render(decalFrame);
+}

@@ -1,0 +1,27 @@
+#pragma once
+// What the scene objects use of the engine: its texture cache, device and
+// viewport, the view distance, and the error box. The engine fills this in
+// when it makes its devices; tests fill it with their own.
+
+#include "platform/rm/Device.h"
+#include "platform/rm/Viewport.h"
+
+class RMTEXTUREMANAGER;
+class SCENE;
+
+struct SceneServices {
+    RMTEXTUREMANAGER* textureManager = nullptr;
+    rm::Device* device = nullptr;
+    rm::Viewport* viewport = nullptr;
+    SCENE* scene = nullptr;
+    float viewDistance = 10000.0f;
+    // Shows a message in the error box for five seconds; null: the log only.
+    void (*errorBox)(const char* text) = nullptr;
+};
+
+SceneServices& Services();
+
+// The error box, then the log.
+void ShowSceneError(const char* text);
+// A failure the battle view cannot go on from: the box, the log, and the end of the program with a failure code.
+[[noreturn]] void FatalSceneError(const char* text);

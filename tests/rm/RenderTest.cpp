@@ -1,0 +1,263 @@
+// Pictures drawn by the GL back end, compared with golden images within a small tolerance.
+// Run with --update-golden (or TM_UPDATE_GOLDEN=1) to rewrite the golden files deliberately.
+#include "BmpWrite.h"
+#include "RmTestHelpers.h"
+#include "engine/Engine3D.h"
+#include "platform/rm/Light.h"
+#include "platform/rm/Texture.h"
+#include "scene/SCENE.h"
+#include "scene/SCENEOBJECT.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+using rmtest::MakeBox;
+using rmtest::Stage;
+using rm::Vec4;
+using rm::operator+;
+using rm::operator-;
+
+constexpr uint16_t kBackground = 0x07E0 >> 1; // a dark green no test draws
+
+struct Rgb {
+    int r, g, b;
+};
+Rgb ToRgb(uint16_t p) { return { (p >> 11) << 3, ((p >> 5) & 63) << 2, (p & 31) << 3 }; }
+
+// Compares a picture with its golden file: at most 0.5 % of the pixels may differ by more than 24 in a channel.
+void CompareWithGolden(const std::string& name, const std::vector<uint16_t>& pixels, int w, int h)
+{
+    std::vector<uint8_t> rgb(static_cast<size_t>(w) * h * 3);
+    for (int i = 0; i < w * h; ++i) {
+        Rgb c = ToRgb(pixels[i]);
+        rgb[i * 3] = static_cast<uint8_t>(c.r), rgb[i * 3 + 1] = static_cast<uint8_t>(c.g);
+        rgb[i * 3 + 2] = static_cast<uint8_t>(c.b);
+    }
+    std::string path = testsupport::GoldenPath("rm/" + name + ".bmp");
+    if (testsupport::UpdateGolden()) {
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        ASSERT_TRUE(bmp::Write24(path, w, h, rgb));
+        return;
+    }
+    std::string bytes;
+    ASSERT_TRUE(testsupport::ReadFile(path, bytes)) << "no golden image " << path;
+    int gw = 0, gh = 0;
+    std::vector<uint8_t> golden;
+    ASSERT_TRUE(bmp::Decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), gw, gh, golden));
+    ASSERT_EQ(gw, w);
+    ASSERT_EQ(gh, h);
+    int bad = 0;
+    for (size_t i = 0; i < rgb.size(); i += 3) {
+        for (int c = 0; c < 3; ++c) {
+            if (std::abs(rgb[i + c] - golden[i + c]) > 24) {
+                ++bad;
+                break;
+            }
+        }
+    }
+    EXPECT_LE(bad, w * h / 200) << name << ": " << bad << " pixels differ";
+    if (bad > w * h / 200)
+        bmp::Write24(name + "_actual.bmp", w, h, rgb);
+}
+
+std::vector<uint16_t> ReadBack(rm::Device* device, int w, int h)
+{
+    std::vector<uint16_t> pixels(static_cast<size_t>(w) * h, kBackground);
+    EXPECT_TRUE(device->ReadBack(pixels.data(), w * 2, Rect { 0, 0, w, h }));
+    return pixels;
+}
+
+class RenderTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        probe = rm::Device::Create(8, 8, rm::BackendKind::Gl);
+        ASSERT_NE(probe, nullptr) << "OpenGL 3.3 is needed (SDL_VIDEODRIVER=offscreen, Mesa llvmpipe)";
+    }
+    void TearDown() override { rm::SafeRelease(probe); }
+    rm::Device* probe = nullptr;
+};
+
+TEST_F(RenderTest, LitModelShowsItsSunSideBrighter)
+{
+    Stage s(160, 100, rm::BackendKind::Gl, { 40, 25, -60 }, { -40, -20, 60 });
+    s.device->SetTextureFilter(rm::TextureFilter::Nearest);
+    // A hull with a superstructure, lit by a sun from the east-south-east and a dim ambient light.
+    rm::Mesh* hull = MakeBox({ -5, 0, -30 }, { 5, 6, 30 }, 0xFFC0C0C0);
+    rm::Mesh* bridge = MakeBox({ -3, 6, -5 }, { 3, 14, 5 }, 0xFFC08040, rm::kGouraudLit);
+    rm::Frame* ship = rm::Frame::Create(s.root);
+    rm::Frame* superstructure = rm::Frame::Create(ship);
+    ship->AddVisual(hull);
+    superstructure->AddVisual(bridge);
+    superstructure->SetPosition(ship, { 0, 0, 8 });
+    ship->SetOrientation(nullptr, { 0.3f, 0, 1 }, { 0, 1, 0 });
+    rm::Light* ambient = rm::Light::Create(rm::LightType::Ambient, 0.2f, 0.2f, 0.2f);
+    rm::Light* sun = rm::Light::Create(rm::LightType::Directional, 0.8f, 0.8f, 0.8f);
+    rm::Frame* sunFrame = rm::Frame::Create(s.root);
+    sunFrame->SetOrientation(nullptr, { -1, -0.7f, 0.3f }, { 0, 1, 0 });
+    sunFrame->AddLight(sun);
+    s.root->AddLight(ambient);
+
+    s.viewport->Clear();
+    ASSERT_TRUE(s.viewport->Render(s.root));
+    std::vector<uint16_t> pixels = ReadBack(s.device, 160, 100);
+    // The sun shines on the +x side, which the camera sees beside the shaded stern.
+    auto pixelAt = [&](const Vec3& local) {
+        Vec4 p;
+        s.viewport->Transform(ship->WorldMatrix().TransformPoint(local), p);
+        return ToRgb(pixels[static_cast<int>(p.y / p.w) * 160 + static_cast<int>(p.x / p.w)]);
+    };
+    Rgb sunSide = pixelAt({ 5, 3, -20 });
+    Rgb stern = pixelAt({ 0, 3, -30 });
+    EXPECT_GT(sunSide.r, stern.r + 40);
+    EXPECT_GT(sunSide.r, 150);
+    EXPECT_EQ(pixels[0], kBackground); // nothing drawn there: the back buffer keeps its pixel
+    CompareWithGolden("lit_model", pixels, 160, 100);
+    sunFrame->Release();
+    superstructure->Release();
+    ship->Release();
+    sun->Release();
+    ambient->Release();
+    hull->Release();
+    bridge->Release();
+}
+
+// A sea plane from the engine's render pass, by day and by night.
+TEST_F(RenderTest, SeaFogTurnsToTheSkyByDayAndToBlackAtNight)
+{
+    for (bool night : { false, true }) {
+        Engine3D engine;
+        Engine3DSettings settings;
+        settings.screenX = 160;
+        settings.screenY = 120;
+        settings.viewport = { 0, 0, 160, 80 };
+        settings.viewDistance = 10000.0f;
+        settings.fov = 60.0f;
+        settings.backend = rm::BackendKind::Gl;
+        ASSERT_TRUE(engine.Init(settings));
+        // At 34 m the row just below the horizon meets the sea some 9.4 km off: beyond the fog's end.
+        engine.cameraFrame->SetPosition(nullptr, { 0, 34, 0 });
+        engine.cameraFrame->SetOrientation(nullptr, { 0, 0, 1 }, { 0, 1, 0 });
+
+        SCENEOBJECT sea;
+        sea.kind = SCENEOBJECT::kOcean;
+        sea.frame = rm::Frame::Create(nullptr);
+        rm::MeshBuilder* mb = rm::MeshBuilder::Create();
+        const float h = 20000.0f;
+        mb->AddVertex({ -h, 0, h });
+        mb->AddVertex({ h, 0, h });
+        mb->AddVertex({ h, 0, -h });
+        mb->AddVertex({ -h, 0, -h });
+        int n = mb->AddNormal({ 0, 1, 0 });
+        int f = mb->AddFace();
+        for (int c : { 0, 1, 2, 3 })
+            mb->AddFaceCorner(f, c, n);
+        mb->SetColor(0xFF245468);
+        mb->SetQuality(rm::kFlatUnlit);
+        rm::Mesh* plane = mb->CreateMesh();
+        mb->Release();
+        sea.frame->AddVisual(plane);
+        engine.scene->AddObject(&sea);
+
+        platform::Surface back(160, 120);
+        back.Fill(kBackground);
+        engine.ClearZBuffer();
+        engine.Render(&sea, nullptr, night, &back);
+        std::vector<uint16_t> pixels(back.Pixels(), back.Pixels() + 160 * 120);
+        // Near water (about 300 m off) keeps its colour; the row at the horizon is all fog;
+        // below the viewport nothing changes.
+        Rgb nearWater = ToRgb(pixels[79 * 160 + 80]);
+        EXPECT_NEAR(nearWater.b, 0x68, 12);
+        Rgb horizon = ToRgb(pixels[40 * 160 + 80]);
+        if (night)
+            EXPECT_LT(horizon.b, 40);
+        else
+            EXPECT_GT(horizon.b, 200);
+        EXPECT_EQ(pixels[100 * 160 + 80], kBackground);
+        CompareWithGolden(night ? "fog_night" : "fog_day", pixels, 160, 120);
+        engine.scene->RemoveObject(&sea);
+        rm::SafeRelease(sea.frame);
+        plane->Release();
+    }
+}
+
+TEST_F(RenderTest, DecalLeavesItsTransparentTexelsOut)
+{
+    Stage s(64, 64, rm::BackendKind::Gl, { 0, 0, 0 }, { 0, 0, 1 });
+    // A ring: black centre and corners are transparent, the ring itself orange.
+    rm::Surface* surface = rm::Surface::CreatePalette8(16, 16);
+    surface->Palette()[1] = { 255, 128, 0 };
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            int dx = x - 8, dy = y - 8, d2 = dx * dx + dy * dy;
+            surface->Pixels8()[y * 16 + x] = (d2 >= 16 && d2 < 49) ? 1 : 0;
+        }
+    }
+    surface->MarkChanged();
+    rm::Texture* ring = rm::Texture::CreateFromSurface(surface);
+    surface->Release();
+    ring->SetDecalTransparency(true);
+    ring->SetDecalOrigin(8, 8);
+    ring->SetDecalSize(20, 20);
+    rm::Frame* decalRoot = rm::Frame::Create(nullptr);
+    decalRoot->SetSortMode(rm::SortMode::BackToFront);
+    rm::Frame* decal = rm::Frame::Create(decalRoot);
+    decal->SetPosition(nullptr, { 0, 0, 20 });
+    decal->AddVisual(ring);
+    // A blue wall behind the decal shows through its hole.
+    rm::Mesh* wall = MakeBox({ -50, -50, 40 }, { 50, 50, 41 }, 0xFF0000FF, rm::kFlatUnlit);
+    rm::Frame* wallFrame = rm::Frame::Create(s.root);
+    wallFrame->AddVisual(wall);
+
+    s.viewport->Clear();
+    s.viewport->Render(s.root);
+    s.viewport->Render(decalRoot);
+    std::vector<uint16_t> pixels = ReadBack(s.device, 64, 64);
+    Rgb centre = ToRgb(pixels[32 * 64 + 32]);
+    EXPECT_EQ(centre.b, 248);
+    EXPECT_EQ(centre.r, 0);
+    Rgb onRing = ToRgb(pixels[32 * 64 + 32 + 22]);
+    EXPECT_GT(onRing.r, 200);
+    CompareWithGolden("decal_alpha", pixels, 64, 64);
+    decal->Release();
+    decalRoot->Release();
+    wallFrame->Release();
+    wall->Release();
+    ring->Release();
+}
+
+TEST_F(RenderTest, FrameWithoutZBufferDrawsOverNearerGeometry)
+{
+    Stage s(64, 64, rm::BackendKind::Gl, { 0, 0, 0 }, { 0, 0, 1 });
+    rm::Mesh* nearBox = MakeBox({ -10, -10, 20 }, { 10, 10, 22 }, 0xFFFF0000, rm::kFlatUnlit);
+    rm::Mesh* farBox = MakeBox({ -4, -4, 60 }, { 4, 4, 62 }, 0xFF00FF00, rm::kFlatUnlit);
+    rm::Frame* nearFrame = rm::Frame::Create(s.root);
+    rm::Frame* wakes = rm::Frame::Create(s.root);
+    nearFrame->AddVisual(nearBox);
+    wakes->AddVisual(farBox);
+    wakes->SetZBufferMode(rm::ZBufferMode::Disable);
+    s.viewport->Clear();
+    s.viewport->Render(s.root);
+    std::vector<uint16_t> pixels = ReadBack(s.device, 64, 64);
+    EXPECT_EQ(pixels[32 * 64 + 32], 0x07E0); // green over red
+    EXPECT_EQ(pixels[32 * 64 + 10], 0xF800);
+    CompareWithGolden("zbuffer_off", pixels, 64, 64);
+
+    // With the depth test on the nearer red box hides it.
+    wakes->SetZBufferMode(rm::ZBufferMode::FromParent);
+    s.viewport->Clear();
+    s.viewport->Render(s.root);
+    pixels = ReadBack(s.device, 64, 64);
+    EXPECT_EQ(pixels[32 * 64 + 32], 0xF800);
+    nearFrame->Release();
+    wakes->Release();
+    nearBox->Release();
+    farBox->Release();
+}
+
+} // namespace
