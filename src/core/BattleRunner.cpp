@@ -30,7 +30,7 @@ void SetUpBattle()
     w.autosaveTimer = 0.0f;
     game.musicSerial = -1;
     divisionAIDecisionPosition = -1;
-    if (w.freshlyLoaded && !game.engine.multiplayer && game.movieNumber >= 1 && game.movieNumber <= 4) {
+    if (w.freshlyLoaded && !multiplayerSession && game.movieNumber >= 1 && game.movieNumber <= 4) {
         char movie[16];
         snprintf(movie, sizeof movie, "\\%d.avi", game.movieNumber);
         PlayMovie(movie, 1);
@@ -39,7 +39,7 @@ void SetUpBattle()
     w.playerFlags[1] = 0;
     w.paused = 1;
     game.clickLatch += 1.0f;
-    game.engine.SetViewport(0, 0, 640, 320);
+    game.SetViewSize(640, 320);
     w.mapShown = 1;
     game.ToggleMap();
     game.quitRequested = 0;
@@ -50,7 +50,7 @@ void SetUpBattle()
         if (w.sky)
             w.sky->ShowClouds(false);
     }
-    if (!game.engine.multiplayer) {
+    if (!multiplayerSession) {
         const DIVISION_C& own = divisions[w.playerSide][game.playerDivision % kDivisionsPerSide];
         w.selectedShip = own.guideShip >= 0 ? own.guideShip : 0;
     }
@@ -89,7 +89,7 @@ void SetUpBattle()
     }
     w.slotCount = SlotCountForShips(counted);
     Init_Ship_List();
-    if (!game.engine.multiplayer && w.freshlyLoaded && game.singleDivisionMode) {
+    if (!multiplayerSession && w.freshlyLoaded && game.singleDivisionMode) {
         for (DIVISION_C& d : divisions[w.playerSide])
             d.SetAIControlled(true);
         divisions[w.playerSide][game.playerDivision % kDivisionsPerSide].SetAIControlled(false);
@@ -97,7 +97,7 @@ void SetUpBattle()
     game.settings.gameSpeed = 0;
     w.accelerating = 0;
     game.userEndedGame = 0;
-    if (w.freshlyLoaded || game.engine.multiplayer)
+    if (w.freshlyLoaded || multiplayerSession)
         InitDivisionAI();
     w.freshlyLoaded = 0;
     game.EndGameCounter = 30.0f;
@@ -149,13 +149,13 @@ void FinishBattle()
                 s->state = SHIPSTATE_SUNK;
         }
     }
-    if (!game.engine.multiplayer)
+    if (!multiplayerSession)
         ResolveDamagedShips();
     RecordBattleDamage();
     if (!game.quitRequested)
         ComputeVictoryTotals();
     w.selectedShip = 0;
-    game.engine.SetViewport(0, 0, 640, 480);
+    game.SetViewSize(640, 480);
     EndBattle();
     game.engine.ResetScene();
 }

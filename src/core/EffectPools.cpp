@@ -172,8 +172,8 @@ void GameWorld::ResetDestroyedTurrets(bool viewer)
 
 void GameWorld::StartSplash(int size, float x, float y, float z, int sendToPeers)
 {
-    if (sendToPeers && game.engine.multiplayer)
-        game.engine.multiplayer->QueueSplash(static_cast<int>(x), static_cast<int>(z), size);
+    if (sendToPeers && multiplayerSession)
+        multiplayerSession->QueueSplash(static_cast<int>(x), static_cast<int>(z), size);
     Splash* splash = new Splash();
     splash->LoadTexture();
     splash->Start(size, x, y, z);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "divisions/Division.h"
+#include "engine/ErrorScreen.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
 #include "platform/Time.h"
@@ -46,8 +47,8 @@ void Game::ReadIniSwitches(const char* path)
 void Game::SetGameSpeed(int index)
 {
     settings.gameSpeed = index;
-    if (engine.multiplayer)
-        engine.multiplayer->SendGameSpeed();
+    if (multiplayerSession)
+        multiplayerSession->SendGameSpeed();
 }
 
 float Game::UpdateFrameTime()
@@ -66,11 +67,11 @@ bool Game::DoCommand(int command, int value)
     case CMD_PAUSE:
         clickLatch += frameTime;
         world.paused = world.paused ? 0 : 1;
-        if (engine.multiplayer) {
+        if (multiplayerSession) {
             if (world.paused)
-                engine.multiplayer->SendPause();
+                multiplayerSession->SendPause();
             else
-                engine.multiplayer->SendUnpause();
+                multiplayerSession->SendUnpause();
         }
         return false;
     case CMD_END_GAME:
@@ -126,7 +127,7 @@ bool Game::DoCommand(int command, int value)
     if (command == CMD_FULL_HALF_SCREEN) {
         if (!world.mapShown) {
             clickLatch += frameTime;
-            engine.SetViewport(0, 0, 640, 480);
+            SetViewSize(640, 480);
         } else {
             ToggleMap();
         }
@@ -139,7 +140,7 @@ bool Game::DoCommand(int command, int value)
 
 void Game::AccelerateEnd()
 {
-    if (engine.multiplayer)
+    if (multiplayerSession)
         return;
     world.accelerating = 1;
     world.paused = 0;
@@ -152,7 +153,7 @@ void Game::ToggleMap()
     if (!world.mapShown) {
         ambientSerial = -1;
         world.mapShown = 1;
-        engine.SetViewport(0, 0, 640, 320);
+        SetViewSize(640, 320);
     } else {
         ambientSerial = -1;
         world.mapShown = 0;
@@ -164,16 +165,26 @@ void Game::ToggleInterface()
 {
     interfaceHidden = interfaceHidden ? 0 : 1;
     if (interfaceHidden) {
-        engine.SetViewport(0, 0, 640, 480);
+        SetViewSize(640, 480);
         helpContext = 0;
     } else {
         clickLatch += frameTime;
-        engine.SetViewport(0, 0, 640, 320);
+        SetViewSize(640, 320);
     }
+}
+
+void Game::SetViewSize(int width, int height)
+{
+    engine.viewWidth = width;
+    engine.viewHeight = height;
+    engine.SetViewport(0, 0, width, height);
 }
 
 void Game::ShowAlert(const char* text)
 {
+    // The box holds the screen for five seconds through the injectable sleep.
     ErrorScreen screen;
+    screen.SetTarget(&engine.primary);
     screen.ShowMessage(text);
+    platform::DebugOutput("\n");
 }

@@ -7,6 +7,7 @@
 
 #include "core/GameWorld.h"
 #include "core/ServiceStandIns.h"
+#include "engine/VKTLIB.h"
 
 struct GameSettings {
     int32_t gameSpeed = 0; // 0 NORMAL, 1 FAST, 2 FASTER, 3 TURBO (4 and 5 unoffered)
@@ -55,6 +56,8 @@ public:
     void ToggleInterface();
     void ShowAlert(const char* text);
     void SetBusyCursor(bool busy) { busyCursor = busy ? 1 : 0; }
+    // The 3D view's rectangle from the top-left corner: 640 x 320 above the panels, 640 x 480 without them.
+    void SetViewSize(int width, int height);
 
     // Reads a scenario file into the battle state; false (with one diagnostic
     // line naming the fault) when the file is missing or breaks a limit, and

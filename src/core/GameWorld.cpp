@@ -152,7 +152,7 @@ void SelectFirstNormal(GameWorld& w)
 bool GameWorld::Update(float dt)
 {
     // 1. Autosave (single player only).
-    if (!game.engine.multiplayer) {
+    if (!multiplayerSession) {
         autosaveTimer += dt;
         if (autosaveInterval > 0 && autosaveTimer > 60.0f * autosaveInterval) {
             autosaveTimer = 0.0f;
@@ -370,7 +370,7 @@ bool GameWorld::Update(float dt)
     }
 
     // 11. Multiplayer: a player with no ship left to command leaves the battle.
-    if (game.engine.multiplayer) {
+    if (multiplayerSession) {
         bool selectable = false;
         for (int i = 0; i < shipCount[playerSide] && i < kShipsPerSide; ++i) {
             Ship* s = ships[playerSide][i];
@@ -391,7 +391,7 @@ bool GameWorld::Update(float dt)
     if (CheckEndOfBattle()) {
         if (game.EndGameCounter >= 0.0f) {
             game.EndGameCounter -= dt;
-        } else if (!game.engine.multiplayer) {
+        } else if (!multiplayerSession) {
             game.battleOver = 1;
             platform::DebugOutput("Game over due to EndGameCounter timeout.\n");
         }

@@ -164,7 +164,7 @@ bool Game::LoadScenarioFile(const char* path)
     w.paused = 1;
     w.playerSide = 0;
     w.enemySide = 1;
-    if (!engine.multiplayer)
+    if (!multiplayerSession)
         singleDivisionMode = 0;
     difficulty = 1;
     w.mapShown = 0;

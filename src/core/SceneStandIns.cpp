@@ -6,6 +6,8 @@
 
 #include "ships/Ship.h"
 
+namespace standin {
+
 SceneObject::~SceneObject()
 {
     if (inScene)
@@ -326,7 +328,7 @@ float DistanceToSegment(const Vec3& p, const Vec3& a, const Vec3& b)
 }
 } // namespace
 
-void SMOKEGENERATOR::Update(float dt, const Ship* ship)
+void SMOKEGENERATOR::Update(float dt, const ::Ship* ship)
 {
     if (!on || !ship)
         return;
@@ -389,3 +391,5 @@ void RUNNINGLIGHT::Show(bool show)
     else
         GetScene()->RemoveObject(this);
 }
+
+} // namespace standin

@@ -14,6 +14,10 @@
 
 class Ship;
 
+// The stand-ins live in their own namespace so that the real classes, as they
+// land, never meet them at link time; the game code names them as usual.
+namespace standin {
+
 // Anything that can be placed in the scene.
 class SceneObject {
 public:
@@ -218,7 +222,7 @@ public:
     void Start() { on = true; }
     void Stop(int) { on = false; }
     // Drops puffs behind the given ship while on; no ship after a stop.
-    void Update(float dt, const Ship* ship);
+    void Update(float dt, const ::Ship* ship);
     bool on = false;
     float sinceLastPuff = 0.0f;
 };
@@ -251,3 +255,48 @@ public:
     Vec3 position;
     bool shown = false;
 };
+
+} // namespace standin
+
+using standin::SceneObject;
+using standin::SCENE;
+using standin::GetScene;
+using standin::LIGHT;
+using standin::MOON;
+using standin::DeleteAllMoons;
+using standin::MoonCount;
+using standin::OCEAN;
+using standin::SKY;
+using standin::UpdateOceanGrid;
+using standin::DestroyOceanGrid;
+using standin::ModelPart;
+using standin::SPATIALOBJECT;
+using standin::ModelSource;
+using standin::SetModelSource;
+using standin::MUZZLEFLASH;
+using standin::SINKEFFECT;
+using standin::Splash;
+using standin::UpdateSplashes;
+using standin::DestroyAllSplashes;
+using standin::SplashCount;
+using standin::UpdateTracers;
+using standin::DestroyTracers;
+using standin::UpdateFlares;
+using standin::DestroyAllFlares;
+using standin::HITEXPLOSION;
+using standin::UpdateHitExplosions;
+using standin::DestroyAllHitExplosions;
+using standin::HitExplosionCount;
+using standin::EXPLOSION;
+using standin::DestroyAllExplosions;
+using standin::ExplosionCount;
+using standin::BLACKSMOKE;
+using standin::DestroyAllBlackSmoke;
+using standin::BlackSmokeCount;
+using standin::FUNNELSMOKE;
+using standin::WAKE;
+using standin::SmokePuff;
+using standin::SMOKEGENERATOR;
+using standin::SEARCHLIGHT;
+using standin::RUNNINGLIGHT;
+namespace SMOKESCREEN = standin::SMOKESCREEN;

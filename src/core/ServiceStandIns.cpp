@@ -3,19 +3,10 @@
 #include <cstring>
 
 #include "platform/Log.h"
-#include "platform/Time.h"
 
-void VKTLIB::SetViewport(int left, int top, int right, int bottom)
-{
-    viewportWidth = right - left;
-    viewportHeight = bottom - top;
-}
+namespace standin {
 
-void ErrorScreen::ShowMessage(const char* text)
-{
-    platform::DebugPrintf("%s\n", text);
-    platform::Sleep(5000);
-}
+MULTIPLAYER* multiplayerSession = nullptr;
 
 int PlaySoundAt(int, int, float, float, float)
 {
@@ -60,3 +51,5 @@ bool SaveGame(const char* fileName, const char* description)
     platform::DebugPrintf("WARNING: saved game \"%s\" (%s) skipped: saving is not available\n", fileName, description);
     return false;
 }
+
+} // namespace standin

@@ -1,14 +1,15 @@
 #pragma once
-// The least of the engine, camera and map, panels, front end, campaign and
+// The least of the camera and map, sound, panels, front end, campaign and
 // multiplayer services that a battle without a display needs. Each service's
 // own subsystem replaces these as it lands; state the battle reads (the
-// viewport, the camera position, the map's display options) is kept for real.
+// camera position, the map's display options) is kept for real. They live in
+// their own namespace so that the real services never meet them at link time.
 
 #include <cstdint>
 
 #include "platform/Types.h"
 
-class Ship;
+namespace standin {
 
 // Exists only in a multiplayer battle; a battle here never creates one.
 class MULTIPLAYER {
@@ -29,25 +30,8 @@ public:
     int splashes[101][3] = {};
     int splashCount = 0;
 };
-
-class VKTLIB {
-public:
-    void SetViewport(int left, int top, int right, int bottom);
-    void ResetScene() {}
-    int viewportWidth = 640;
-    int viewportHeight = 480;
-    int screenWidth = 640;
-    int screenHeight = 480;
-    uint8_t graphics = 0;
-    MULTIPLAYER* multiplayer = nullptr;
-};
-
-// A message box that holds the screen: the text goes to the diagnostics sink,
-// and the wait goes through the injectable sleep.
-class ErrorScreen {
-public:
-    void ShowMessage(const char* text);
-};
+// The session of a multiplayer battle; null in single player.
+extern MULTIPLAYER* multiplayerSession;
 
 // Sound: with no sound system nothing plays; callers keep -1 as "no sound".
 int PlaySoundAt(int id, int, float x, float y, float z);
@@ -73,3 +57,21 @@ void ApplyOptions();
 void RecordBattleDamage();
 bool SaveCampaign(const char* name);
 bool SaveGame(const char* fileName, const char* description);
+
+} // namespace standin
+
+using standin::ApplyOptions;
+using standin::CAMERA;
+using standin::ClearTickerMessages;
+using standin::FreeMap;
+using standin::GetCamera;
+using standin::Init_Ship_List;
+using standin::MULTIPLAYER;
+using standin::multiplayerSession;
+using standin::PlayMovie;
+using standin::PlaySoundAt;
+using standin::ReadOptionsFile;
+using standin::RecordBattleDamage;
+using standin::ResetMapOptions;
+using standin::SaveCampaign;
+using standin::SaveGame;

@@ -3,9 +3,6 @@
 
 #include "ships/Turret.h"
 
-class SEARCHLIGHT;
-class RUNNINGLIGHT;
-
 class SearchLight : public ShipComponent {
 public:
     // Fits the mount on a model part; side 0 port, 1 starboard.

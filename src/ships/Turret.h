@@ -4,12 +4,11 @@
 
 #include <cstdint>
 
+#include "core/SceneStandIns.h"
 #include "platform/Types.h"
 
 class Ship;
 class Turret;
-class MUZZLEFLASH;
-class BLACKSMOKE;
 
 constexpr int kMainTurretSlots = 20;
 constexpr int kSecondarySides = 4;

@@ -88,7 +88,7 @@ TEST_F(EffectPoolsTest, SplashesInSinglePlayerAreNeverQueued)
     int before = SplashCount();
     w.StartSplash(2, 10.0f, 0.0f, 20.0f, 1);
     EXPECT_EQ(SplashCount(), before + 1);
-    EXPECT_EQ(game.engine.multiplayer, nullptr);
+    EXPECT_EQ(multiplayerSession, nullptr);
     UpdateSplashes(100.0f);
     EXPECT_EQ(SplashCount(), 0);
 }

@@ -87,10 +87,10 @@ TEST(GameCommands, PauseSpeedEndAndExit)
     EXPECT_EQ(g.helpContext, 1);
     EXPECT_FALSE(g.DoCommand(CMD_FULL_HALF_SCREEN, 0));
     EXPECT_EQ(g.interfaceHidden, 1);
-    EXPECT_EQ(g.engine.viewportHeight, 480);
+    EXPECT_EQ(g.engine.viewHeight, 480);
     EXPECT_FALSE(g.DoCommand(CMD_FULL_HALF_SCREEN, 0));
     EXPECT_EQ(g.interfaceHidden, 0);
-    EXPECT_EQ(g.engine.viewportHeight, 320);
+    EXPECT_EQ(g.engine.viewHeight, 320);
     EXPECT_FALSE(g.DoCommand(12345, 0));
     g.userEndedGame = g.battleOver = g.quitRequested = 0;
     g.redirect = 0;
