@@ -30,6 +30,15 @@ void CopyCut(char* to, const char* from, size_t length)
     to[length] = '\0';
 }
 
+// A cut can end inside blanks; trimming again keeps names and values as a reread would see them.
+void CopyCutTrimmed(char* to, const char* from, size_t length)
+{
+    CopyCut(to, from, length);
+    size_t n = std::strlen(to);
+    while (n > 1 && IsBlank(to[n - 1]))
+        to[--n] = '\0';
+}
+
 int ToInt(const char* text)
 {
     // atoi's reading without its undefined overflow.
@@ -159,8 +168,8 @@ void INIFILE::Read()
         if (keyEnd == line)
             CopyCut(k.name, " ", 1); // a line that starts with "=" has a key of one blank
         else
-            CopyCut(k.name, line, static_cast<size_t>(keyEnd - line));
-        CopyCut(k.text, value, static_cast<size_t>(valueEnd - value));
+            CopyCutTrimmed(k.name, line, static_cast<size_t>(keyEnd - line));
+        CopyCutTrimmed(k.text, value, static_cast<size_t>(valueEnd - value));
         DeriveForms(k);
     }
     std::fclose(file);

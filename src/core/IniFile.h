@@ -55,6 +55,7 @@ public:
 
     const char* Path() const { return path; }
     int GroupCount() const { return groupCount; }
+    const IniGroup* GroupAt(int index) const { return index >= 0 && index < groupCount ? &groups[index] : nullptr; }
 
 private:
     void Read();
