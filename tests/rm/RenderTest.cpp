@@ -14,6 +14,27 @@
 #include <cstdlib>
 #include <filesystem>
 
+// GL through SDL's offscreen driver on llvmpipe, set before the shared test main looks.
+namespace {
+struct RenderEnvironment {
+    RenderEnvironment()
+    {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("GALLIUM_DRIVER", "llvmpipe", 1);
+        setenv("LP_NUM_THREADS", "4", 0);
+    }
+} renderEnvironment;
+} // namespace
+
+// Leak reports from Mesa's driver, unloaded at exit, are suppressed as lsan.supp lists them.
+extern "C" const char* __lsan_default_suppressions()
+{
+    static std::string text;
+    if (text.empty())
+        testsupport::ReadFile(TM_LSAN_SUPPRESSIONS, text);
+    return text.c_str();
+}
+
 namespace {
 
 using rmtest::MakeBox;
@@ -76,11 +97,11 @@ class RenderTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        probe = rm::Device::Create(8, 8, rm::BackendKind::Gl);
-        ASSERT_NE(probe, nullptr) << "OpenGL 3.3 is needed (SDL_VIDEODRIVER=offscreen, Mesa llvmpipe)";
+        // Held until the process ends, so that Mesa's driver is still loaded when the leak check
+        // runs and its own allocations can be told apart (and suppressed) by their frames.
+        static rm::Device* keepDriverLoaded = rm::Device::Create(8, 8, rm::BackendKind::Gl);
+        ASSERT_NE(keepDriverLoaded, nullptr) << "OpenGL 3.3 is needed (SDL_VIDEODRIVER=offscreen, Mesa llvmpipe)";
     }
-    void TearDown() override { rm::SafeRelease(probe); }
-    rm::Device* probe = nullptr;
 };
 
 TEST_F(RenderTest, LitModelShowsItsSunSideBrighter)
