@@ -5,8 +5,10 @@
 #include "platform/Time.h"
 
 #include <cstring>
-#include <strings.h>
 #include <string>
+#include <strings.h>
+#include <utility>
+#include <vector>
 
 char screenTypedText[kTypedTextSize + 1] = {};
 
@@ -391,5 +393,29 @@ bool Screen::CheckTable(const Screen& screen, const char* name)
             fault("its parents form a loop");
             break;
         }
+    return good;
+}
+
+namespace {
+
+std::vector<std::pair<Screen*, const char*>>& ScreenTables()
+{
+    static std::vector<std::pair<Screen*, const char*>> tables;
+    return tables;
+}
+
+} // namespace
+
+void RegisterScreenTable(Screen* screen, const char* name)
+{
+    if (screen)
+        ScreenTables().emplace_back(screen, name);
+}
+
+bool CheckScreenTables()
+{
+    bool good = true;
+    for (const auto& [screen, name] : ScreenTables())
+        good = Screen::CheckTable(*screen, name) && good;
     return good;
 }

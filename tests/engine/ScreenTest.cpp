@@ -228,6 +228,19 @@ TEST(ScreenTable, StartUpCheckFindsBrokenRecords)
     }
 }
 
+TEST(ScreenTable, RegisteredRecordsAreCheckedTogether)
+{
+    // The popup's record is registered by its owner; a broken one joins it here.
+    EXPECT_TRUE(CheckScreenTables());
+    static Screen broken = MakeTestScreen();
+    broken.elements[1].stateCount = 0;
+    RegisterScreenTable(&broken, "broken test screen");
+    platform::LogCapture log;
+    EXPECT_FALSE(CheckScreenTables());
+    EXPECT_TRUE(log.Contains("broken test screen"));
+    broken.elements[1].stateCount = 2;
+}
+
 TEST(ScreenTable, ConditionLoopNeverRecursesForever)
 {
     Screen s = MakeTestScreen();
