@@ -1,10 +1,11 @@
-#include "ships/CrewLevels.h"
+#include "ships/Crew.h"
+#include "ships/Turret.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-TEST(CrewLevelsTest, KeywordsParseExactlyAndUnknownIsAverage)
+TEST(CrewTest, KeywordsParseExactlyAndUnknownIsAverage)
 {
     struct Case {
         int (*parse)(const char*);
@@ -31,7 +32,7 @@ TEST(CrewLevelsTest, KeywordsParseExactlyAndUnknownIsAverage)
         EXPECT_EQ(c.parse(c.keyword), c.level) << (c.keyword ? c.keyword : "(null)");
 }
 
-TEST(CrewLevelsTest, ModifiersByLevel)
+TEST(CrewTest, ModifiersByLevel)
 {
     struct Case {
         int level, quality, fatigue, night;
@@ -52,7 +53,7 @@ TEST(CrewLevelsTest, ModifiersByLevel)
     }
 }
 
-TEST(CrewLevelsTest, AftTurretSlots)
+TEST(CrewTest, AftTurretSlots)
 {
     for (int slot = -1; slot <= 20; ++slot) {
         bool aft = slot == 7 || slot == 8 || (slot >= 12 && slot <= 19);
