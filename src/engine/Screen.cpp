@@ -31,7 +31,7 @@ bool VisibleAt(const Screen& screen, int index, int depth)
     const ScreenElement& e = screen.elements[index];
     if (!e.shown)
         return false;
-    const int conditions = e.conditionCount < 0 ? 0
+    const int conditions = e.conditionCount < 0            ? 0
         : e.conditionCount > ScreenElement::kMaxConditions ? ScreenElement::kMaxConditions
                                                            : e.conditionCount;
     for (int c = 0; c < conditions; ++c) {
@@ -227,7 +227,8 @@ int32_t Screen::HandleClick(Screen& screen, int x, int y, bool pressed, bool lat
                 continue;
             const Rect& r = e.rects[e.state];
             const Point& at = e.points[e.state];
-            const bool inside = x >= at.x && x <= at.x + (r.right - r.left) && y >= at.y && y <= at.y + (r.bottom - r.top);
+            const bool inside
+                = x >= at.x && x <= at.x + (r.right - r.left) && y >= at.y && y <= at.y + (r.bottom - r.top);
             if (!inside)
                 continue;
             const int32_t answer = e.handler ? e.handler(x, y, i, ScreenEventClick) : ScreenGoOn;

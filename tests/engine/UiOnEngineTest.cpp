@@ -3,7 +3,6 @@
 // mouse events through the engine's flip.
 #include "EngineFixture.h"
 #include "UiKitFixtures.h"
-
 #include "engine/BitMapFont.h"
 #include "engine/GeneralPopup.h"
 #include "engine/Menu.h"
