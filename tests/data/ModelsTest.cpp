@@ -367,16 +367,16 @@ TEST_F(ShipModels, EveryTextureAModelNamesExistsWithItsCamouflageSchemes)
             Z3dFile model;
             ASSERT_TRUE(LoadModel(row.key + suffix, model)) << model.Error();
             for (const Z3dPart& part : model.Parts()) {
-                // The loader asks for "<stem>_<n>.BMP" on the hull and the gun houses.
-                const bool variants = part.name == "Hull" || part.name.rfind("Gun", 0) == 0;
                 for (const Z3dMaterial& material : part.materials) {
                     if (material.texture.empty()) {
                         continue;
                     }
-                    const std::string stem = material.texture.substr(0, material.texture.size() - 4);
-                    std::vector<std::string> names = { stem + ".BMP" };
-                    for (int n = 1; variants && n <= 8; ++n) {
-                        names.push_back(stem + "_" + std::to_string(n) + ".BMP");
+                    // Every variant a ship can be given; only the hull and gun houses change with it.
+                    std::vector<std::string> names;
+                    for (int variant = -1; variant <= 8; ++variant) {
+                        if (variant != 0) {
+                            names.push_back(Z3dFile::TextureFileName(material.texture, part.name, variant));
+                        }
                     }
                     for (const std::string& name : names) {
                         if (checked.insert(name).second) {
