@@ -1,5 +1,6 @@
 #include "engine/Bitmap.h"
 
+#include "core/Catalog.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
 
@@ -14,7 +15,7 @@ static_assert(std::endian::native == std::endian::little, "file records are read
 
 namespace {
 
-// Reads a file image in order, from memory or from an open file, and never past its end.
+// Reads a file image in order, from memory or from a catalog slot, and never past its end.
 class BmpSource {
 public:
     BmpSource(const uint8_t* data, size_t size)
@@ -22,16 +23,26 @@ public:
         , left(size)
     {
     }
-    explicit BmpSource(FILE* file)
-        : file(file)
+    explicit BmpSource(int slot)
+        : slot(slot)
     {
     }
 
     // True when all n bytes were read.
     bool Read(void* out, size_t n)
     {
-        if (file)
-            return std::fread(out, 1, n, file) == n;
+        if (slot >= 0) {
+            uint8_t* p = static_cast<uint8_t*>(out);
+            while (n > 0) {
+                int chunk = static_cast<int>(std::min<size_t>(n, 1u << 24));
+                int got = ReadCatFile(p, 1, chunk, slot);
+                if (got <= 0)
+                    return false;
+                p += got;
+                n -= static_cast<size_t>(got);
+            }
+            return true;
+        }
         if (n > left)
             return false;
         std::memcpy(out, data, n);
@@ -43,7 +54,7 @@ public:
     template <typename T> bool ReadRecord(T& record) { return Read(&record, sizeof record); }
 
 private:
-    FILE* file = nullptr;
+    int slot = -1;
     const uint8_t* data = nullptr;
     size_t left = 0;
 };
@@ -92,9 +103,13 @@ uint16_t PackPixel(const SurfaceChannelInfo& c, uint8_t r, uint8_t g, uint8_t b)
     return static_cast<uint16_t>((r >> c.reduceR) << c.posR | (g >> c.reduceG) << c.posG | (b >> c.reduceB) << c.posB);
 }
 
-// Copies the part of the picture that fits the surface, upright.
 bool Convert(const BmpImage& image, platform::Surface* surface)
 {
+    const int bits = image.Bits();
+    if ((bits != 8 && bits != 24) || image.Width() < 1 || image.Height() < 1
+        || image.rowSize < static_cast<size_t>(image.Width()) * (bits / 8)
+        || image.rows.size() < image.rowSize * static_cast<size_t>(image.Height()))
+        return false;
     SurfaceChannelInfo channels;
     if (!GetSurfaceChannelInfo(surface, channels))
         return false;
@@ -130,6 +145,11 @@ void Put32(uint8_t* p, uint32_t v)
 
 } // namespace
 
+bool BmpImageToSurface(const BmpImage& image, platform::Surface* surface)
+{
+    return Convert(image, surface);
+}
+
 bool ParseBmp(const uint8_t* data, size_t size, const char* name, const char* who, BmpImage& out)
 {
     BmpSource source(data, size);
@@ -138,14 +158,14 @@ bool ParseBmp(const uint8_t* data, size_t size, const char* name, const char* wh
 
 bool ReadBmpFile(const char* name, const char* who, BmpImage& out)
 {
-    FILE* file = platform::OpenFile(name, "rb");
-    if (!file) {
+    int slot = OpenCatFile(name, catalogHandle);
+    if (slot < 0) {
         platform::DebugPrintf("%s() - Failed to open file \"%s\"\n", who, name);
         return false;
     }
-    BmpSource source(file);
+    BmpSource source(slot);
     bool ok = Parse(source, name, who, out);
-    std::fclose(file);
+    CloseCatFile(slot);
     return ok;
 }
 

@@ -61,6 +61,8 @@ struct BmpImage {
 // Parses a whole file image. who names the calling function in the one
 // diagnostic line written on failure; name is the file name for that line.
 bool ParseBmp(const uint8_t* data, size_t size, const char* name, const char* who, BmpImage& out);
+// Copies the part of a parsed picture that fits the surface, upright, in the surface's channel layout.
+bool BmpImageToSurface(const BmpImage& image, platform::Surface* surface);
 // Reads a game file (the catalog, falling back to the disk) and parses it.
 bool ReadBmpFile(const char* name, const char* who, BmpImage& out);
 

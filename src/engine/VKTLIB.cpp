@@ -16,6 +16,7 @@ VKTLIB::VKTLIB() = default;
 VKTLIB::~VKTLIB()
 {
     input.reset();
+    engine3D.reset();
     backBuffer.Release();
     primary.Release();
     if (videoStartedHere) {
@@ -104,7 +105,27 @@ bool VKTLIB::Init(const char* iniPath)
     }
     platform::DebugPrintf("TMLOG: Video %s, %dx%d%s\n", platform::VideoDescription().c_str(), screenX, screenY,
         fullScreen ? ", whole desktop" : "");
-    MakeViewport(viewDistance + viewDistance / 1000.0f, true);
+    const Rect& v = viewportRect;
+    if (v.left < 0 || v.top < 0 || v.left >= v.right || v.top >= v.bottom || v.right > screenX || v.bottom > screenY) {
+        platform::DebugPrintf("WARNING: VKTLIB::Init() - viewport %d,%d,%d,%d in %s does not fit the screen; the "
+                              "whole screen is used\n",
+            v.left, v.top, v.right, v.bottom, iniPath);
+        viewportRect = Rect { 0, 0, screenX, screenY };
+        requestedView = viewportRect;
+    }
+    Engine3DSettings settings;
+    settings.screenX = screenX;
+    settings.screenY = screenY;
+    settings.viewport = viewportRect;
+    settings.viewDistance = viewDistance;
+    settings.fov = fov;
+    settings.hardware = hardware != 0;
+    settings.backend = platform::VideoIsNull() ? rm::BackendKind::Null : renderBackend;
+    engine3D = std::make_unique<Engine3D>();
+    if (!engine3D->Init(settings)) {
+        platform::DebugOutput("TMERR: Could not create the 3D device\n");
+        return false;
+    }
     return true;
 }
 
@@ -113,19 +134,10 @@ void VKTLIB::CreateInput()
     input = std::make_unique<INPUT>(this);
 }
 
-void VKTLIB::MakeViewport(float backClip, bool setField)
-{
-    viewport.rect = viewportRect;
-    viewport.backClip = backClip;
-    viewport.frontClip = 1.0f;
-    viewport.fieldSet = setField;
-    viewport.field = setField ? std::tan(fov / 2.0f * 0.017453292f) : 0.0f;
-    ++viewport.generation;
-}
-
 void VKTLIB::ResetScene()
 {
-    MakeViewport(viewDistance + viewDistance / 1000.0f, true);
+    if (engine3D)
+        engine3D->ResetScene();
 }
 
 void VKTLIB::SetViewport(int left, int top, int right, int bottom)
@@ -137,8 +149,8 @@ void VKTLIB::SetViewport(int left, int top, int right, int bottom)
     if (right > screenX || bottom > screenY)
         return;
     viewportRect = requestedView;
-    // A changed viewport keeps the 3D layer's default field until the next scene reset.
-    MakeViewport(viewDistance, false);
+    if (engine3D)
+        engine3D->SetViewport(left, top, right, bottom);
 }
 
 void VKTLIB::RestoreSurfaces()
@@ -148,16 +160,27 @@ void VKTLIB::RestoreSurfaces()
 
 void VKTLIB::ClearZBuffer()
 {
-    // The 3D view's depth is cleared by the 3D layer, which draws through here once it exists.
+    if (engine3D)
+        engine3D->ClearZBuffer();
 }
 
 void VKTLIB::Move(float dt)
 {
-    (void)dt;
+    // The camera, sky, ocean and ticker steps join here as those subsystems arrive.
+    if (engine3D)
+        engine3D->MoveObjects(dt);
 }
 
 void VKTLIB::Render()
 {
+    if (!engine3D)
+        return;
+    SCENEOBJECT* ocean = nullptr;
+    SCENEOBJECT* sky = nullptr;
+    bool night = false;
+    if (flipHooks.battleWorld)
+        flipHooks.battleWorld(ocean, sky, night);
+    engine3D->Render(ocean, sky, night, &backBuffer);
 }
 
 void VKTLIB::Flip(const Point* offset)
@@ -165,6 +188,8 @@ void VKTLIB::Flip(const Point* offset)
     (void)offset;
     if (flipHooks.reapSounds)
         flipHooks.reapSounds();
+    if (engine3D && engine3D->device)
+        engine3D->device->Update();
     if (flipHooks.updateGeneralPopup)
         flipHooks.updateGeneralPopup();
     if (input && !(flipHooks.runningToEnd && flipHooks.runningToEnd()))

@@ -4,6 +4,7 @@
 // "Ini\VktLib.ini" and the view rectangle of the 3D view. One exists, inside
 // the game object.
 
+#include "engine/Engine3D.h"
 #include "platform/Surface.h"
 #include "platform/Types.h"
 
@@ -12,27 +13,16 @@
 
 class INIFILE;
 class INPUT;
+class SCENEOBJECT;
 
-// The settings of the 3D view's viewport as the engine last asked for them;
-// the 3D layer makes its viewport from these.
-struct ViewportSettings {
-    Rect rect;
-    float backClip = 0.0f;
-    float frontClip = 1.0f;
-    // Half the field of view as its tangent; fieldSet false means the 3D
-    // layer's default field.
-    float field = 0.0f;
-    bool fieldSet = false;
-    // Grows each time the viewport is made anew.
-    int generation = 0;
-};
-
-// What the flip calls of subsystems above the engine (sound upkeep, the
-// general popup, the run-to-end flag); each may be left null.
+// What the frame cycle asks of subsystems above the engine (sound upkeep,
+// the general popup, the battle state's run-to-end flag and its 3D world);
+// each may be left null.
 struct FlipHooks {
     void (*reapSounds)() = nullptr;
     void (*updateGeneralPopup)() = nullptr;
     bool (*runningToEnd)() = nullptr;
+    void (*battleWorld)(SCENEOBJECT*& ocean, SCENEOBJECT*& sky, bool& night) = nullptr;
 };
 
 class VKTLIB {
@@ -91,7 +81,10 @@ public:
     // The sound system's on switch (SOUND; on when absent).
     uint8_t soundOn = 1;
     Rect requestedView;
-    ViewportSettings viewport;
+    // The 3D side: device, viewport, scene and texture cache. The back end is
+    // chosen before Init (GL when it can be had; tests pick the null one).
+    std::unique_ptr<Engine3D> engine3D;
+    rm::BackendKind renderBackend = rm::BackendKind::Automatic;
     float fadeFactor = 1.0f;
     uint8_t fadeActive = 0;
     // The 3D view's size, stored by the battle runner; nothing reads it.
@@ -100,7 +93,6 @@ public:
 
 private:
     void ReadMovieFolder(INIFILE& ini);
-    void MakeViewport(float backClip, bool setField);
 
     FlipHooks flipHooks;
     bool videoStartedHere = false;

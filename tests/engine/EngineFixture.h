@@ -38,6 +38,7 @@ protected:
         WriteIni("[VKTLIB]\nSCREENX = 640\nSCREENY = 480\nVIEWPORTRIGHT = 640\nVIEWPORTBOTTOM = 320\n"
                  "VIEWDISTANCE = 20000\nFOV = 60\n");
         engine = std::make_unique<VKTLIB>();
+        engine->renderBackend = rm::BackendKind::Null;
         ASSERT_TRUE(engine->Init("Ini\\VktLib.ini"));
         engine->CreateInput();
     }

@@ -1,0 +1,140 @@
+#include "EngineFixture.h"
+#include "platform/Log.h"
+
+#include <cmath>
+
+namespace {
+
+using VKTLIBTest = EngineTest;
+
+TEST_F(VKTLIBTest, SettingsComeFromTheIniGroup)
+{
+    WriteIni("[OTHER]\nSCREENX = 1\n"
+             "[VKTLIB]\nFULLSCREEN = 0\nHARDWARE = 1\nVIEWDISTANCE = 20000.5\nFOV = 60\nSCREENX = 640\nSCREENY = 480\n"
+             "VIEWPORTLEFT = 0\nVIEWPORTTOP = 0\nVIEWPORTRIGHT = 640\nVIEWPORTBOTTOM = 320\nCDROM = D:\\\n"
+             "SOUND = 0\nGRAPHICS = 1\nMovies = Movies Folder\n");
+    VKTLIB e;
+    e.renderBackend = rm::BackendKind::Null;
+    platform::LogCapture log;
+    ASSERT_TRUE(e.Init("Ini\\VktLib.ini"));
+    EXPECT_EQ(e.fullScreen, 0);
+    EXPECT_EQ(e.hardware, 1);
+    EXPECT_FLOAT_EQ(e.viewDistance, 20000.5f);
+    EXPECT_FLOAT_EQ(e.fov, 60.0f);
+    EXPECT_EQ(e.screenX, 640);
+    EXPECT_EQ(e.screenY, 480);
+    EXPECT_EQ(e.viewportRect.right, 640);
+    EXPECT_EQ(e.viewportRect.bottom, 320);
+    EXPECT_EQ(e.requestedView.bottom, 320);
+    EXPECT_STREQ(e.cdrom, "D:\\");
+    EXPECT_EQ(e.soundOn, 0);
+    EXPECT_EQ(e.graphics, 1);
+    EXPECT_STREQ(e.movieFolder, "Movies Folder");
+    EXPECT_EQ(e.backBuffer.Width(), 640);
+    EXPECT_EQ(e.primary.Height(), 480);
+    EXPECT_TRUE(platform::WindowIsOpen());
+    EXPECT_TRUE(log.Contains("TMLOG: Enumerating 2D Hardware Devices\n"));
+    EXPECT_TRUE(log.Contains("TMLOG: No 2D Hardware Device. Resorting to 2D HEL\n"));
+    EXPECT_TRUE(log.Contains("REGISTRY NOTE: File name was found in the registry!\n"));
+    // First viewport: back clip a thousandth beyond the view distance, field from the FOV.
+    ASSERT_NE(e.engine3D, nullptr);
+    ASSERT_NE(e.engine3D->viewport, nullptr);
+    EXPECT_FLOAT_EQ(e.engine3D->viewport->GetBack(), 20000.5f * 1.001f);
+    EXPECT_FLOAT_EQ(e.engine3D->viewport->GetField(), std::tan(30.0f * 0.017453292f));
+}
+
+TEST_F(VKTLIBTest, AbsentKeysLeaveDefaults)
+{
+    WriteIni("[VKTLIB]\nSCREENX = 640\nSCREENY = 480\n");
+    VKTLIB e;
+    e.renderBackend = rm::BackendKind::Null;
+    platform::LogCapture log;
+    ASSERT_TRUE(e.Init("Ini\\VktLib.ini"));
+    EXPECT_EQ(e.fullScreen, 0);
+    EXPECT_EQ(e.hardware, 0);
+    EXPECT_EQ(e.soundOn, 1) << "sound is on unless switched off";
+    EXPECT_EQ(e.graphics, 0);
+    EXPECT_STREQ(e.cdrom, "");
+    EXPECT_STREQ(e.movieFolder, "");
+    EXPECT_FALSE(log.Contains("Enumerating"));
+    EXPECT_TRUE(log.Contains("WARNING: VKTLIB::Init() - viewport 0,0,0,0"));
+    EXPECT_EQ(e.viewportRect.right, 640);
+    EXPECT_EQ(e.viewportRect.bottom, 480);
+    EXPECT_TRUE(log.Contains("REGISTRY NOTE: Registry file is Opened!\nREGISTRY NOTE: Could not find the Registry "
+                             "file!\nREGISTRY NOTE: Registry file is Closed!\n"));
+}
+
+TEST_F(VKTLIBTest, LongCdromValueIsCutTo127Characters)
+{
+    std::string longCd(200, 'c');
+    WriteIni("[VKTLIB]\nSCREENX = 640\nSCREENY = 480\nCDROM = " + longCd + "\n");
+    VKTLIB e;
+    ASSERT_TRUE(e.Init("Ini\\VktLib.ini"));
+    EXPECT_EQ(std::string(e.cdrom), std::string(127, 'c'));
+}
+
+TEST_F(VKTLIBTest, ImpossibleScreenSizeIsRefused)
+{
+    for (const char* ini :
+        { "[VKTLIB]\n", "[VKTLIB]\nSCREENX = 640\nSCREENY = -480\n", "[VKTLIB]\nSCREENX = 100000\nSCREENY = 480\n" }) {
+        WriteIni(ini);
+        VKTLIB e;
+        platform::LogCapture log;
+        EXPECT_FALSE(e.Init("Ini\\VktLib.ini")) << ini;
+        EXPECT_TRUE(log.Contains("TMERR: Impossible screen size")) << ini;
+    }
+}
+
+TEST_F(VKTLIBTest, SetViewportRules)
+{
+    StartEngine();
+    VKTLIB& e = *engine;
+    const rm::Viewport* first = e.engine3D->viewport;
+    const float defaultField = 0.5f;
+
+    e.SetViewport(0, 0, 640, 320); // the current rectangle
+    EXPECT_EQ(e.engine3D->viewport, first);
+
+    e.SetViewport(0, 0, 641, 480); // beyond the screen: only the request is kept
+    EXPECT_EQ(e.requestedView.right, 641);
+    EXPECT_EQ(e.viewportRect.right, 640);
+    EXPECT_EQ(e.viewportRect.bottom, 320);
+    EXPECT_EQ(e.engine3D->viewportRect.bottom, 320);
+
+    e.SetViewport(0, 0, 640, 480);
+    EXPECT_EQ(e.viewportRect.bottom, 480);
+    EXPECT_EQ(e.engine3D->viewportRect.bottom, 480);
+    EXPECT_FLOAT_EQ(e.engine3D->viewport->GetBack(), 20000.0f);
+    EXPECT_FLOAT_EQ(e.engine3D->viewport->GetField(), defaultField);
+
+    e.ResetScene();
+    EXPECT_FLOAT_EQ(e.engine3D->viewport->GetBack(), 20000.0f * 1.001f);
+    EXPECT_FLOAT_EQ(e.engine3D->viewport->GetField(), std::tan(30.0f * 0.017453292f));
+    EXPECT_EQ(e.engine3D->viewportRect.bottom, 480);
+}
+
+TEST_F(VKTLIBTest, FlipShowsTheBackBufferAndKeepsIt)
+{
+    StartEngine();
+    static int reaped = 0, popups = 0;
+    reaped = popups = 0;
+    FlipHooks hooks;
+    hooks.reapSounds = [] { ++reaped; };
+    hooks.updateGeneralPopup = [] { ++popups; };
+    engine->SetFlipHooks(hooks);
+    Rect box { 10, 10, 20, 20 };
+    engine->backBuffer.Fill(0x0841);
+    engine->FillSurface(&engine->backBuffer, 0xF800, &box);
+    engine->Flip();
+    platform::Surface shown;
+    ASSERT_TRUE(platform::ReadWindowPicture(shown));
+    EXPECT_EQ(shown.GetPixel(15, 15), 0xF800);
+    EXPECT_EQ(shown.GetPixel(25, 15), 0x0841);
+    EXPECT_EQ(engine->primary.GetPixel(15, 15), 0xF800);
+    // The back buffer is not swapped away: the next frame starts from it.
+    EXPECT_EQ(engine->backBuffer.GetPixel(15, 15), 0xF800);
+    EXPECT_EQ(reaped, 1);
+    EXPECT_EQ(popups, 1);
+}
+
+} // namespace
