@@ -170,6 +170,18 @@ private:
     void BindTexture(const Texture* texture);
     bool UploadGroup(const Mesh::Group& group);
     void DrawDecals(const RenderPass& pass, size_t first, size_t last);
+    // Opaque, depth-tested mesh groups are drawn together: transformed on the CPU into one
+    // stream per texture and lighting, which saves the per-draw cost that dominates on llvmpipe.
+    struct Batch {
+        const Texture* texture;
+        bool lit;
+        std::vector<GpuVertex> vertices;
+    };
+    static bool Batchable(const DrawItem& item);
+    void AddToBatch(const DrawItem& item);
+    void FlushBatches();
+    std::vector<Batch> batches;
+    GLuint batchBuffer = 0;
 
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
@@ -274,6 +286,7 @@ bool GlBackend::Init(int w, int h)
                 u("uLightCone"), u("uTexture"), u("uTextured"), u("uFog"), u("uFogColor"), u("uFogRange") };
             glGenVertexArrays(1, &vao);
             glGenBuffers(1, &decalBuffer);
+            glGenBuffers(1, &batchBuffer);
             glViewport(0, 0, width, height);
             glClearColor(0, 0, 0, 0);
             glClearDepth(1.0);
@@ -302,6 +315,8 @@ GlBackend::~GlBackend()
                 glDeleteVertexArrays(1, &vao);
             if (decalBuffer)
                 glDeleteBuffers(1, &decalBuffer);
+            if (batchBuffer)
+                glDeleteBuffers(1, &batchBuffer);
             if (framebuffer)
                 glDeleteFramebuffers(1, &framebuffer);
             if (colorBuffer)
@@ -478,6 +493,88 @@ void GlBackend::DrawDecals(const RenderPass& pass, size_t first, size_t last)
     }
 }
 
+bool GlBackend::Batchable(const DrawItem& item)
+{
+    if (item.kind != DrawItem::Kind::MeshGroup || item.blend || !item.depthTest)
+        return false;
+    // A projective matrix (none arrives here but shadows) cannot be applied per vertex up front.
+    const Matrix& w = item.world;
+    return w.m[3] == 0.0f && w.m[7] == 0.0f && w.m[11] == 0.0f && w.m[15] == 1.0f;
+}
+
+void GlBackend::AddToBatch(const DrawItem& item)
+{
+    const Mesh::Group& group = item.mesh->Groups()[item.group];
+    bool lit = group.quality.lit;
+    Batch* batch = nullptr;
+    for (Batch& b : batches) {
+        if (b.texture == group.texture && b.lit == lit) {
+            batch = &b;
+            break;
+        }
+    }
+    if (!batch) {
+        batches.push_back({ group.texture, lit, {} });
+        batch = &batches.back();
+    }
+    // The group colour is folded into each vertex; normals are turned but not scaled.
+    const uint32_t gc = group.color;
+    const float gr = ((gc >> 16) & 0xFF) / 255.0f, gg = ((gc >> 8) & 0xFF) / 255.0f, gb = (gc & 0xFF) / 255.0f,
+                ga = ((gc >> 24) & 0xFF) / 255.0f;
+    const bool white = gc == 0xFFFFFFFF;
+    const Matrix& w = item.world;
+    Vec3 ax = Normalize(w.AxisX()), ay = Normalize(w.AxisY()), az = Normalize(w.AxisZ());
+    const std::vector<Vertex>& tris = group.Triangles();
+    size_t start = batch->vertices.size();
+    batch->vertices.resize(start + tris.size());
+    GpuVertex* out = batch->vertices.data() + start;
+    for (const Vertex& v : tris) {
+        Vec3 p = w.TransformPoint(v.position);
+        Vec3 n = ax * v.normal.x + ay * v.normal.y + az * v.normal.z;
+        uint32_t c = v.color;
+        if (!white) {
+            auto mul = [](uint32_t channel, float f) { return static_cast<uint32_t>(channel * f + 0.5f); };
+            c = mul(c >> 24, ga) << 24 | mul((c >> 16) & 0xFF, gr) << 16 | mul((c >> 8) & 0xFF, gg) << 8
+                | mul(c & 0xFF, gb);
+        }
+        *out++ = { { p.x, p.y, p.z }, { n.x, n.y, n.z }, { v.u, v.v }, c };
+    }
+}
+
+void GlBackend::FlushBatches()
+{
+    if (batches.empty())
+        return;
+    Matrix identity;
+    glUniformMatrix4fv(loc.world, 1, GL_FALSE, identity.m);
+    ColorUniform(loc.groupColor, 0xFFFFFFFF);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glBindBuffer(GL_ARRAY_BUFFER, batchBuffer);
+    size_t total = 0;
+    for (const Batch& b : batches)
+        total += b.vertices.size();
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(total * sizeof(GpuVertex)), nullptr, GL_STREAM_DRAW);
+    size_t offset = 0;
+    for (const Batch& b : batches) {
+        glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(offset * sizeof(GpuVertex)),
+            static_cast<GLsizeiptr>(b.vertices.size() * sizeof(GpuVertex)), b.vertices.data());
+        offset += b.vertices.size();
+    }
+    SetAttributes();
+    offset = 0;
+    for (const Batch& b : batches) {
+        glUniform1i(loc.lit, b.lit ? 1 : 0);
+        glUniform1i(loc.textured, b.texture ? 1 : 0);
+        if (b.texture)
+            BindTexture(b.texture);
+        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(offset), static_cast<GLsizei>(b.vertices.size()));
+        offset += b.vertices.size();
+    }
+    batches.clear();
+}
+
 bool GlBackend::Render(const RenderPass& pass)
 {
     ContextScope scope(window, context);
@@ -527,6 +624,13 @@ bool GlBackend::Render(const RenderPass& pass)
     size_t i = 0;
     while (i < pass.items.size()) {
         const DrawItem& item = pass.items[i];
+        if (Batchable(item)) {
+            AddToBatch(item);
+            ++i;
+            continue;
+        }
+        // Whatever is drawn in order (blended, without depth, decals, shadows) comes after the batches before it.
+        FlushBatches();
         if (item.kind == DrawItem::Kind::Decal) {
             size_t end = i;
             while (end < pass.items.size() && pass.items[end].kind == DrawItem::Kind::Decal)
@@ -569,6 +673,7 @@ bool GlBackend::Render(const RenderPass& pass)
             glDisable(GL_POLYGON_OFFSET_FILL);
         ++i;
     }
+    FlushBatches();
     glBindVertexArray(0);
     return glGetError() == GL_NO_ERROR;
 }
