@@ -137,7 +137,7 @@ void FinishBattle()
     w.accelerating = 0;
     if (w.mapShown)
         FreeMap();
-    SCENE* scene = GetScene();
+    auto* scene = GetScene();
     scene->RemoveObject(w.sky);
     scene->RemoveObject(w.ocean);
     scene->RemoveObject(w.sunLight);

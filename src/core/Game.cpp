@@ -182,9 +182,14 @@ void Game::SetViewSize(int width, int height)
 
 void Game::ShowAlert(const char* text)
 {
-    // The box holds the screen for five seconds through the injectable sleep.
-    ErrorScreen screen;
-    screen.SetTarget(&engine.primary);
-    screen.ShowMessage(text);
-    platform::DebugOutput("\n");
+    // The box holds the screen for five seconds; without a screen the wait is kept, through the same injectable sleep.
+    if (engine.primary.IsValid()) {
+        ErrorScreen screen;
+        screen.SetTarget(&engine.primary);
+        screen.ShowMessage(text);
+        platform::DebugOutput("\n");
+    } else {
+        platform::DebugPrintf("%s\n", text);
+        platform::Sleep(5000);
+    }
 }

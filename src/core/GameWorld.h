@@ -100,8 +100,8 @@ public:
     OCEAN* ocean = nullptr;
     SKY* sky = nullptr;
     MOON* moon = nullptr;
-    LIGHT* ambientLight = nullptr;
-    LIGHT* sunLight = nullptr;
+    standin::LIGHT* ambientLight = nullptr;
+    standin::LIGHT* sunLight = nullptr;
     int skyLevelWanted = 0;
     int skyLevelApplied = 1;
 

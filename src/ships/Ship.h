@@ -82,13 +82,13 @@ public:
 
     // Set-up from the class row and the named parts of the model. False when
     // the class is not in the table (the ship is then left unused).
-    bool SetupFromClass(bool viewerPools, LIGHT* shadowLight, const char* classNameText, int variant);
+    bool SetupFromClass(bool viewerPools, standin::LIGHT* shadowLight, const char* classNameText, int variant);
     bool Reset();
     SPATIALOBJECT* GetCurrentLOD() const { return lods ? &lods[currentLod] : nullptr; }
     const ShipClassData& ClassData() const;
 
     // Model upkeep of the full, medium and low detail models.
-    bool LoadModel(const char* folder, LIGHT* shadowLight, int variant);
+    bool LoadModel(const char* folder, standin::LIGHT* shadowLight, int variant);
     void SetTextureVariant(int variant);
     void SelectLOD();
     bool RestoreModel(const char*) { return true; }

@@ -55,7 +55,7 @@ void ToUpper(char* text)
 
 } // namespace
 
-bool Ship::SetupFromClass(bool viewerPools, LIGHT* shadowLight, const char* classNameText, int variant)
+bool Ship::SetupFromClass(bool viewerPools, standin::LIGHT* shadowLight, const char* classNameText, int variant)
 {
     GameWorld& w = game.world;
     snprintf(className, sizeof className, "%s", classNameText);
