@@ -114,6 +114,34 @@ bool Z3dFile::SwapsPlateCorners(std::string_view name, size_t vertexCount)
     return last == 'T' && (name[length - 5] == 'P' || name[length - 5] == 'S');
 }
 
+std::string Z3dFile::TextureFileName(std::string_view materialTexture, std::string_view partName, int variant)
+{
+    std::string name(materialTexture);
+    for (char& c : name) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+    }
+    // Names shorter than an extension are refused when the file is read.
+    name.erase(name.size() >= 4 ? name.size() - 4 : 0);
+    if (variant != -1 && (partName == "Hull" || StartsWithNoCase(partName, "Gun"))) {
+        return name + "_" + std::to_string(variant) + ".BMP";
+    }
+    return name + ".BMP";
+}
+
+float Z3dFile::MeshTexCoord(int16_t stored)
+{
+    float value = static_cast<float>(stored) / 4095.0f;
+    if (value >= 0.995f) {
+        value -= 0.005f;
+    }
+    if (value <= 0.005f) {
+        value += 0.005f;
+    }
+    return value;
+}
+
 bool Z3dFile::BuildVertexTable(const Z3dPart& part, std::vector<Z3dTableVertex>& table,
                                std::vector<uint32_t>& cornerEntries)
 {

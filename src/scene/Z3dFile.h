@@ -119,6 +119,13 @@ public:
     static bool BuildVertexTable(const Z3dPart& part, std::vector<Z3dTableVertex>& table,
                                  std::vector<uint32_t>& cornerEntries);
 
+    // The bitmap a material of a part loads: the name in upper case with its
+    // extension replaced by ".BMP", or by "_<variant>.BMP" on the part "Hull"
+    // and on parts whose names begin with "Gun" when a variant (not -1) is given.
+    static std::string TextureFileName(std::string_view materialTexture, std::string_view partName, int variant);
+    // A stored texture coordinate as the mesh takes it: 0..1, kept 0.005 inside the edges.
+    static float MeshTexCoord(int16_t stored);
+
     static constexpr int maxParts = 4096;
 
 private:

@@ -318,6 +318,35 @@ TEST_F(ShipModels, BowPointsDownZAndPlatesFaceOutward)
     }
 }
 
+// Faces show their front only; the hull must turn every face outward.
+TEST_F(ShipModels, HullFacesTurnOutward)
+{
+    for (const ClassRow& row : classes) {
+        SCOPED_TRACE(row.key);
+        for (const char* suffix : { ".z3d", "_L.z3d" }) {
+            Z3dFile model;
+            ASSERT_TRUE(LoadModel(row.key + suffix, model)) << model.Error();
+            for (const char* name : { "Hull", "HullBot" }) {
+                const Z3dPart& part = model.Part(model.FindPart(name));
+                int wrong = 0;
+                for (const Z3dFace& face : part.faces) {
+                    const Vec3 n = FaceNormal(part, face);
+                    Vec3 c;
+                    for (uint16_t k : face.corner) {
+                        c = { c.x + part.vertices[k].x / 3, c.y + part.vertices[k].y / 3, c.z + part.vertices[k].z / 3 };
+                    }
+                    if (std::fabs(n.x) > std::fabs(n.y) && std::fabs(n.x) > std::fabs(n.z) && std::fabs(c.x) > 0.1f) {
+                        wrong += (n.x > 0) != (c.x > 0); // sides: away from the centreline
+                    } else if (std::fabs(n.y) > std::fabs(n.z)) {
+                        wrong += (n.y > 0) != (std::string(name) == "Hull"); // deck up, bottom down
+                    }
+                }
+                EXPECT_EQ(wrong, 0) << suffix << " " << name;
+            }
+        }
+    }
+}
+
 // An 8-bit uncompressed picture, the only kind the texture cache takes.
 bool IsPaletteBitmap(const std::string& path)
 {
@@ -338,16 +367,16 @@ TEST_F(ShipModels, EveryTextureAModelNamesExistsWithItsCamouflageSchemes)
             Z3dFile model;
             ASSERT_TRUE(LoadModel(row.key + suffix, model)) << model.Error();
             for (const Z3dPart& part : model.Parts()) {
-                // The loader asks for "<stem>_<n>.BMP" on the hull and the gun houses.
-                const bool variants = part.name == "Hull" || part.name.rfind("Gun", 0) == 0;
                 for (const Z3dMaterial& material : part.materials) {
                     if (material.texture.empty()) {
                         continue;
                     }
-                    const std::string stem = material.texture.substr(0, material.texture.size() - 4);
-                    std::vector<std::string> names = { stem + ".BMP" };
-                    for (int n = 1; variants && n <= 8; ++n) {
-                        names.push_back(stem + "_" + std::to_string(n) + ".BMP");
+                    // Every variant a ship can be given; only the hull and gun houses change with it.
+                    std::vector<std::string> names;
+                    for (int variant = -1; variant <= 8; ++variant) {
+                        if (variant != 0) {
+                            names.push_back(Z3dFile::TextureFileName(material.texture, part.name, variant));
+                        }
                     }
                     for (const std::string& name : names) {
                         if (checked.insert(name).second) {
@@ -425,19 +454,24 @@ TEST(ModelMaker, TwoRunsWriteIdenticalFiles)
     ASSERT_EQ(status, 0);
     RunModelMaker(second.Path(), DescriptionFiles(), status);
     ASSERT_EQ(status, 0);
-    size_t files = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(first.Path() + "/Meshes")) {
-        std::string a, b;
-        ASSERT_TRUE(testsupport::ReadFile(entry.path().string(), a));
-        ASSERT_TRUE(testsupport::ReadFile(second.Path() + "/Meshes/" + entry.path().filename().string(), b));
-        EXPECT_TRUE(a == b) << entry.path().filename();
-        // The build's own copy is the same too.
-        std::string built;
-        ASSERT_TRUE(testsupport::ReadFile(MeshPath(entry.path().filename().string()), built));
-        EXPECT_TRUE(a == built) << entry.path().filename();
-        ++files;
+    std::map<std::string, size_t> files;
+    for (const char* folder : { "Meshes", "Textures" }) {
+        for (const auto& entry : std::filesystem::directory_iterator(first.Path() + "/" + folder)) {
+            const std::string name = std::string(folder) + "/" + entry.path().filename().string();
+            std::string a, b;
+            ASSERT_TRUE(testsupport::ReadFile(entry.path().string(), a));
+            ASSERT_TRUE(testsupport::ReadFile(second.Path() + "/" + name, b));
+            EXPECT_TRUE(a == b) << name;
+            // The build's own copy is the same too.
+            std::string built;
+            ASSERT_TRUE(testsupport::ReadFile(testsupport::GamedataPath(name), built));
+            EXPECT_TRUE(a == built) << name;
+            files[folder] += 1;
+        }
     }
-    EXPECT_EQ(files, 3 * ReadClassTable().size() + 3);
+    // Per navy a hull and a gun paint, each plain and in eight schemes.
+    EXPECT_EQ(files["Textures"], 4u * 2u * 9u);
+    EXPECT_EQ(files["Meshes"], 3 * ReadClassTable().size() + 3);
 }
 
 TEST(ModelMaker, RefusesBadDescriptionsNamingFileAndLine)
