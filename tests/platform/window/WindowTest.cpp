@@ -23,16 +23,22 @@ platform::Surface KnownPicture()
     return s;
 }
 
+// One window for the whole program: the GL driver stays loaded to the end, so
+// the leak checker can name the driver's own allocations (lsan.supp).
 class WindowTest : public testing::Test {
 protected:
-    void SetUp() override
+    static void SetUpTestSuite()
     {
         platform::SetLogToStderr(true);
-        ASSERT_TRUE(platform::StartVideo(platform::VideoDriver::Sdl));
-        ASSERT_TRUE(platform::OpenWindow("Thalassomachia", 640, 480, false));
+        started = platform::StartVideo(platform::VideoDriver::Sdl) &&
+                  platform::OpenWindow("Thalassomachia", 640, 480, false);
     }
-    void TearDown() override { platform::StopVideo(); }
+    void SetUp() override { ASSERT_TRUE(started) << "no window: " << platform::VideoDescription(); }
+
+    static bool started;
 };
+
+bool WindowTest::started = false;
 
 TEST_F(WindowTest, PresentedPictureIsWhatTheWindowShows)
 {
