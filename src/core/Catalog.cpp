@@ -106,7 +106,8 @@ int OpenMember(const char* path, int entryIndex, int slotIndex)
     if (e.packedSize == 0) {
         slot.archivePosition = e.offset;
     } else {
-        if (static_cast<uint64_t>(e.size) > static_cast<uint64_t>(e.packedSize) * kMaxDeflateRatio) {
+        if (static_cast<uint64_t>(e.size) > static_cast<uint64_t>(e.packedSize) * kMaxDeflateRatio
+            || e.size > static_cast<uint32_t>(INT32_MAX - 256) || e.packedSize > static_cast<uint32_t>(INT32_MAX)) {
             ReportWithPath("Inline decompression error with %s", path, "OpenFileInCat()");
             return -1;
         }

@@ -1,6 +1,6 @@
 #include "core/Catalog.h"
-#include "core/Compressor.h"
 
+#include "core/Compressor.h"
 #include "core/Utilities.h"
 #include "platform/Log.h"
 #include "support/TestSupport.h"
@@ -230,6 +230,40 @@ TEST_F(CatalogTest, SlotsReadAlternatelyAndEndCleanly)
     ASSERT_TRUE(testsupport::ReadFile("Boom.out", extracted));
     EXPECT_TRUE(extracted == Members().at("Sounds/MIXED case/Boom.Wav"));
     EXPECT_FALSE(ExtractFileFromCat("Not\\There.bin", "x.out", catalogHandle));
+}
+
+TEST_F(CatalogTest, ACatalogCutShortUnderneathNeverYieldsStaleBytes)
+{
+    // Two packed members share one buffer: a short read of the second must not inflate the first's leftovers.
+    Put("pack/A.txt", Text(20000));
+    Put("pack/B.txt", Text(20000));
+    Put("pack/C.bin", Noise(9000, 5));
+    ASSERT_EQ(Pack("Cut.cat", "pack"), 0);
+    ASSERT_EQ(OpenCatalog("Cut.cat"), 0);
+    int a = OpenCatFile("A.txt", catalogHandle);
+    ASSERT_GE(a, 0);
+    CloseCatFile(a);
+
+    // The catalog loses its tail (C.bin, stored last, and nothing else) while open.
+    std::string raw;
+    ASSERT_TRUE(testsupport::ReadFile("Cut.cat", raw));
+    fs::resize_file("Cut.cat", raw.size() - 4000);
+    int c = OpenCatFile("C.bin", catalogHandle);
+    ASSERT_GE(c, 0);
+    std::string back = ReadAll(c, 3000);
+    EXPECT_EQ(back.size(), 5000u);
+    EXPECT_TRUE(back == Noise(9000, 5).substr(0, 5000));
+    uint32_t got = 1;
+    char buffer[16];
+    EXPECT_FALSE(ReadFileInCat(c, buffer, sizeof(buffer), &got));
+    EXPECT_EQ(got, 0u);
+    CloseCatFile(c);
+
+    // Now cut into B's packed data.
+    fs::resize_file("Cut.cat", raw.size() - 9000 - 10);
+    errors.clear();
+    EXPECT_EQ(OpenCatFile("B.txt", catalogHandle), -1);
+    EXPECT_FALSE(errors.empty());
 }
 
 TEST_F(CatalogTest, WithoutACatalogEveryFileComesFromTheDisk)

@@ -1,0 +1,17 @@
+#pragma once
+// Builds the part tree of a ship model from its description. All three
+// levels of detail share one tree of the same parts in the same order, so
+// a part index means the same part at every level; the lower levels carry
+// coarser meshes and leave the small or hidden parts empty.
+
+#include "Description.h"
+#include "Geometry.h"
+
+#include <memory>
+
+std::unique_ptr<ModelNode> BuildShip(const ClassDesc& desc, int lod);
+
+// The other models of the data set.
+std::unique_ptr<ModelNode> BuildSky();
+std::unique_ptr<ModelNode> BuildDestroyedTurret();
+std::unique_ptr<D3dMeshNode> BuildSearchlightBeam();
