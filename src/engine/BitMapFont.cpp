@@ -188,11 +188,12 @@ void BitMapFont::DrawTextLocked(
     const int y = (flags & CentreY) ? box.top + ((box.bottom - box.top) - height) / 2 : box.top;
     const uint16_t colour = platform::PackColour(r, g, b);
 
-    // Clipped to the surface drawn into: a box past a small surface must not write beyond it.
+    // Clipped to the screen and also to the surface drawn into: a box past a
+    // surface smaller than the screen (the error box's) must not write beyond it.
     const int clipLeft = std::max(box.left, 0);
     const int clipTop = std::max(box.top, 0);
-    const int clipRight = std::min(box.right, locked.Width() - 1);
-    const int clipBottom = std::min(box.bottom, locked.Height() - 1);
+    const int clipRight = std::min({ box.right, engine::Ui().screenWidth - 1, locked.Width() - 1 });
+    const int clipBottom = std::min({ box.bottom, engine::Ui().screenHeight - 1, locked.Height() - 1 });
     uint16_t* pixels = locked.Pixels();
     const int pitchPixels = locked.Pitch() / 2;
 

@@ -35,10 +35,10 @@ public:
     void DrawText(int x, int y, const char* text, platform::Surface& dest, int flags) const;
     // box: right and bottom are the last column and row that may be drawn. Draws
     // only inside both the box and the locked surface.
-    void DrawTextLocked(const Rect& box, const char* text, platform::Surface& locked, float r, float g, float b,
-        int flags) const;
-    void DrawTextUnlocked(const Rect& box, const char* text, platform::Surface& surface, float r, float g, float b,
-        int flags) const;
+    void DrawTextLocked(
+        const Rect& box, const char* text, platform::Surface& locked, float r, float g, float b, int flags) const;
+    void DrawTextUnlocked(
+        const Rect& box, const char* text, platform::Surface& surface, float r, float g, float b, int flags) const;
 
     void Release();
     bool IsLoaded() const { return surface.IsValid(); }

@@ -8,7 +8,10 @@
 using HRESULT = int32_t;
 
 namespace dxcode {
-constexpr HRESULT Code(uint32_t v) { return static_cast<HRESULT>(v); }
+constexpr HRESULT Code(uint32_t v)
+{
+    return static_cast<HRESULT>(v);
+}
 constexpr uint32_t kDrawBase = 0x88760000u;
 constexpr HRESULT DD_OK = 0;
 constexpr HRESULT DDERR_UNSUPPORTED = Code(0x80004001u);
@@ -16,7 +19,10 @@ constexpr HRESULT DDERR_GENERIC = Code(0x80004005u);
 constexpr HRESULT DDERR_OUTOFMEMORY = Code(0x8007000Eu);
 constexpr HRESULT DDERR_INVALIDPARAMS = Code(0x80070057u);
 // Drawing-surface codes, then 3D device codes, then retained-scene codes.
-constexpr HRESULT Draw(uint32_t n) { return Code(kDrawBase + n); }
+constexpr HRESULT Draw(uint32_t n)
+{
+    return Code(kDrawBase + n);
+}
 constexpr HRESULT DDERR_ALREADYINITIALIZED = Draw(5);
 constexpr HRESULT DDERR_SURFACELOST = Draw(450);
 constexpr HRESULT DDERR_WASSTILLDRAWING = Draw(540);

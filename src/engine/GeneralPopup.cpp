@@ -54,6 +54,10 @@ int TextWidth(const char* text)
 
 Screen generalPopupScreen = MakePopupScreen();
 
+namespace {
+const bool popupRegistered = (RegisterScreenTable(&generalPopupScreen, "general popup"), true);
+} // namespace
+
 void OpenGeneralPopup(int32_t count, const char* message, const char* const* labels, int32_t x, int32_t y)
 {
     generalPopup.result = -1;
@@ -134,8 +138,8 @@ int32_t GeneralPopupHandler(int32_t, int32_t, int32_t, int32_t event)
     } else {
         WrapPopupText(message);
         DrawTextInBox(*back, NewBlack12pt_2, generalPopup.lines[0], box.left, box.top, box.right, box.bottom, 1, '%');
-        DrawTextInBox(*back, NewBlack12pt_2, generalPopup.lines[1], box.left, box.top + 12, box.right,
-            box.bottom + 12, 1, '%');
+        DrawTextInBox(
+            *back, NewBlack12pt_2, generalPopup.lines[1], box.left, box.top + 12, box.right, box.bottom + 12, 1, '%');
     }
     for (int i = 0; i < generalPopup.count; ++i) {
         const ScreenElement& b = generalPopupScreen.elements[1 + i];

@@ -5,8 +5,10 @@
 #include "platform/Time.h"
 
 #include <cstring>
-#include <strings.h>
 #include <string>
+#include <strings.h>
+#include <utility>
+#include <vector>
 
 char screenTypedText[kTypedTextSize + 1] = {};
 
@@ -29,7 +31,7 @@ bool VisibleAt(const Screen& screen, int index, int depth)
     const ScreenElement& e = screen.elements[index];
     if (!e.shown)
         return false;
-    const int conditions = e.conditionCount < 0 ? 0
+    const int conditions = e.conditionCount < 0            ? 0
         : e.conditionCount > ScreenElement::kMaxConditions ? ScreenElement::kMaxConditions
                                                            : e.conditionCount;
     for (int c = 0; c < conditions; ++c) {
@@ -225,7 +227,8 @@ int32_t Screen::HandleClick(Screen& screen, int x, int y, bool pressed, bool lat
                 continue;
             const Rect& r = e.rects[e.state];
             const Point& at = e.points[e.state];
-            const bool inside = x >= at.x && x <= at.x + (r.right - r.left) && y >= at.y && y <= at.y + (r.bottom - r.top);
+            const bool inside
+                = x >= at.x && x <= at.x + (r.right - r.left) && y >= at.y && y <= at.y + (r.bottom - r.top);
             if (!inside)
                 continue;
             const int32_t answer = e.handler ? e.handler(x, y, i, ScreenEventClick) : ScreenGoOn;
@@ -391,5 +394,29 @@ bool Screen::CheckTable(const Screen& screen, const char* name)
             fault("its parents form a loop");
             break;
         }
+    return good;
+}
+
+namespace {
+
+std::vector<std::pair<Screen*, const char*>>& ScreenTables()
+{
+    static std::vector<std::pair<Screen*, const char*>> tables;
+    return tables;
+}
+
+} // namespace
+
+void RegisterScreenTable(Screen* screen, const char* name)
+{
+    if (screen)
+        ScreenTables().emplace_back(screen, name);
+}
+
+bool CheckScreenTables()
+{
+    bool good = true;
+    for (const auto& [screen, name] : ScreenTables())
+        good = Screen::CheckTable(*screen, name) && good;
     return good;
 }

@@ -25,13 +25,6 @@ UiHost DefaultUiHost()
         out = std::move(*picture);
         return true;
     };
-    host.load8BitBitmap = [](const std::string& gamePath, platform::Surface& out) {
-        std::unique_ptr<platform::Surface> picture;
-        if (!Load8BitBMPToSurface(picture, gamePath.c_str()) || !picture)
-            return false;
-        out = std::move(*picture);
-        return true;
-    };
     // Without a display the box answers OK at once, so a missing bitmap never stalls a headless run.
     host.messageBox = [](const std::string& text, const std::string& caption) {
         platform::MessageBox(caption.c_str(), text.c_str(), platform::MessageButtons::Ok, platform::kAnswerOk);

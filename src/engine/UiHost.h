@@ -22,10 +22,8 @@ struct UiHost {
     int screenHeight = 480;
     int viewportBottom = 480;
 
-    // Reads a 24-bit (or 8-bit) BMP through the catalog into a new surface of its size.
+    // Reads a 24-bit or 8-bit BMP (through its colour table) via the catalog into a new surface of its size.
     std::function<bool(const std::string& gamePath, platform::Surface& out)> loadBitmap;
-    // Reads an 8-bit BMP converting it through its colour table.
-    std::function<bool(const std::string& gamePath, platform::Surface& out)> load8BitBitmap;
 
     std::function<Point()> cursor;
     std::function<void()> updateInput;

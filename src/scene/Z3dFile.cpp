@@ -253,7 +253,8 @@ bool Z3dFile::Parse(const uint8_t* data, size_t size, std::string_view sourceNam
         part.childCount = header.childCount;
         part.position = { header.x * 0.001f, header.y * 0.001f, header.z * 0.001f };
 
-        part.materials.resize(header.materialCount);
+        // Room only for what the rest of the file can hold, whatever the header claims.
+        part.materials.resize(std::min<size_t>(header.materialCount, reader.Left() / sizeof(Z3dMaterialRecord)));
         for (uint16_t m = 0; m < header.materialCount; ++m) {
             Z3dMaterialRecord record;
             if (!reader.Read(record)) {
@@ -274,7 +275,7 @@ bool Z3dFile::Parse(const uint8_t* data, size_t size, std::string_view sourceNam
             material.blue = record.blue;
         }
 
-        part.vertices.resize(header.vertexCount);
+        part.vertices.resize(std::min<size_t>(header.vertexCount, reader.Left() / sizeof(Z3dVertexRecord)));
         for (uint16_t v = 0; v < header.vertexCount; ++v) {
             Z3dVertexRecord record;
             if (!reader.Read(record)) {
@@ -287,7 +288,7 @@ bool Z3dFile::Parse(const uint8_t* data, size_t size, std::string_view sourceNam
             std::swap(part.vertices[1], part.vertices[3]);
         }
 
-        part.faces.resize(header.faceCount);
+        part.faces.resize(std::min<size_t>(header.faceCount, reader.Left() / sizeof(Z3dFaceRecord)));
         for (uint16_t f = 0; f < header.faceCount; ++f) {
             Z3dFaceRecord record;
             if (!reader.Read(record)) {

@@ -318,6 +318,50 @@ TEST_F(ShipModels, BowPointsDownZAndPlatesFaceOutward)
     }
 }
 
+// An 8-bit uncompressed picture, the only kind the texture cache takes.
+bool IsPaletteBitmap(const std::string& path)
+{
+    std::string bytes;
+    if (!testsupport::ReadFile(path, bytes) || bytes.size() < 54 || bytes.compare(0, 2, "BM") != 0) {
+        return false;
+    }
+    auto word = [&](size_t at) { return static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8; };
+    return word(28) == 8 && word(30) == 0 && word(32) == 0;
+}
+
+TEST_F(ShipModels, EveryTextureAModelNamesExistsWithItsCamouflageSchemes)
+{
+    std::set<std::string> checked;
+    for (const ClassRow& row : classes) {
+        SCOPED_TRACE(row.key);
+        for (const char* suffix : { ".z3d", "_M.z3d", "_L.z3d" }) {
+            Z3dFile model;
+            ASSERT_TRUE(LoadModel(row.key + suffix, model)) << model.Error();
+            for (const Z3dPart& part : model.Parts()) {
+                // The loader asks for "<stem>_<n>.BMP" on the hull and the gun houses.
+                const bool variants = part.name == "Hull" || part.name.rfind("Gun", 0) == 0;
+                for (const Z3dMaterial& material : part.materials) {
+                    if (material.texture.empty()) {
+                        continue;
+                    }
+                    const std::string stem = material.texture.substr(0, material.texture.size() - 4);
+                    std::vector<std::string> names = { stem + ".BMP" };
+                    for (int n = 1; variants && n <= 8; ++n) {
+                        names.push_back(stem + "_" + std::to_string(n) + ".BMP");
+                    }
+                    for (const std::string& name : names) {
+                        if (checked.insert(name).second) {
+                            EXPECT_TRUE(IsPaletteBitmap(testsupport::GamedataPath("Textures/" + name)))
+                                << name << " for part " << part.name;
+                        }
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_FALSE(checked.empty());
+}
+
 TEST(OtherModels, SkyDomeTurretAndSearchlightBeamLoad)
 {
     Z3dFile sky;

@@ -1,13 +1,12 @@
-#include "UiKitFixtures.h"
-
 #include "engine/BitMapFont.h"
+
+#include "UiKitFixtures.h"
 #include "engine/TextDraw.h"
 #include "platform/Log.h"
 
-#include <gtest/gtest.h>
-
 #include <climits>
 #include <cstring>
+#include <gtest/gtest.h>
 
 using uikit::kInk;
 
@@ -46,7 +45,9 @@ TEST(BitMapFontScan, StripTooNarrowLeavesTheRestAbsent)
 {
     platform::LogCapture log;
     BitMapFont font;
-    uikit::LoadFixtureFont(font, "ABC\xE4" "DEF");
+    uikit::LoadFixtureFont(font,
+        "ABC\xE4"
+        "DEF");
     EXPECT_TRUE(font.GetGlyph(0xE4).present);
     EXPECT_FALSE(font.GetGlyph('D').present); // the glyph that runs into the edge
     EXPECT_FALSE(font.GetGlyph('E').present);
@@ -129,7 +130,8 @@ TEST(BitMapFontDraw, LockedTextStaysInsideASmallSurface)
     platform::Surface small(5, 4);
     ASSERT_TRUE(small.Lock());
     font.DrawTextLocked(Rect { -2, -2, 319, 199 }, "ABABAB", small, 1.0f, 0.0f, 0.0f, 0);
-    font.DrawTextLocked(Rect { 0, 0, 319, 199 }, "ABABAB", small, 1.0f, 0.0f, 0.0f, BitMapFont::CentreX | BitMapFont::CentreY);
+    font.DrawTextLocked(
+        Rect { 0, 0, 319, 199 }, "ABABAB", small, 1.0f, 0.0f, 0.0f, BitMapFont::CentreX | BitMapFont::CentreY);
     small.Unlock();
     const uint16_t* pixels = small.Pixels();
     int inside = 0;
@@ -172,10 +174,8 @@ TEST(TextInBox, AlignmentCodesPlaceTheText)
         int x;
         int y;
     } cases[] = {
-        { '$', "AB", { 10, 10, 30, 20 }, 10, 12 },
-        { '%', "AB", { 10, 10, 30, 20 }, 10 + (20 - 6) / 2, 12 },
-        { '&', "AB", { 10, 10, 30, 20 }, 30 - 6, 12 },
-        { ' ', "AB", { 10, 10, 30, 20 }, 10, 10 },
+        { '$', "AB", { 10, 10, 30, 20 }, 10, 12 }, { '%', "AB", { 10, 10, 30, 20 }, 10 + (20 - 6) / 2, 12 },
+        { '&', "AB", { 10, 10, 30, 20 }, 30 - 6, 12 }, { ' ', "AB", { 10, 10, 30, 20 }, 10, 10 },
         { '&', "ABAB", { 10, 10, 23, 20 }, 10, 12 }, // as wide as the box: starts at its left
         { '%', "ABABAB", { 10, 10, 20, 20 }, 5, 12 }, // 20 wide in a box of 10: 5 to the left
     };
@@ -200,7 +200,10 @@ TEST(TextGolden, DrawnTextMatchesTheStoredPictures)
     uikit::LoadFixtureFont(font);
     platform::Surface picture(64, 40);
     picture.Fill(platform::Rgb565(0, 0, 96));
-    DrawTextInBox(picture, font, "AB \xE4" "D", 0, 0, 63, 12, 1, '%');
+    DrawTextInBox(picture, font,
+        "AB \xE4"
+        "D",
+        0, 0, 63, 12, 1, '%');
     DrawTextInBox(picture, font, "DBA", 0, 12, 63, 24, 1, '&');
     ASSERT_TRUE(picture.Lock());
     font.DrawTextLocked(Rect { 0, 26, 63, 39 }, "A\xE4 B", picture, 0.8f, 0.8f, 1.0f, BitMapFont::CentreX);

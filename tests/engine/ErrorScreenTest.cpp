@@ -1,13 +1,12 @@
-#include "UiKitFixtures.h"
+#include "engine/ErrorScreen.h"
 
+#include "UiKitFixtures.h"
 #include "engine/BitMapFont.h"
 #include "engine/DXErrorText.h"
-#include "engine/ErrorScreen.h"
 #include "platform/Log.h"
 #include "platform/Time.h"
 
 #include <gtest/gtest.h>
-
 #include <vector>
 
 namespace {
@@ -49,7 +48,10 @@ protected:
         uikit::LoadFixtureFont(ArielAlph12pt_2);
         platform::SetSleepFunction([this](uint32_t ms) { sleeps.push_back(ms); });
     }
-    void TearDown() override { platform::SetSleepFunction([](uint32_t) {}); }
+    void TearDown() override
+    {
+        platform::SetSleepFunction([](uint32_t) {});
+    }
 
     std::vector<uint32_t> sleeps;
 };

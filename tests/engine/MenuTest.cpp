@@ -1,6 +1,6 @@
-#include "UiKitFixtures.h"
-
 #include "engine/Menu.h"
+
+#include "UiKitFixtures.h"
 #include "platform/Log.h"
 
 #include <gtest/gtest.h>
@@ -20,8 +20,7 @@ TEST(MenuHitTest, AnswersTheItemUnderThePoint)
         bool toggle;
         int id, value;
     } steps[] = {
-        { 5, 5, true, 1, 11 },
-        { 10, 5, true, 2, 22 }, // on the shared edge the later item wins
+        { 5, 5, true, 1, 11 }, { 10, 5, true, 2, 22 }, // on the shared edge the later item wins
         { 50, 50, true, 0, 0 }, // nothing there
         { 35, 5, true, 3, 33 }, // opens the sub-menu
         { 5, 5, true, 0, 0 }, // parent items are dead while a sub-menu is open

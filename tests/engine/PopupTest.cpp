@@ -1,11 +1,9 @@
 #include "UiKitFixtures.h"
-
 #include "engine/BitMapFont.h"
 #include "engine/GeneralPopup.h"
 #include "platform/Log.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 
 namespace {

@@ -1,11 +1,10 @@
-#include "UiKitFixtures.h"
-
 #include "engine/Screen.h"
+
+#include "UiKitFixtures.h"
 #include "platform/Log.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdio>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -127,8 +126,7 @@ TEST_F(ScreenRun, ScriptedClicksReachTheTopmostButtonFirst)
     Run({
         { 25, 15, true }, // inside both buttons (edges included): upper first, then lower
         { 25, 15, true }, // still held: no second click
-        { 25, 15, false },
-        { 12, 12, true }, // lower alone
+        { 25, 15, false }, { 12, 12, true }, // lower alone
     });
     const std::vector<std::string> clicks = [] {
         std::vector<std::string> out;
@@ -226,6 +224,19 @@ TEST(ScreenTable, StartUpCheckFindsBrokenRecords)
         EXPECT_FALSE(Screen::CheckTable(s, "broken")) << k.fault;
         EXPECT_TRUE(log.Contains(k.fault)) << log.Text();
     }
+}
+
+TEST(ScreenTable, RegisteredRecordsAreCheckedTogether)
+{
+    // The popup's record is registered by its owner; a broken one joins it here.
+    EXPECT_TRUE(CheckScreenTables());
+    static Screen broken = MakeTestScreen();
+    broken.elements[1].stateCount = 0;
+    RegisterScreenTable(&broken, "broken test screen");
+    platform::LogCapture log;
+    EXPECT_FALSE(CheckScreenTables());
+    EXPECT_TRUE(log.Contains("broken test screen"));
+    broken.elements[1].stateCount = 2;
 }
 
 TEST(ScreenTable, ConditionLoopNeverRecursesForever)

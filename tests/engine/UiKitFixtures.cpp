@@ -1,12 +1,13 @@
-#include <gtest/gtest.h>
-
 #include "UiKitFixtures.h"
 
 #include "support/TestSupport.h"
 
+#include <gtest/gtest.h>
+
 namespace uikit {
 
-const char* const kFixtureGlyphs = "ABC\xE4" "D";
+const char* const kFixtureGlyphs = "ABC\xE4"
+                                   "D";
 
 platform::Surface SurfaceFromArt(const std::vector<std::string>& rows, uint16_t ink)
 {
@@ -137,8 +138,8 @@ std::string EncodeSurface(const platform::Surface& s)
         return ::testing::AssertionFailure() << "no golden file " << path << " (run with --update-golden)";
     if (expected != bytes) {
         testsupport::WriteFile(name + ".actual.bmp", bytes);
-        return ::testing::AssertionFailure() << name << " differs from " << path << "; picture written to "
-                                             << name << ".actual.bmp";
+        return ::testing::AssertionFailure()
+            << name << " differs from " << path << "; picture written to " << name << ".actual.bmp";
     }
     return ::testing::AssertionSuccess();
 }

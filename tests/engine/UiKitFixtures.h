@@ -3,11 +3,11 @@
 // (cursor, button, bitmaps by name) and golden-image comparison.
 
 #include "engine/BitMapFont.h"
-#include <gtest/gtest.h>
 #include "engine/UiHost.h"
 #include "platform/Surface.h"
 
 #include <functional>
+#include <gtest/gtest.h>
 #include <map>
 #include <string>
 #include <vector>

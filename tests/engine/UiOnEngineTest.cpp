@@ -3,7 +3,6 @@
 // mouse events through the engine's flip.
 #include "EngineFixture.h"
 #include "UiKitFixtures.h"
-
 #include "engine/BitMapFont.h"
 #include "engine/GeneralPopup.h"
 #include "engine/Menu.h"
@@ -60,6 +59,31 @@ TEST_F(UiOnEngine, MissingWidgetBitmapAnswersTheBoxByDefault)
     MenuItem item;
     EXPECT_FALSE(item.Load("MenuInterface", "Missing.bmp", 0, 0, 10, 10, kMenuBltWait, true));
     EXPECT_TRUE(log.Contains("MenuItem::Load() - could not read"));
+}
+
+TEST_F(UiOnEngine, WidgetBitmapsOfEitherDepthLoadInTheirColours)
+{
+    std::filesystem::create_directories("MenuInterface");
+    WritePlain("MenuInterface/Deep.bmp", 7, 3, 200, 100, 40);
+    std::string error;
+    ASSERT_TRUE(bmp::Write8("MenuInterface/Indexed.bmp", 5, 2, std::vector<uint8_t>(10, 1),
+        { bmp::Rgb { 0, 0, 0 }, bmp::Rgb { 40, 160, 240 } }, &error))
+        << error;
+    const struct {
+        const char* file;
+        int width, height;
+        uint16_t colour;
+    } cases[] = {
+        { "Deep.bmp", 7, 3, platform::Rgb565(200, 100, 40) },
+        { "Indexed.BMP", 5, 2, platform::Rgb565(40, 160, 240) },
+    };
+    for (const auto& k : cases) {
+        MenuItem item;
+        ASSERT_TRUE(item.Load("MenuInterface", k.file, 0, 0, k.width, k.height, kMenuBltWait, true)) << k.file;
+        EXPECT_EQ(item.GetSourceRect().right, k.width);
+        EXPECT_EQ(item.GetSourceRect().bottom, k.height);
+        EXPECT_EQ(item.GetSurface().GetPixel(k.width - 1, k.height - 1), k.colour) << k.file;
+    }
 }
 
 TEST_F(UiOnEngine, PopupAnswersAClickThroughTheFlip)

@@ -2,9 +2,8 @@
 
 #include "support/TestSupport.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -71,7 +70,8 @@ TEST_F(Art, TextIsSetWithTheBakedFontAndCentred)
 {
     ArtMaker maker = Maker();
     std::vector<ArtBitmap> out;
-    ASSERT_TRUE(maker.Run("bitmap B.bmp 100 40 200 200 200\ntext 0 0 100 40 Fonts\\Test12.bmp centre \"OK\"\n", "t", out))
+    ASSERT_TRUE(
+        maker.Run("bitmap B.bmp 100 40 200 200 200\ntext 0 0 100 40 Fonts\\Test12.bmp centre \"OK\"\n", "t", out))
         << maker.Error();
     const tools::Image& image = out[0].image;
     int left = 100, right = -1, ink = 0;

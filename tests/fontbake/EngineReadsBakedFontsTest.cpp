@@ -1,14 +1,12 @@
 // The baked strips as the game reads them: through 16-bit pixels and the
 // engine's own glyph scan.
 #include "FontStrip.h"
-
 #include "engine/BitMapFont.h"
-#include "support/TestSupport.h"
 #include "platform/Log.h"
 #include "platform/Surface.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 
 namespace {

@@ -1,9 +1,7 @@
 #include "FontStrip.h"
-
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
-
 #include <map>
 #include <string>
 #include <vector>

@@ -181,8 +181,8 @@ bool ArtMaker::Command(const std::vector<std::string>& words, const std::string&
         n.push_back(v);
     }
     auto colour = [&](size_t at) {
-        return Rgb { static_cast<uint8_t>(std::clamp(n[at], 0, 255)), static_cast<uint8_t>(std::clamp(n[at + 1], 0, 255)),
-            static_cast<uint8_t>(std::clamp(n[at + 2], 0, 255)) };
+        return Rgb { static_cast<uint8_t>(std::clamp(n[at], 0, 255)),
+            static_cast<uint8_t>(std::clamp(n[at + 1], 0, 255)), static_cast<uint8_t>(std::clamp(n[at + 2], 0, 255)) };
     };
 
     if (verb == "bitmap") {

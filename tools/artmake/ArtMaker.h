@@ -13,7 +13,7 @@ namespace tools {
 // A baked font read back from its strip, for setting labels.
 struct StripFont {
     Image strip;
-    std::vector<int> x;     // per byte value; -1 when the font has no glyph for it
+    std::vector<int> x; // per byte value; -1 when the font has no glyph for it
     std::vector<int> width; // per byte value
     int spaceWidth = 0;
 };

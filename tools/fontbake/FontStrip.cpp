@@ -128,8 +128,8 @@ bool BakeFont(const FontSpec& spec, const std::string& faceFolder, BakedFont& fo
             bool any = false;
             for (unsigned y = 0; y < bitmap.rows; ++y) {
                 const unsigned char* row = bitmap.buffer + static_cast<ptrdiff_t>(y) * bitmap.pitch;
-                bool on = bitmap.pixel_mode == FT_PIXEL_MODE_MONO ? (row[x >> 3] & (0x80 >> (x & 7))) != 0
-                                                                  : row[x] >= 128;
+                bool on
+                    = bitmap.pixel_mode == FT_PIXEL_MODE_MONO ? (row[x >> 3] & (0x80 >> (x & 7))) != 0 : row[x] >= 128;
                 column[y] = on;
                 any = any || on;
             }

@@ -20,17 +20,17 @@ bool IsLoweredGlyph(unsigned char c);
 
 struct FontSpec {
     std::string output; // game path, e.g. "Fonts\\Red8pt_3.bmp"
-    std::string face;   // file name of the outline face
-    int pixelSize = 0;  // em size in pixels
+    std::string face; // file name of the outline face
+    int pixelSize = 0; // em size in pixels
     Rgb colour;
     std::string glyphs;
 };
 
 struct BakedFont {
     Image strip;
-    std::vector<int> glyphX;     // first column of each glyph of the string
+    std::vector<int> glyphX; // first column of each glyph of the string
     std::vector<int> glyphWidth; // its number of columns
-    int baseline = 0;            // strip row of the baseline
+    int baseline = 0; // strip row of the baseline
 };
 
 // Parses the font list: one font a line, "output face size r g b glyphs", '#' starts a comment.

@@ -84,7 +84,8 @@ void Mesh::Box(V3 centre, V3 size, int material, double topScaleX, double topSca
         const double sz = (i & 2) ? 1 : -1;
         const double x = sx * hx * (top ? topScaleX : 1);
         const double z = sz * hz * (top ? topScaleZ : 1) + (top ? topShiftZ : 0);
-        v[i] = Vertex(centre + V3 { x, top ? hy : -hy, z });
+        // Texture coordinates wrap the sides once, so a painted box shows its pattern.
+        v[i] = Vertex(centre + V3 { x, top ? hy : -hy, z }, (sx + 1) / 4 + (sz + 1) / 4, top ? 0 : 1);
     }
     Quad(v[0], v[1], v[3], v[2], material, { 0, -1, 0 });
     Quad(v[4], v[5], v[7], v[6], material, { 0, 1, 0 });

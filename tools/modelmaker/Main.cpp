@@ -1,8 +1,10 @@
 // modelmaker: writes the ship models of every described class at three
-// levels of detail, and the sky, destroyed-turret and searchlight models.
+// levels of detail, the hull and gun paint with its camouflage schemes, and
+// the sky, destroyed-turret and searchlight models.
 //   modelmaker <data folder> <description file>...
 // Each written .z3d is read back with the game's reader before it is kept.
 
+#include "Camouflage.h"
 #include "Description.h"
 #include "Geometry.h"
 #include "ShipBuilder.h"
@@ -76,6 +78,14 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(meshes, ec);
     if (ec) {
         std::fprintf(stderr, "modelmaker: cannot create %s: %s\n", meshes.string().c_str(), ec.message().c_str());
+        return 1;
+    }
+    const std::filesystem::path textures = std::filesystem::path(argv[1]) / "Textures";
+    std::filesystem::create_directories(textures, ec);
+    std::string paintError;
+    if (ec || !WriteCamouflage(textures.string(), paintError)) {
+        std::fprintf(stderr, "modelmaker: cannot write the ship paint into %s: %s\n", textures.string().c_str(),
+                     ec ? ec.message().c_str() : paintError.c_str());
         return 1;
     }
     static const char* suffixes[3] = { "", "_M", "_L" };

@@ -1,5 +1,7 @@
 #include "ShipBuilder.h"
 
+#include "Camouflage.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -160,11 +162,13 @@ std::vector<double> Stations(const Form& form, int count)
     return t;
 }
 
-void BuildHull(ModelNode& hull, ModelNode& bottom, const Form& form, const Palette& pal, const Detail& detail)
+void BuildHull(ModelNode& hull, ModelNode& bottom, const Form& form, const Palette& pal, const Detail& detail,
+               const std::string& paint)
 {
     const std::vector<double> ts = Stations(form, detail.stations);
     Mesh& m = hull.mesh;
-    const int side = m.Material(pal.hull);
+    // The paint runs once along each side: u from bow to stern, v from the deck edge to the waterline.
+    const int side = m.Material(pal.hull, paint);
     const int deck = m.Material(pal.deck);
     struct Ring {
         int w[2], k[2], d[2];
@@ -176,9 +180,9 @@ void BuildHull(ModelNode& hull, ModelNode& bottom, const Form& form, const Palet
         Ring r;
         for (int s = 0; s < 2; ++s) {
             const double sign = s == 0 ? 1 : -1; // port, starboard
-            r.w[s] = m.Vertex({ sign * hw, 0, zw });
-            r.k[s] = m.Vertex({ sign * (hw + (hb - hw) * 0.8), yd * 0.5, (zw + zd) / 2 });
-            r.d[s] = m.Vertex({ sign * hb, yd, zd });
+            r.w[s] = m.Vertex({ sign * hw, 0, zw }, t, 1);
+            r.k[s] = m.Vertex({ sign * (hw + (hb - hw) * 0.8), yd * 0.5, (zw + zd) / 2 }, t, 0.5);
+            r.d[s] = m.Vertex({ sign * hb, yd, zd }, t, 0);
         }
         rings.push_back(r);
     }
@@ -258,13 +262,13 @@ std::string TwoDigits(int n)
 
 // A turret or mount with its barrels; decals only for main turrets.
 void AddMount(ModelNode& parent, const MountDesc& m, V3 position, bool main, const Palette& pal,
-              const Detail& detail)
+              const Detail& detail, const std::string& paint)
 {
     const std::string id = main ? m.letter : m.letter + TwoDigits(m.number);
     ModelNode* gun = parent.Add("Gun" + id, position);
     const MountSize s = SizeOf(m.calibre, m.guns, m.casemate);
     Mesh& mesh = gun->mesh;
-    const int body = mesh.Material(pal.gun);
+    const int body = mesh.Material(pal.gun, paint);
     // Sloped face toward -z, the direction the mount points before it is trained.
     mesh.Box({ 0, s.height / 2, 0.05 * s.length }, { s.width, s.height, s.length }, body, 0.92, 0.8,
              0.08 * s.length);
@@ -324,7 +328,10 @@ std::unique_ptr<ModelNode> BuildShip(const ClassDesc& d, int lod)
     auto root = std::make_unique<ModelNode>();
     root->name = "Hull";
     ModelNode* bottom = root->Add("HullBot", {});
-    BuildHull(*root, *bottom, form, pal, detail);
+    // Transports keep plain merchant colours; warships take the navy's paint and its camouflage.
+    const bool painted = d.type != "TR";
+    BuildHull(*root, *bottom, form, pal, detail, painted ? HullTexture(d.navy) : "");
+    const std::string gunPaint = painted ? GunTexture(d.navy) : "";
 
     auto onDeck = [&](double t, double up) { return V3 { 0, form.DeckY(t) + up, form.Z(t) }; };
 
@@ -397,7 +404,7 @@ std::unique_ptr<ModelNode> BuildShip(const ClassDesc& d, int lod)
                 at.y = form.DeckY(t.at) - SizeOf(t.calibre, t.guns, true).height - 0.6 + t.raise;
             }
         }
-        AddMount(*root, t, at, true, pal, detail);
+        AddMount(*root, t, at, true, pal, detail, gunPaint);
     }
     for (const MountDesc& s : d.secondaries) {
         const MountSize size = SizeOf(s.calibre, s.guns, s.casemate);
@@ -418,7 +425,7 @@ std::unique_ptr<ModelNode> BuildShip(const ClassDesc& d, int lod)
                 x = -x;
             }
         }
-        AddMount(*root, s, { x, y, form.Z(s.at) }, false, pal, detail);
+        AddMount(*root, s, { x, y, form.Z(s.at) }, false, pal, detail, gunPaint);
     }
     int torpedoNumber = 0;
     for (const TorpedoDesc& t : d.torpedoes) {

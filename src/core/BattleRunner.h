@@ -1,0 +1,20 @@
+#pragma once
+// Runs one battle from a loaded scenario: set-up, the per-frame step with
+// pause, game speed and the run to the end, the after-battle resolution and
+// the teardown.
+
+// Factor of a speed index (0..5); any other index keeps the previous factor.
+float SpeedFactor(int index, float previous);
+
+// Battle set-up after a scenario or saved game was loaded.
+void SetUpBattle();
+// One frame without input or drawing: the speed factor, the frame's step
+// (3 s while running to the end) and the battle step. Returns the step used.
+float StepBattleFrame(float frameTime);
+// What follows the last frame: losses, the after-battle resolution, scoring
+// and the teardown.
+void FinishBattle();
+// The whole battle with the frame timer, until it is over or the player leaves.
+void RunBattle();
+void ResolveDamagedShips();
+void EndBattle();

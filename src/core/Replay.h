@@ -1,0 +1,50 @@
+#pragma once
+// The replay recorder: 24-byte records of ship positions and events,
+// gathered in memory and appended to "Replay.dat" in blocks of 2000.
+
+#include <cstdint>
+
+class Ship;
+
+#pragma pack(push, 1)
+struct ReplayRecord {
+    uint8_t type;
+    uint8_t side;
+    uint8_t index;
+    uint8_t division;
+    float time;
+    float x;
+    float z;
+    float heading;
+    int32_t extra;
+};
+#pragma pack(pop)
+static_assert(sizeof(ReplayRecord) == 24);
+
+enum ReplayEventType {
+    REPLAY_SNAPSHOT = 0,
+    REPLAY_SHELL_HIT = 1,
+    REPLAY_TORPEDO_HIT = 3,
+    REPLAY_SINKING = 4,
+    REPLAY_OUT_OF_ACTION = 5,
+    REPLAY_SUNK = 6,
+    REPLAY_DETACHED = 7,
+    REPLAY_DISENGAGED = 8,
+};
+
+constexpr int kReplayBufferRecords = 2000;
+
+extern uint8_t replayRecording;
+extern ReplayRecord replayBuffer[kReplayBufferRecords];
+extern int replayCount;
+
+// Seconds on the recorder's calendar of 384-day years and 32-day months; a
+// negative year takes all six values from the battle clock.
+float GameTimeToSeconds(int year, int month, int day, int hour, int minute, float second);
+// Sets the battle clock to a time of that calendar.
+void SecondsToGameTime(float seconds);
+// Appends records of a type 0..8; the penetration (inches) only for shell hits.
+void RecordReplayEvent(int type, const Ship* ship, const float* penetration);
+void FillReplayRecord(int type, const Ship* ship);
+void _TimeToWriteTheReplayFileCheck(bool force);
+void StopReplayRecording();

@@ -1,0 +1,55 @@
+#include "core/ServiceStandIns.h"
+
+#include <cstring>
+
+#include "platform/Log.h"
+
+namespace standin {
+
+MULTIPLAYER* multiplayerSession = nullptr;
+
+int PlaySoundAt(int, int, float, float, float)
+{
+    return -1;
+}
+
+void PlayMovie(const char*, int) {}
+
+CAMERA* GetCamera()
+{
+    static CAMERA camera;
+    return &camera;
+}
+
+void ClearTickerMessages() {}
+
+void ResetMapOptions(uint8_t options[20])
+{
+    static const uint8_t defaults[20] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 0, 0, 1, 0, 0};
+    memcpy(options, defaults, sizeof defaults);
+}
+
+void FreeMap() {}
+void Init_Ship_List() {}
+
+bool ReadOptionsFile()
+{
+    return false;
+}
+
+void ApplyOptions() {}
+void RecordBattleDamage() {}
+
+bool SaveCampaign(const char* name)
+{
+    platform::DebugPrintf("WARNING: campaign save \"%s\" skipped: campaigns are not available\n", name);
+    return false;
+}
+
+bool SaveGame(const char* fileName, const char* description)
+{
+    platform::DebugPrintf("WARNING: saved game \"%s\" (%s) skipped: saving is not available\n", fileName, description);
+    return false;
+}
+
+} // namespace standin

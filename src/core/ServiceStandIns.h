@@ -1,0 +1,77 @@
+#pragma once
+// The least of the camera and map, sound, panels, front end, campaign and
+// multiplayer services that a battle without a display needs. Each service's
+// own subsystem replaces these as it lands; state the battle reads (the
+// camera position, the map's display options) is kept for real. They live in
+// their own namespace so that the real services never meet them at link time.
+
+#include <cstdint>
+
+#include "platform/Types.h"
+
+namespace standin {
+
+// Exists only in a multiplayer battle; a battle here never creates one.
+class MULTIPLAYER {
+public:
+    void SendGameSpeed() {}
+    void SendPause() {}
+    void SendUnpause() {}
+    // Splashes for the peers, sent in batches of at most 101; a full batch drops new ones.
+    void QueueSplash(int x, int z, int size)
+    {
+        if (splashCount < 101) {
+            splashes[splashCount][0] = x;
+            splashes[splashCount][1] = z;
+            splashes[splashCount][2] = size;
+            ++splashCount;
+        }
+    }
+    int splashes[101][3] = {};
+    int splashCount = 0;
+};
+// The session of a multiplayer battle; null in single player.
+extern MULTIPLAYER* multiplayerSession;
+
+// Sound: with no sound system nothing plays; callers keep -1 as "no sound".
+int PlaySoundAt(int id, int, float x, float y, float z);
+void PlayMovie(const char* name, int flag);
+
+class CAMERA {
+public:
+    void ResetForBattle() { eventFlags = 0; }
+    void ResetShipEventMemory() { eventMemory = 0; }
+    Vec3 GetPosition() const { return position; }
+    Vec3 position{0.0f, 30.0f, 0.0f};
+    int eventFlags = 0;
+    int eventMemory = 0;
+};
+CAMERA* GetCamera();
+
+void ClearTickerMessages();
+void ResetMapOptions(uint8_t options[20]);
+void FreeMap();
+void Init_Ship_List();
+bool ReadOptionsFile();
+void ApplyOptions();
+void RecordBattleDamage();
+bool SaveCampaign(const char* name);
+bool SaveGame(const char* fileName, const char* description);
+
+} // namespace standin
+
+using standin::ApplyOptions;
+using standin::CAMERA;
+using standin::ClearTickerMessages;
+using standin::FreeMap;
+using standin::GetCamera;
+using standin::Init_Ship_List;
+using standin::MULTIPLAYER;
+using standin::multiplayerSession;
+using standin::PlayMovie;
+using standin::PlaySoundAt;
+using standin::ReadOptionsFile;
+using standin::RecordBattleDamage;
+using standin::ResetMapOptions;
+using standin::SaveCampaign;
+using standin::SaveGame;

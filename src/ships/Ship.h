@@ -1,0 +1,289 @@
+#pragma once
+// One warship or transport in a battle: its identity, state, motion,
+// strength, crew, damage record, fire control, lights, torpedo mounts,
+// contacts, and the effects that hang on its 3D model. The record holds no
+// owning copy semantics: every pointer is a plain reference or an object the
+// ship frees in Reset, so a byte-wise copy taken aside and put back is safe.
+
+#include <cstdint>
+
+#include "core/SceneStandIns.h"
+#include "ships/SearchLight.h"
+#include "ships/TorpedoMount.h"
+#include "ships/Turret.h"
+
+class TAG;
+class MenuItem;
+struct ShipClassData;
+
+constexpr int kSides = 2;
+constexpr int kShipsPerSide = 14;
+constexpr int kDamageGroups = 8;
+constexpr int kDamageLetters = 3;
+constexpr int kMessageIds = 45;
+constexpr int kSearchlightMounts = 4;
+constexpr int kRunningLights = 8;
+constexpr int kFunnels = 4;
+
+enum ShipState : int32_t {
+    SHIPSTATE_NORMAL = 0,
+    SHIPSTATE_SINKING = 1,
+    SHIPSTATE_SUNK = 2,
+    SHIPSTATE_OUT_OF_ACTION = 3,
+    SHIPSTATE_DISENGAGED = 4,
+};
+
+// The 3D model with its three levels of detail, and the ship's ID tag.
+class ModelHolder {
+public:
+    ModelHolder();
+    ~ModelHolder();
+
+    int32_t nation = 0;
+    uint8_t visible = 0;
+    float length = 0.0f;
+    float beam = 0.0f;
+    char className[32] = {};
+    char shortName[32] = {};
+    char name[32] = {};
+    SPATIALOBJECT* lods = nullptr; // array of three
+    int32_t currentLod = 0;
+    int32_t textureVariant = 0;
+    TAG* tag = nullptr;
+};
+
+// Identity inside the battle, and motion.
+class Vessel : public ModelHolder {
+public:
+    int32_t classIndex = 0;
+    int32_t side = 0;
+    int32_t index = 0;
+    int32_t originalDivision = 0;
+    int32_t division = 0;
+    float formationSpacingYards = 0.0f;
+    uint8_t evasiveSteering = 0;
+    uint8_t makingSmoke = 0;
+    SMOKEGENERATOR* smokeGenerator = nullptr;
+    float speed = 0.0f;
+    float verticalSpeed = 0.0f;
+    float verticalAcceleration = 0.0f;
+    float orderedSpeed = 0.0f;
+    float formationSpacing = 0.0f;
+    uint8_t reservedFlagA = 0;
+    uint8_t reservedFlagB = 0;
+};
+
+class Ship : public Vessel {
+public:
+    Ship();
+    ~Ship();
+    Ship(const Ship&) = delete;
+    Ship& operator=(const Ship&) = delete;
+
+    // Set-up from the class row and the named parts of the model. False when
+    // the class is not in the table (the ship is then left unused).
+    bool SetupFromClass(bool viewerPools, standin::LIGHT* shadowLight, const char* classNameText, int variant);
+    bool Reset();
+    SPATIALOBJECT* GetCurrentLOD() const { return lods ? &lods[currentLod] : nullptr; }
+    const ShipClassData& ClassData() const;
+
+    // Model upkeep of the full, medium and low detail models.
+    bool LoadModel(const char* folder, standin::LIGHT* shadowLight, int variant);
+    void SetTextureVariant(int variant);
+    void SelectLOD();
+    bool RestoreModel(const char*) { return true; }
+
+    // Status queries and limits.
+    bool IsSunk() const { return state == SHIPSTATE_SUNK; }
+    bool IsOutOfBattle() const { return state >= SHIPSTATE_SINKING && state <= SHIPSTATE_DISENGAGED; }
+    float GetMaxSpeed(uint8_t* reduced, bool applySeaState) const;
+    static int GetRadarRating(const char* classNameText);
+    void SetTorpedoSpeed(int setting);
+    int CountTorpedoMounts() const;
+
+    // Per-step work of the ship; the battle step calls these in its documented order.
+    void CheckStatus(float dt);
+    void UpdateSearchlights(float dt);
+    void UpdateIlluminationTargets(float dt);
+    void AssignStarShellGuns();
+    void UpdateMainTargets();
+    void UpdateMainBattery(float dt);
+    void UpdateSecondaryTargets();
+    void UpdateSecondaryBattery(float dt);
+    void UpdateCloseRangeFire(float dt);
+    void UpdateTorpedoMounts(float dt);
+    void CheckDisengage();
+    void UpdateSinking(float dt, OCEAN* ocean);
+    void UpdateFunnelSmoke(float dt);
+    void UpdateSmokeScreen(float dt);
+    void UpdateWake(float dt);
+    void UpdateFireEffects(float dt);
+    void UpdateDamageSmoke(float dt);
+    void UpdateVisibilityFlags(float dt);
+    void UpdateModel(float dt, float shipSpeed);
+    void DetachAfterCollision();
+    void CheckCollisions();
+    void DamageControl();
+    void UpdateSpotting(float dt);
+    void UpdateTorpedoHits();
+
+    // Strength and state
+    float structure = 0.0f;
+    float flotation = 0.0f;
+    int32_t state = SHIPSTATE_NORMAL;
+    int32_t controller = 0;
+    uint32_t firedMountsA = 0;
+    uint32_t firedMountsB = 0;
+
+    // Effects on the model
+    WAKE* wake = nullptr;
+    FUNNELSMOKE* funnelSmoke[kFunnels] = {};
+    int32_t smokestackPart[kFunnels] = {-1, -1, -1, -1};
+    SINKEFFECT* sinkEffect = nullptr;
+    BLACKSMOKE* damageSmoke[kDamageGroups][kDamageLetters] = {};
+    int32_t damagePart[kDamageGroups][kDamageLetters];
+    int32_t firePart[kDamageGroups][kDamageLetters];
+    int32_t flagPart = -1;
+    int32_t frontWakePart = -1;
+    int32_t bowWaveFrame = 0;
+    float bowWaveTimer = 0.0f;
+
+    // Identity and crew
+    uint8_t inUse = 0;
+    char typeText[7] = {};
+    int32_t shipType = 0;
+    int32_t radarRating = 0;
+    int32_t reservedWordA = 0;
+    int32_t crewQuality = 0;
+    int32_t crewFatigue = 0;
+    int32_t nightTraining = 0;
+    float crewEfficiency = 1.0f;
+    uint8_t mainEngagement[kShipsPerSide][2] = {};
+    uint8_t secondaryEngagement[kShipsPerSide][2] = {};
+    uint8_t messageReported[kMessageIds] = {};
+    int32_t lastMaxSpeed = 0;
+    MenuItem* profilePicture = nullptr;
+    int32_t reservedWordC = 0;
+
+    // Damage record: 0 working, above 0 seconds of repair left, -1 lost for good
+    char rudderJamText[32] = {};
+    int32_t steeringDamage = 0;
+    uint8_t steeringRepairing = 0;
+    float propulsionPercent = 100.0f;
+    float propulsionRepairTime = 0.0f;
+    int32_t propulsionDamage = 0;
+    uint8_t propulsionRepairing = 0;
+    int32_t electricalDamage = 0;
+    uint8_t electricalRepairing = 0;
+    float damageControlPercent = 100.0f;
+    int32_t damageControlDamage = 0;
+    uint8_t damageControlRepairing = 0;
+    int32_t radarDamage = 0;
+    uint8_t radarRepairing = 0;
+    float closeInWeaponsPercent = 100.0f;
+    int32_t closeInWeaponsDamage = 0;
+    uint8_t closeInWeaponsRepairing = 0;
+    int32_t director1Damage = 0;
+    uint8_t director1Repairing = 0;
+    int32_t director2Damage = 0;
+    uint8_t director2Repairing = 0;
+    int32_t bridgeDamage = 0;
+    uint8_t bridgeRepairing = 0;
+    int32_t fireCount = 0;
+    EXPLOSION* fireEffect[kDamageGroups][kDamageLetters] = {};
+
+    // Main battery fire control
+    int32_t mainGun = 0;
+    uint8_t mainDivisionControl = 1;
+    int32_t mainTargetMode = 0;
+    int32_t mainAmmunition = 1;
+    int32_t reservedMainA = 0;
+    uint8_t reservedMainB = 0;
+    uint8_t mainAutoAmmunition = 1;
+    Ship* mainTargets[2] = {};
+    int32_t mainTargetAmmunition[2] = {1, 1};
+    uint8_t mainTargetAutoAmmunition[2] = {1, 1};
+    uint8_t mainTargetFlag = 0;
+
+    // Main armament
+    Turret mainTurrets[kMainTurretSlots];
+    Magazine magazineA;
+    Magazine magazineB;
+    int32_t mainRoundsTotal = 0;
+    int32_t secondaryMountCount[kSecondarySides] = {};
+    Turret secondaryMounts[kSecondarySides][kSecondaryMountsPerSide];
+
+    // Secondary battery, illumination and torpedo settings
+    int32_t secondaryGun = 0;
+    uint8_t secondaryDivisionControl = 1;
+    int32_t secondaryTargetMode = 0;
+    int32_t secondaryAmmunition = 2;
+    int32_t reservedSecondaryA = 0;
+    uint8_t reservedSecondaryB = 0;
+    uint8_t secondaryAutoAmmunition = 1;
+    Ship* secondaryTargets[2] = {};
+    int32_t secondaryTargetAmmunition[2] = {2, 2};
+    uint8_t secondaryTargetAutoAmmunition[2] = {0, 0};
+    uint8_t secondaryTargetFlag = 0;
+    Magazine secondaryMagazineA;
+    int32_t lightGuns = 0;
+    Magazine secondaryMagazineB;
+    uint8_t illuminationDivisionControl = 1;
+    Ship* searchlightTargets[2] = {};
+    Ship* starShellTargets[2] = {};
+    uint8_t searchlightsOn = 0;
+    uint8_t searchlightsOnOwn = 0;
+    int32_t searchlightTargetMode = 0;
+    SearchLight searchlights[kSearchlightMounts];
+    uint8_t starShellsOn = 0;
+    uint8_t starShellsOnOwn = 0;
+    int32_t starShellTargetMode = 0;
+    uint8_t lightsShown = 0;
+    uint8_t lightsIndicator = 0;
+    RunningLight runningLights[kRunningLights];
+    Ship* torpedoTarget = nullptr;
+    int32_t reservedTorpedoA = 0;
+    int32_t reservedTorpedoB = 0;
+    int32_t torpedoSpread = 1;
+    int32_t torpedoSpeed = 0;
+    TorpedoMount torpedoMounts[kTorpedoMounts];
+
+    // Contacts, detection and gunnery statistics
+    int32_t contactLevel[kSides][kShipsPerSide] = {};
+    float sightingProgress[kSides][kShipsPerSide] = {};
+    uint8_t radarContact[kSides][kShipsPerSide] = {};
+    Ship* visibleShips[kSides * kShipsPerSide] = {};
+    int32_t visibleCount = 0;
+    int32_t reservedWordD = 0;
+    int32_t reservedWordE = 0;
+    int32_t sinkingStyle = 0;
+    uint8_t recentGunfire = 0;
+    uint8_t illuminatedBySearchlight = 0;
+    uint8_t illuminating = 0;
+    uint8_t nearStarShell = 0;
+    uint8_t showingLights = 0;
+    uint8_t reservedBytes[5] = {};
+    float recentGunfireTimer = 0.0f;
+    int32_t salvoDraw = 0;
+    int32_t mainShotsAt[kSides][kShipsPerSide] = {};
+    int32_t mainHitsOn[kSides][kShipsPerSide] = {};
+    int32_t secondaryShotsAt[kSides][kShipsPerSide] = {};
+    int32_t secondaryHitsOn[kSides][kShipsPerSide] = {};
+
+    // Collision, map, division and sounds
+    int32_t reservedWordF = 0;
+    float collisionTimer = -1.0f;
+    float recoilTurnRate = 0.0f;
+    float timeSinceCollision = 0.0f;
+    float recoilDrift[3] = {};
+    int32_t mapIconIndex = -1;
+    void* mapIconSurface = nullptr;
+    uint8_t fallingBehind = 0;
+    uint8_t peerFlag = 0;
+    int8_t transportTask = 0;
+    int32_t fireSound = -1;
+    int32_t engineSound = -1;
+};
+
+// The damage locations as model part names, by group and letter; empty where a group has no such letter.
+extern const char* const kDamageLocationNames[kDamageGroups][kDamageLetters];

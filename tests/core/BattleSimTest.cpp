@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "support/TestSupport.h"
+
+namespace {
+
+std::string RunSim(const std::string& arguments, int* status = nullptr)
+{
+    std::string command = testsupport::BinPath("battlesim") + " " + arguments + " 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string output;
+    char buffer[512];
+    while (pipe && fgets(buffer, sizeof buffer, pipe))
+        output += buffer;
+    int rc = pipe ? pclose(pipe) : -1;
+    if (status)
+        *status = rc;
+    return output;
+}
+
+std::string Line(const std::string& output, const std::string& prefix)
+{
+    size_t at = output.find("\n" + prefix);
+    if (at == std::string::npos)
+        return output.compare(0, prefix.size(), prefix) == 0 ? output.substr(0, output.find('\n')) : "";
+    size_t end = output.find('\n', at + 1);
+    return output.substr(at + 1, end - at - 1);
+}
+
+std::string Arguments(const std::string& more)
+{
+    std::string data = testsupport::FixturePath("core/data");
+    return "--data " + data + " --scenario " + data + "/Scenarios/Tiny.sch " + more;
+}
+
+TEST(BattleSim, SameSeedSameChecksum)
+{
+    std::string a = RunSim(Arguments("--seed 7 --step 0.5 --until-end"));
+    std::string b = RunSim(Arguments("--seed 7 --step 0.5 --until-end"));
+    ASSERT_NE(Line(a, "checksum: "), "") << a;
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(Line(a, "result: ").substr(0, 13), "result: time ");
+}
+
+TEST(BattleSim, StopsAtTheRequestedMinuteWithAShipLineEach)
+{
+    int status = 0;
+    std::string out = RunSim(Arguments("--seed 3 --step 1 --until 20"), &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(Line(out, "result: "), "result: until 17:50:00 0.0 9.0");
+    EXPECT_EQ(Line(out, "ship: 0 0 "), "ship: 0 0 \"Test Battleship\" normal 900.0 800.0 0.0 0.0 0.0");
+    EXPECT_NE(Line(out, "ship: 1 1 "), "");
+    EXPECT_EQ(Line(out, "checksum: ").size(), std::string("checksum: ").size() + 8);
+}
+
+TEST(BattleSim, RefusesBadArgumentsAndScenarios)
+{
+    int status = 0;
+    RunSim("--data /nowhere --scenario x.sch --until 5", &status);
+    EXPECT_NE(status, 0);
+    RunSim(Arguments("--until soon"), &status);
+    EXPECT_NE(status, 0);
+    std::string data = testsupport::FixturePath("core/data");
+    RunSim("--data " + data + " --scenario " + data + "/Scenarios/Missing.sch --until 5", &status);
+    EXPECT_NE(status, 0);
+}
+
+} // namespace
