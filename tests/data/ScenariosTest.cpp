@@ -224,6 +224,27 @@ TEST_F(ShippedScenarios, TestScenariosSetUpWhatTheirNamesSay)
     EXPECT_GT(std::hypot(blue[0].x - blue[1].x, blue[0].z - blue[1].z), 3000.0);
 }
 
+TEST_F(ShippedScenarios, EveryScenarioLoadsInTheGameWithAllItsShips)
+{
+    // The game's own loader, through the headless battle harness, on the generated data set.
+    for (const auto& [name, summary] : state->scenarios) {
+        SCOPED_TRACE(name);
+        std::string command = testsupport::BinPath("battlesim") + " --data \"" + testsupport::GamedataPath("") + "\" --scenario \""
+            + testsupport::GamedataPath("Scenarios/" + name) + "\" --seed 1 --step 1 --until 1 2>/dev/null";
+        FILE* pipe = popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string output;
+        char buffer[512];
+        while (fgets(buffer, sizeof buffer, pipe))
+            output += buffer;
+        EXPECT_EQ(pclose(pipe), 0) << output;
+        size_t ships = 0;
+        for (size_t at = output.find("ship: "); at != std::string::npos; at = output.find("\nship: ", at + 1))
+            ships++;
+        EXPECT_EQ(ships, summary.ships.size()) << output;
+    }
+}
+
 namespace {
 
 struct ScenarioRefusal {
@@ -250,6 +271,11 @@ const ScenarioRefusal kScenarioRefusals[] = {
     { "SEASTATE = 0", "SEASTATE 0", "Small.scn:20: line is neither a group header nor key = value" },
     { "SIDE = Red", "SIDE = red", "Small.scn:144: SIDE \"red\" is not one of Blue, Red" },
     { "RAIN = 0", "RAIN = 0\nRAIN = 1", "Small.scn:32: key RAIN appears twice in its group" },
+    { "SHIPCNT = 1\nFLAGSHIPINDEX = 0\nENCUMBERED = 0\n\n[DIVISION1SHIP0]", "SHIPCNT = 2\nFLAGSHIPINDEX = 0\nENCUMBERED = 0\n\n"
+      "[DIVISION1SHIP1]\nNAME = Hood\nSHORTNAME = Hood\nTYPE = BC\nCLASS = Hood\nNAVY = RN\nXPOSITION = 0.0\n"
+      "ZPOSITION = 14000.0\nCREWQUALITY = Average\nCREWFATIGUE = Normal\nNIGHTTRAINING = Average\n"
+      "RADARTYPE = Historical\n\n[DIVISION1SHIP0]",
+        "ship \"Hood\" of the RN shares a division with \"Haguro\" of the IJN" },
 };
 
 std::string LastOccurrenceReplaced(std::string bytes, const std::string& from, const std::string& to)
