@@ -253,9 +253,3 @@ struct DivisionStateRecord {
 };
 #pragma pack(pop)
 static_assert(sizeof(DivisionStateRecord) == 3016);
-
-// Set by the collision code around its call of DetachShipFromItsDivision: an AI line breaks up behind the ship.
-extern uint8_t detachAfterCollision;
-// Finds the division and slot of the ship on either side and detaches it with mission and orders kept;
-// the new division's number, or -1 when the ship stayed where it was.
-int DetachShipFromItsDivision(Ship* ship, float value, int courseMode, float speed);

@@ -303,9 +303,9 @@ void Ship::ResolveCollision(Ship* other, float rel, int zone)
 void Ship::DetachAfterCollision()
 {
     bool hadCompany = GetDivisionSize() >= 2;
-    detachAfterCollision = 1;
+    collisionDetach = 1;
     DetachShipFromItsDivision(this, GetHeading(), 1, kKeepSpeed);
-    detachAfterCollision = 0;
+    collisionDetach = 0;
     if (hadCompany)
         Report(Msg::DetachedCollision);
 }

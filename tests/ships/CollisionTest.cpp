@@ -1,6 +1,11 @@
 #include <cmath>
+#include <string>
+
+#include "core/Utilities.h"
 
 #include "divisions/Division.h"
+#include "divisions/DivisionAI.h"
+#include "platform/Log.h"
 #include "ships/Collisions.h"
 #include "ships/MessageQueue.h"
 #include "ships/MessageTable.h"
@@ -48,8 +53,9 @@ TEST_F(CollisionTest, ContactsFoundByTheHullOutline)
         int zone = -1;
         float rel = a->TestCollision(b, &zone);
         EXPECT_NEAR(rel, c.rel, 1e-3f) << c.name;
-        if (c.rel >= 0.0f)
+        if (c.rel >= 0.0f) {
             EXPECT_EQ(zone, c.zone) << c.name;
+        }
     }
     // Ships out of the battle take no part.
     Pose(b, 0.0f, 100.0f, 180.0f);
@@ -192,6 +198,43 @@ TEST_F(CollisionTest, BattleStepFindsAndResolvesTheCollision)
     w.Update(0.1f);
     EXPECT_LT(a->flotation, fa);
     EXPECT_GT(a->collisionTimer, 9.0f);
+}
+
+} // namespace
+
+namespace {
+
+// An AI line breaks up behind a collided ship; when the side has no division
+// number left the detach is refused, and the AI's schedule must then still
+// name a real division (or none), never division -1.
+TEST_F(CollisionTest, BreakUpWithNoDivisionNumberLeftSchedulesRealDivisions)
+{
+    divisions[0][0].SetAIControlled(true);
+    S(0, 0)->division = kDivisionsPerSide - 1; // the side's highest number is taken
+    for (auto& entry : divisionAISchedule)
+        entry = {-7, -7};
+    static int refusals = 0;
+    refusals = 0;
+    SetLogErrorHook([](const char* message, const char*) {
+        if (std::string(message).find("MAX_DIVISIONS") != std::string::npos)
+            ++refusals;
+    });
+    S(0, 1)->DetachAfterCollision();
+    SetLogErrorHook(nullptr);
+    EXPECT_GT(refusals, 0);
+    int written = 0;
+    for (const auto& entry : divisionAISchedule) {
+        if (entry.side == -7)
+            continue;
+        ++written;
+        if (entry.side >= 0) {
+            EXPECT_GE(entry.number, 0);
+            EXPECT_LT(entry.number, kDivisionsPerSide);
+        } else {
+            EXPECT_EQ(entry.number, -1);
+        }
+    }
+    EXPECT_GT(written, 0);
 }
 
 } // namespace
