@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "divisions/Division.h"
 #include "engine/ErrorScreen.h"
@@ -192,4 +194,24 @@ void Game::ShowAlert(const char* text)
         platform::DebugPrintf("%s\n", text);
         platform::Sleep(5000);
     }
+}
+
+int Game::EnumerateFiles(const char* folder, const char* pattern, char (*names)[128])
+{
+    // The folder is listed by its path; the working folder never changes.
+    std::vector<std::string> found = platform::ListDirectory(folder, pattern);
+    int rows = 0;
+    for (const std::string& name : found) {
+        if (rows >= 256) {
+            platform::DebugOutput("Game::EnumerateFiles() - TOO MANY FILES!!!!\n");
+            break;
+        }
+        if (name.size() >= 128) {
+            platform::DebugPrintf("WARNING: Game::EnumerateFiles() - name too long for the list: %s\n", name.c_str());
+            continue;
+        }
+        snprintf(names[rows], 128, "%s", name.c_str());
+        ++rows;
+    }
+    return rows;
 }

@@ -217,6 +217,11 @@ extern float lodNearDistance;
 extern float lodMiddleDistance;
 extern float lodFarDistance;
 
+// A ship as the number side x 14 + index (-1 for none), and back (none for a
+// number outside 0..27 or an empty slot).
+int ShipToIndex(const Ship* ship);
+Ship* IndexToShip(int number);
+
 // "%2d:%2d" of whole minutes and seconds.
 void FormatMinutesSeconds(float seconds, char* text, size_t size);
 // Frame-slot count for the number of ships in a battle.

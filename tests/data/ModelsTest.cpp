@@ -3,16 +3,14 @@
 
 #include "scene/D3dFile.h"
 #include "scene/Z3dFile.h"
-
 #include "support/TestSupport.h"
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <map>
 #include <regex>
 #include <set>
@@ -26,9 +24,9 @@ const std::string mainLetters = "ABCDEGHIJLMNOQRTUXYZ";
 struct ClassRow {
     std::string key, navy, type;
     double lengthFeet = 0, beamFeet = 0;
-    int barrels[20] = {};      // per main-turret letter
-    int mounts[4] = {};        // secondary mounts port, starboard, fore, aft
-    std::string torpedoSides;  // P, S or C per torpedo mount, in order
+    int barrels[20] = {}; // per main-turret letter
+    int mounts[4] = {}; // secondary mounts port, starboard, fore, aft
+    std::string torpedoSides; // P, S or C per torpedo mount, in order
 };
 
 std::vector<std::string> DescriptionFiles()
@@ -79,7 +77,10 @@ std::vector<ClassRow> ReadClassTable()
     return rows;
 }
 
-std::string MeshPath(const std::string& file) { return testsupport::GamedataPath("Meshes/" + file); }
+std::string MeshPath(const std::string& file)
+{
+    return testsupport::GamedataPath("Meshes/" + file);
+}
 
 bool LoadModel(const std::string& file, Z3dFile& model)
 {
@@ -100,10 +101,10 @@ Vec3 FaceNormal(const Z3dPart& part, const Z3dFace& face)
     return { u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x };
 }
 
-const char* damageLocations[] = { "Damage_HullPA", "Damage_HullPB", "Damage_HullPC", "Damage_HullSA",
-    "Damage_HullSB", "Damage_HullSC", "Damage_WaterSA", "Damage_WaterSB", "Damage_WaterSC", "Damage_WaterPA",
-    "Damage_WaterPB", "Damage_WaterPC", "Damage_StrctSA", "Damage_StrctSB", "Damage_StrctPA", "Damage_StrctPB",
-    "Damage_StrctFA", "Damage_DeckA", "Damage_DeckB", "Damage_DeckC" };
+const char* damageLocations[] = { "Damage_HullPA", "Damage_HullPB", "Damage_HullPC", "Damage_HullSA", "Damage_HullSB",
+    "Damage_HullSC", "Damage_WaterSA", "Damage_WaterSB", "Damage_WaterSC", "Damage_WaterPA", "Damage_WaterPB",
+    "Damage_WaterPC", "Damage_StrctSA", "Damage_StrctSB", "Damage_StrctPA", "Damage_StrctPB", "Damage_StrctFA",
+    "Damage_DeckA", "Damage_DeckB", "Damage_DeckC" };
 
 class ShipModels : public testing::Test {
 protected:
@@ -179,8 +180,8 @@ TEST_F(ShipModels, FullModelCarriesEveryPartTheSetUpLooksFor)
             ASSERT_GE(index, 0) << name;
             EXPECT_EQ(model.Part(index).vertices.size(), 4u) << name;
         }
-        for (const char* name : { "Flag", "FrontWake", "HullBot", "Smokestack", "LitF01", "LitB01", "LitP01",
-                 "LitS01" }) {
+        for (const char* name :
+            { "Flag", "FrontWake", "HullBot", "Smokestack", "LitF01", "LitB01", "LitP01", "LitS01" }) {
             EXPECT_GE(model.FindPart(name), 0) << name;
         }
         if (row.type != "TR") {
@@ -271,7 +272,8 @@ TEST_F(ShipModels, GunsBarrelsAndTorpedoMountsMatchTheDescription)
         EXPECT_NEAR(box.greatest.z - box.least.z, row.lengthFeet * 0.3048, row.lengthFeet * 0.3048 * 0.02);
         EXPECT_NEAR(box.greatest.x - box.least.x, row.beamFeet * 0.3048, row.beamFeet * 0.3048 * 0.05);
         for (int side = 0; side < 4; ++side) {
-            EXPECT_EQ(mounts[side], row.mounts[side]) << "secondary side " << "PSFV"[side];
+            EXPECT_EQ(mounts[side], row.mounts[side]) << "secondary side "
+                                                      << "PSFV"[side];
         }
         EXPECT_EQ(torpedoSides, row.torpedoSides);
     }
@@ -333,7 +335,8 @@ TEST_F(ShipModels, HullFacesTurnOutward)
                     const Vec3 n = FaceNormal(part, face);
                     Vec3 c;
                     for (uint16_t k : face.corner) {
-                        c = { c.x + part.vertices[k].x / 3, c.y + part.vertices[k].y / 3, c.z + part.vertices[k].z / 3 };
+                        c = { c.x + part.vertices[k].x / 3, c.y + part.vertices[k].y / 3,
+                            c.z + part.vertices[k].z / 3 };
                     }
                     if (std::fabs(n.x) > std::fabs(n.y) && std::fabs(n.x) > std::fabs(n.z) && std::fabs(c.x) > 0.1f) {
                         wrong += (n.x > 0) != (c.x > 0); // sides: away from the centreline

@@ -39,8 +39,8 @@ void NavyTones(const std::string& navy, Tone tones[3])
 
 uint32_t Hash(int x, int y, int seed)
 {
-    uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u +
-        static_cast<uint32_t>(seed) * 2246822519u;
+    uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u
+        + static_cast<uint32_t>(seed) * 2246822519u;
     h = (h ^ (h >> 13)) * 1274126177u;
     return h ^ (h >> 16);
 }
@@ -101,8 +101,8 @@ Tone Tinted(Tone t, int scheme)
     return t;
 }
 
-bool WritePicture(const std::string& path, int width, int height, int scheme, const Tone base[3], int grain,
-                  std::string& error)
+bool WritePicture(
+    const std::string& path, int width, int height, int scheme, const Tone base[3], int grain, std::string& error)
 {
     // Three tones, each in four shades of grain.
     std::vector<bmp::Rgb> palette;
@@ -130,8 +130,14 @@ bool WritePicture(const std::string& path, int width, int height, int scheme, co
 
 } // namespace
 
-std::string HullTexture(const std::string& navy) { return "HULL" + navy + ".BMP"; }
-std::string GunTexture(const std::string& navy) { return "GUN" + navy + ".BMP"; }
+std::string HullTexture(const std::string& navy)
+{
+    return "HULL" + navy + ".BMP";
+}
+std::string GunTexture(const std::string& navy)
+{
+    return "GUN" + navy + ".BMP";
+}
 
 bool WriteCamouflage(const std::string& folder, std::string& error)
 {
@@ -141,8 +147,8 @@ bool WriteCamouflage(const std::string& folder, std::string& error)
         for (int scheme = 0; scheme <= camouflageSchemes; ++scheme) {
             const std::string suffix = scheme == 0 ? ".BMP" : "_" + std::to_string(scheme) + ".BMP";
             const std::string stem = std::string(navy) + suffix;
-            if (!WritePicture(folder + "/HULL" + stem, 128, 32, scheme, tones, 11, error) ||
-                !WritePicture(folder + "/GUN" + stem, 32, 32, scheme, tones, 12, error)) {
+            if (!WritePicture(folder + "/HULL" + stem, 128, 32, scheme, tones, 11, error)
+                || !WritePicture(folder + "/GUN" + stem, 32, 32, scheme, tones, 12, error)) {
                 return false;
             }
         }

@@ -8,7 +8,6 @@
 #include "Description.h"
 #include "Geometry.h"
 #include "ShipBuilder.h"
-
 #include "scene/D3dFile.h"
 #include "scene/Z3dFile.h"
 
@@ -40,8 +39,8 @@ bool WriteWhole(const std::filesystem::path& path, const std::vector<uint8_t>& b
     return true;
 }
 
-bool WriteModel(const std::filesystem::path& folder, const std::string& fileName, const ModelNode& root,
-                const std::string& origin)
+bool WriteModel(
+    const std::filesystem::path& folder, const std::string& fileName, const ModelNode& root, const std::string& origin)
 {
     std::vector<uint8_t> bytes;
     std::string error;
@@ -85,7 +84,7 @@ int main(int argc, char** argv)
     std::string paintError;
     if (ec || !WriteCamouflage(textures.string(), paintError)) {
         std::fprintf(stderr, "modelmaker: cannot write the ship paint into %s: %s\n", textures.string().c_str(),
-                     ec ? ec.message().c_str() : paintError.c_str());
+            ec ? ec.message().c_str() : paintError.c_str());
         return 1;
     }
     static const char* suffixes[3] = { "", "_M", "_L" };
@@ -98,8 +97,8 @@ int main(int argc, char** argv)
             }
         }
     }
-    if (!WriteModel(meshes, "Sky.z3d", *BuildSky(), "sky") ||
-        !WriteModel(meshes, "TurretDestroyed.z3d", *BuildDestroyedTurret(), "destroyed turret")) {
+    if (!WriteModel(meshes, "Sky.z3d", *BuildSky(), "sky")
+        || !WriteModel(meshes, "TurretDestroyed.z3d", *BuildDestroyedTurret(), "destroyed turret")) {
         return 1;
     }
     auto beam = BuildSearchlightBeam();
