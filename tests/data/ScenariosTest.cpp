@@ -94,6 +94,18 @@ TEST_F(ShippedScenarios, FilesTheGameAsksForExistUnderTheirNames)
         EXPECT_TRUE(platform::FileExists(testsupport::GamedataPath(p))) << p;
     for (const char* p : kTests)
         EXPECT_TRUE(state->scenarios.count(p)) << p;
+    // Each ship is set up from the three levels of its class's model, named after the class key.
+    std::set<std::string> keys;
+    for (const auto& [name, summary] : state->scenarios) {
+        for (const ScenarioShip& s : summary.ships)
+            keys.insert(ClassOf(s).classKey);
+    }
+    for (const std::string& key : keys) {
+        for (const char* level : { ".z3d", "_M.z3d", "_L.z3d" }) {
+            std::string model = "Meshes\\" + key + level;
+            EXPECT_TRUE(platform::FileExists(testsupport::GamedataPath(model))) << model;
+        }
+    }
     // No two shipped files differ only in letter case: the game could not tell them apart.
     std::set<std::string> folded;
     for (const auto& [name, summary] : state->scenarios)
