@@ -117,14 +117,14 @@ TEST_F(ShippedScenarios, EveryShipIsAMasterListShipOfItsClassAndInService)
     // Read back from the compiled master list, as the game will find them.
     std::string bytes, why;
     ASSERT_TRUE(testsupport::ReadFile(testsupport::GamedataPath("Data/CampaignData.dat"), bytes));
-    std::vector<MasterShipRecord> records;
+    std::vector<CampaignDataRecord> records;
     int counts[4];
     ASSERT_TRUE(ParseCampaignData(bytes, records, counts, why)) << why;
     for (const auto& [name, summary] : state->scenarios) {
         for (const ScenarioShip& s : summary.ships) {
             SCOPED_TRACE(name + ": " + s.name);
-            const MasterShipRecord* found = nullptr;
-            for (const MasterShipRecord& r : records) {
+            const CampaignDataRecord* found = nullptr;
+            for (const CampaignDataRecord& r : records) {
                 if (EqualNoCase(r.name, s.name) && std::string(NavyName(r.navy)) == ClassOf(s).navy)
                     found = &r;
             }
