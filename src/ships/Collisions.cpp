@@ -4,14 +4,14 @@
 
 #include "ships/Collisions.h"
 
-#include <cmath>
-
 #include "core/Game.h"
 #include "divisions/Division.h"
 #include "ships/Geometry.h"
 #include "ships/MessageQueue.h"
 #include "ships/MessageTable.h"
 #include "ships/Ship.h"
+
+#include <cmath>
 
 namespace {
 
@@ -71,7 +71,7 @@ void RotatePoint(float x, float z, float* outX, float* outZ, float angle, float 
 // with the level of detail the camera happens to show.
 ModelBox GetModelBox(const Ship* ship)
 {
-    ModelBox box{};
+    ModelBox box {};
     if (!ship || !ship->lods)
         return box;
     const SPATIALOBJECT& model = ship->lods[0];
@@ -87,7 +87,7 @@ Vec3 GetShipEndPoint(const Ship* ship, int end)
     float x = 0.0f, z = 0.0f;
     RotatePoint(0.0f, local, &x, &z, ship->GetHeading(), 1.0f);
     Vec3 p = ship->GetPosition();
-    return Vec3{p.x + x, p.y + box.min.y, p.z + z};
+    return Vec3 { p.x + x, p.y + box.min.y, p.z + z };
 }
 
 Ship* ChooseShipAtFault(Ship* b, Ship* a)
@@ -106,7 +106,7 @@ Vec3 GetCollisionShift(const Ship* atFault, const Ship*)
     float sign = (atFault->division % 2 != 0) ? 1.0f : -1.0f;
     float x = 0.0f, z = 0.0f;
     RotatePoint(sign, 0.0f, &x, &z, atFault->GetHeading(), 1.0f);
-    return Vec3{x * 38.0f, 0.0f, z * 38.0f};
+    return Vec3 { x * 38.0f, 0.0f, z * 38.0f };
 }
 
 void AlignAndDetach(Ship* b, Ship* a)
@@ -211,7 +211,7 @@ void Ship::ResolveCollision(Ship* other, float rel, int zone)
     } else {
         kind = BeamPort, severity = 4, angle = (rel - 180.0f) / 2.0f;
     }
-    const float factorBySeverity[5] = {1.0f, 0.75f, 0.5f, 0.25f, 0.1f};
+    const float factorBySeverity[5] = { 1.0f, 0.75f, 0.5f, 0.25f, 0.1f };
     float f = factorBySeverity[severity];
     // A hit amidships slows the struck ship less in the broad and beam cases.
     float amidshipsA = severity >= 3 ? 0.75f : f;
@@ -277,7 +277,7 @@ void Ship::ResolveCollision(Ship* other, float rel, int zone)
             b->recoilDrift[0] = b->recoilDrift[1] = b->recoilDrift[2] = 0.0f;
     }
 
-    const float damageBySeverity[5] = {0.0f, 0.01f, 0.05f, 0.15f, 0.3f};
+    const float damageBySeverity[5] = { 0.0f, 0.01f, 0.05f, 0.15f, 0.3f };
     float damage = damageBySeverity[severity];
     Vec3 va = HeadingVector(a->GetHeading()), vb = HeadingVector(b->GetHeading());
     float cx = va.x * a->speed - vb.x * b->speed;

@@ -1,14 +1,14 @@
 #include "ships/MessageQueue.h"
 
-#include <cstdio>
-#include <string>
-
 #include "core/BattleRunner.h"
 #include "core/Game.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
 #include "ships/MessageTable.h"
 #include "ships/Ship.h"
+
+#include <cstdio>
+#include <string>
 
 namespace {
 
@@ -107,8 +107,8 @@ int Priority(int type)
 void MessageQueue::Post(int type, Ship* ship, int parameter)
 {
     if (type < 0 || type >= kMessageTypeCount || !ship) {
-        platform::DebugPrintf("MessageQueue::Post() - WARNING: message type %d for %s dropped\n", type,
-                              ship ? "a ship" : "no ship");
+        platform::DebugPrintf(
+            "MessageQueue::Post() - WARNING: message type %d for %s dropped\n", type, ship ? "a ship" : "no ship");
         return;
     }
     if (!PassesStateFilter(type, ship) || !PassesDivisionFilter(ship))
@@ -207,7 +207,7 @@ int MessageQueue::Count()
 
 const MessageEntry& MessageQueue::Entry(int n)
 {
-    static const MessageEntry none{};
+    static const MessageEntry none {};
     return n >= 0 && n < entryCount ? entries[n] : none;
 }
 

@@ -5,10 +5,10 @@
 // (it blocks the line of sight); everything else is for the eye and draws no
 // random numbers.
 
-#include <cmath>
-
 #include "core/Game.h"
 #include "ships/Ship.h"
+
+#include <cmath>
 
 namespace {
 
@@ -37,7 +37,7 @@ Vec3 Ship::GetPartWorldPosition(int part) const
     const Vec3& offset = lods[0].parts[part].position;
     float h = GetHeading() * 0.017453292f;
     float c = std::cos(h), s = std::sin(h);
-    return Vec3{root.x + offset.x * c + offset.z * s, root.y + offset.y, root.z - offset.x * s + offset.z * c};
+    return Vec3 { root.x + offset.x * c + offset.z * s, root.y + offset.y, root.z - offset.x * s + offset.z * c };
 }
 
 void Ship::UpdateModel(float dt, float shipSpeed)
@@ -48,9 +48,8 @@ void Ship::UpdateModel(float dt, float shipSpeed)
     const GameWorld& w = game.world;
 
     if (ValidPart(*this, flagPart)) {
-        int level = (side >= 0 && side < kSides && index >= 0 && index < kShipsPerSide)
-                        ? w.visibleToPlayer[side][index]
-                        : 0;
+        int level
+            = (side >= 0 && side < kSides && index >= 0 && index < kShipsPerSide) ? w.visibleToPlayer[side][index] : 0;
         ModelPart& flag = full.parts[flagPart];
         if (level <= 2) {
             flag.shown = false;
@@ -71,7 +70,7 @@ void Ship::UpdateModel(float dt, float shipSpeed)
             }
         }
         ModelPart& wave = full.parts[frontWakePart];
-        wave.frameScale = Vec3{1.0f, scale, 1.0f};
+        wave.frameScale = Vec3 { 1.0f, scale, 1.0f };
         wave.texture = w.sharedTextures[bowWaveFrame];
     }
 

@@ -2,8 +2,6 @@
 // disengaged, the tests that move a ship between them, and the small queries
 // over its side and division.
 
-#include <cstdio>
-
 #include "core/Game.h"
 #include "core/Replay.h"
 #include "core/Utilities.h"
@@ -11,6 +9,8 @@
 #include "ships/MessageQueue.h"
 #include "ships/MessageTable.h"
 #include "ships/Ship.h"
+
+#include <cstdio>
 
 namespace {
 

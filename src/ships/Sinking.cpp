@@ -36,7 +36,7 @@ void Ship::UpdateSinking(float dt, OCEAN*)
 
     if (root.position.y < kSunkDepth) {
         state = SHIPSTATE_SUNK;
-        root.position = Vec3{kOutOfSight, kOutOfSight, kOutOfSight};
+        root.position = Vec3 { kOutOfSight, kOutOfSight, kOutOfSight };
         GetScene()->RemoveObject(model);
         ForgetContacts();
         if (sinkEffect)

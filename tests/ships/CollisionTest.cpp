@@ -1,8 +1,4 @@
-#include <cmath>
-#include <string>
-
 #include "core/Utilities.h"
-
 #include "divisions/Division.h"
 #include "divisions/DivisionAI.h"
 #include "platform/Log.h"
@@ -10,6 +6,9 @@
 #include "ships/MessageQueue.h"
 #include "ships/MessageTable.h"
 #include "ships/TinyBattle.h"
+
+#include <cmath>
+#include <string>
 
 using namespace shiptest;
 
@@ -40,13 +39,13 @@ TEST_F(CollisionTest, ContactsFoundByTheHullOutline)
         float rel; // -1 for no collision
         int zone;
     } cases[] = {
-        {"head-on, bows meet", 0.0f, 100.0f, 180.0f, 0.0f, 0},
-        {"bow exactly on the other's bow point", 0.0f, 106.0f, 180.0f, -1.0f, 0},
-        {"bow into the side amidships", 57.0f, 0.0f, 270.0f, 90.0f, 1},
-        {"bow just off the side", 59.0f, 0.0f, 270.0f, -1.0f, 0},
-        {"stern into the bow", 0.0f, 100.0f, 0.0f, 180.0f, 0},
-        {"bow into the quarter", -45.899f, -66.5f, 60.0f, 240.0f, 2},
-        {"501 m apart", 501.0f, 0.0f, 180.0f, -1.0f, 0},
+        { "head-on, bows meet", 0.0f, 100.0f, 180.0f, 0.0f, 0 },
+        { "bow exactly on the other's bow point", 0.0f, 106.0f, 180.0f, -1.0f, 0 },
+        { "bow into the side amidships", 57.0f, 0.0f, 270.0f, 90.0f, 1 },
+        { "bow just off the side", 59.0f, 0.0f, 270.0f, -1.0f, 0 },
+        { "stern into the bow", 0.0f, 100.0f, 0.0f, 180.0f, 0 },
+        { "bow into the quarter", -45.899f, -66.5f, 60.0f, 240.0f, 2 },
+        { "501 m apart", 501.0f, 0.0f, 180.0f, -1.0f, 0 },
     };
     for (const Case& c : cases) {
         Pose(b, c.x, c.z, c.heading);
@@ -94,17 +93,17 @@ TEST_F(CollisionTest, ResolutionByCase)
         float rel;
         int zone;
         float turnA, turnB; // recoil turn rates
-        float damage;       // factor of the other's displacement before the impact
+        float damage; // factor of the other's displacement before the impact
         float speedA, speedB;
     } cases[] = {
-        {"bow-on, amidships", 10.0f, 1, 0.0f, 0.3f * -40.0f, 0.01f, 0.75f, 0.75f},
-        {"stern-on, forward", 170.0f, 0, 0.3f * 0.2f * -10.0f, 0.3f * 0.2f * 10.0f, 0.01f, 0.75f, 0.75f},
-        {"bow, fine, aft", 20.0f, 2, 0.3f * 0.2f * 20.0f, 0.3f * 0.2f * -20.0f, 0.05f, 0.5f, 0.5f},
-        {"stern, fine, amidships", 200.0f, 1, 0.0f, 0.3f * -20.0f, 0.05f, 0.5f, 0.5f},
-        {"bow, broad, amidships", 45.0f, 1, 0.0f, 0.3f * -45.0f, 0.15f, 0.75f, 0.25f},
-        {"stern, broad, forward", 130.0f, 0, 0.3f * 0.2f * -50.0f, 0.3f * 0.2f * 50.0f, 0.15f, 0.25f, 0.25f},
-        {"beam 60 to 120, amidships", 100.0f, 1, 0.0f, 0.3f * 50.0f, 0.3f, 0.75f, 0.1f},
-        {"beam 240 to 300, aft", 250.0f, 2, 0.3f * 0.2f * -35.0f, 0.3f * 0.2f * -35.0f, 0.3f, 0.1f, 0.1f},
+        { "bow-on, amidships", 10.0f, 1, 0.0f, 0.3f * -40.0f, 0.01f, 0.75f, 0.75f },
+        { "stern-on, forward", 170.0f, 0, 0.3f * 0.2f * -10.0f, 0.3f * 0.2f * 10.0f, 0.01f, 0.75f, 0.75f },
+        { "bow, fine, aft", 20.0f, 2, 0.3f * 0.2f * 20.0f, 0.3f * 0.2f * -20.0f, 0.05f, 0.5f, 0.5f },
+        { "stern, fine, amidships", 200.0f, 1, 0.0f, 0.3f * -20.0f, 0.05f, 0.5f, 0.5f },
+        { "bow, broad, amidships", 45.0f, 1, 0.0f, 0.3f * -45.0f, 0.15f, 0.75f, 0.25f },
+        { "stern, broad, forward", 130.0f, 0, 0.3f * 0.2f * -50.0f, 0.3f * 0.2f * 50.0f, 0.15f, 0.25f, 0.25f },
+        { "beam 60 to 120, amidships", 100.0f, 1, 0.0f, 0.3f * 50.0f, 0.3f, 0.75f, 0.1f },
+        { "beam 240 to 300, aft", 250.0f, 2, 0.3f * 0.2f * -35.0f, 0.3f * 0.2f * -35.0f, 0.3f, 0.1f, 0.1f },
     };
     for (const Case& c : cases) {
         TearDown();
@@ -212,7 +211,7 @@ TEST_F(CollisionTest, BreakUpWithNoDivisionNumberLeftSchedulesRealDivisions)
     divisions[0][0].SetAIControlled(true);
     S(0, 0)->division = kDivisionsPerSide - 1; // the side's highest number is taken
     for (auto& entry : divisionAISchedule)
-        entry = {-7, -7};
+        entry = { -7, -7 };
     static int refusals = 0;
     refusals = 0;
     SetLogErrorHook([](const char* message, const char*) {

@@ -1,12 +1,13 @@
-#include <cstring>
-#include <string>
-#include <vector>
+#include "ships/MessageQueue.h"
 
 #include "core/Game.h"
 #include "platform/Log.h"
-#include "ships/MessageQueue.h"
 #include "ships/MessageTable.h"
 #include "ships/TinyBattle.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
 
 using namespace shiptest;
 
@@ -68,11 +69,11 @@ TEST_F(MessageQueueTest, EvictionByPriority)
         int posted;
         std::vector<int> after;
     } cases[] = {
-        {"room left", {26, 27}, {0, 0}, 28, {26, 27, 28}},
-        {"five urgent, a routine post pushes out the one with least time left",
-         {0, 2, 3, 4, 5}, {0, 3, 1, 5, 2}, 29, {0, 2, 3, 5, 29}},
-        {"the oldest lower priority goes first", {26, 0, 27, 2, 3}, {0, 0, 0, 0, 0}, 4, {0, 27, 2, 3, 4}},
-        {"equal priority is no reason to go", {6, 6, 6, 6, 6}, {4, 1, 1, 3, 0}, 9, {6, 6, 6, 6, 9}},
+        { "room left", { 26, 27 }, { 0, 0 }, 28, { 26, 27, 28 } },
+        { "five urgent, a routine post pushes out the one with least time left", { 0, 2, 3, 4, 5 }, { 0, 3, 1, 5, 2 },
+            29, { 0, 2, 3, 5, 29 } },
+        { "the oldest lower priority goes first", { 26, 0, 27, 2, 3 }, { 0, 0, 0, 0, 0 }, 4, { 0, 27, 2, 3, 4 } },
+        { "equal priority is no reason to go", { 6, 6, 6, 6, 6 }, { 4, 1, 1, 3, 0 }, 9, { 6, 6, 6, 6, 9 } },
     };
     for (const Case& c : cases) {
         MessageQueue::Reset();
@@ -96,11 +97,15 @@ TEST_F(MessageQueueTest, StateOfTheShipFiltersItsReports)
         int state, type;
         bool shown;
     } cases[] = {
-        {SHIPSTATE_SINKING, 27, false}, {SHIPSTATE_SINKING, Msg::Sinking, true},
-        {SHIPSTATE_SUNK, Msg::Sunk, true}, {SHIPSTATE_SUNK, Msg::EnemySunk, true},
-        {SHIPSTATE_SUNK, Msg::Sinking, false}, {SHIPSTATE_OUT_OF_ACTION, Msg::OutOfAction, true},
-        {SHIPSTATE_OUT_OF_ACTION, 19, false}, {SHIPSTATE_NORMAL, 19, true},
-        {SHIPSTATE_DISENGAGED, Msg::Disengaged, true},
+        { SHIPSTATE_SINKING, 27, false },
+        { SHIPSTATE_SINKING, Msg::Sinking, true },
+        { SHIPSTATE_SUNK, Msg::Sunk, true },
+        { SHIPSTATE_SUNK, Msg::EnemySunk, true },
+        { SHIPSTATE_SUNK, Msg::Sinking, false },
+        { SHIPSTATE_OUT_OF_ACTION, Msg::OutOfAction, true },
+        { SHIPSTATE_OUT_OF_ACTION, 19, false },
+        { SHIPSTATE_NORMAL, 19, true },
+        { SHIPSTATE_DISENGAGED, Msg::Disengaged, true },
     };
     for (const Case& c : cases) {
         MessageQueue::Reset();
@@ -128,8 +133,8 @@ TEST_F(MessageQueueTest, TextsForOwnAndEnemyShips)
     struct Case {
         int level;
         const char* text;
-    } cases[] = {{0, "None: Enemy Sunk"}, {1, "Contact: Enemy Sunk"}, {2, "CA: Enemy Sunk"},
-                 {3, "Hipper: Enemy Sunk"}, {4, "Hipper: Enemy Sunk"}};
+    } cases[] = { { 0, "None: Enemy Sunk" }, { 1, "Contact: Enemy Sunk" }, { 2, "CA: Enemy Sunk" },
+        { 3, "Hipper: Enemy Sunk" }, { 4, "Hipper: Enemy Sunk" } };
     for (const Case& c : cases) {
         MessageQueue::Reset();
         w.visibleToPlayer[w.enemySide][enemy->index] = c.level;

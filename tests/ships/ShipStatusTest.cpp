@@ -1,10 +1,10 @@
-#include <vector>
-
 #include "divisions/Division.h"
 #include "ships/MessageQueue.h"
 #include "ships/MessageTable.h"
 #include "ships/ShipLimits.h"
 #include "ships/TinyBattle.h"
+
+#include <vector>
 
 using namespace shiptest;
 
@@ -36,15 +36,16 @@ TEST_F(ShipStatusTest, StateMachineFromDamage)
         int after;
         std::vector<int> messages;
     } cases[] = {
-        {"undamaged", SHIPSTATE_NORMAL, 50.0f, 50.0f, 0, SHIPSTATE_NORMAL, {}},
-        {"structure gone", SHIPSTATE_NORMAL, 0.0f, 50.0f, 0, SHIPSTATE_OUT_OF_ACTION, {Msg::OutOfAction}},
-        {"flotation gone", SHIPSTATE_NORMAL, 50.0f, -3.0f, 0, SHIPSTATE_SINKING, {Msg::Sinking}},
-        {"both gone at once", SHIPSTATE_NORMAL, -1.0f, 0.0f, 0, SHIPSTATE_SINKING, {Msg::OutOfAction, Msg::Sinking}},
-        {"remote player's ship", SHIPSTATE_NORMAL, 0.0f, 0.0f, 2, SHIPSTATE_NORMAL, {}},
-        {"out of action, then flooded", SHIPSTATE_OUT_OF_ACTION, 0.0f, 0.0f, 0, SHIPSTATE_SINKING, {Msg::Sinking}},
-        {"already sinking", SHIPSTATE_SINKING, 0.0f, 0.0f, 0, SHIPSTATE_SINKING, {}},
-        {"sunk", SHIPSTATE_SUNK, 0.0f, 0.0f, 0, SHIPSTATE_SUNK, {}},
-        {"disengaged", SHIPSTATE_DISENGAGED, 0.0f, 0.0f, 0, SHIPSTATE_DISENGAGED, {}},
+        { "undamaged", SHIPSTATE_NORMAL, 50.0f, 50.0f, 0, SHIPSTATE_NORMAL, {} },
+        { "structure gone", SHIPSTATE_NORMAL, 0.0f, 50.0f, 0, SHIPSTATE_OUT_OF_ACTION, { Msg::OutOfAction } },
+        { "flotation gone", SHIPSTATE_NORMAL, 50.0f, -3.0f, 0, SHIPSTATE_SINKING, { Msg::Sinking } },
+        { "both gone at once", SHIPSTATE_NORMAL, -1.0f, 0.0f, 0, SHIPSTATE_SINKING,
+            { Msg::OutOfAction, Msg::Sinking } },
+        { "remote player's ship", SHIPSTATE_NORMAL, 0.0f, 0.0f, 2, SHIPSTATE_NORMAL, {} },
+        { "out of action, then flooded", SHIPSTATE_OUT_OF_ACTION, 0.0f, 0.0f, 0, SHIPSTATE_SINKING, { Msg::Sinking } },
+        { "already sinking", SHIPSTATE_SINKING, 0.0f, 0.0f, 0, SHIPSTATE_SINKING, {} },
+        { "sunk", SHIPSTATE_SUNK, 0.0f, 0.0f, 0, SHIPSTATE_SUNK, {} },
+        { "disengaged", SHIPSTATE_DISENGAGED, 0.0f, 0.0f, 0, SHIPSTATE_DISENGAGED, {} },
     };
     for (const Case& c : cases) {
         TearDown();
@@ -95,17 +96,17 @@ TEST_F(ShipStatusTest, MaximumSpeedUnderDamageAndSeaState)
         float expected;
         bool reduced;
     } cases[] = {
-        {"undamaged", 100.0f, 110.0f, 0, 0, true, full, false},
-        {"half propulsion", 50.0f, 110.0f, 0, 0, false, full * 0.5f, true},
-        {"60 per cent flotation", 100.0f, 66.0f, 0, 0, false, full * 0.8f, true},
-        {"both", 50.0f, 66.0f, 0, 0, false, full * 0.4f, true},
-        {"engines damaged", 100.0f, 110.0f, 30, 0, false, 0.0f, false},
-        {"engines lost", 100.0f, 110.0f, -1, 0, false, 0.0f, false},
-        {"sea state 9 limits a destroyer to 10 knots", 100.0f, 110.0f, 0, 9, true, 10.0f * knot, false},
-        {"sea state 9 not applied", 100.0f, 110.0f, 0, 9, false, full, false},
-        {"sea state 6: 25 knots", 100.0f, 110.0f, 0, 6, true, 25.0f * knot, false},
-        {"sea state 10 stops every ship", 100.0f, 110.0f, 0, 10, true, 0.0f, false},
-        {"beyond the table", 100.0f, 110.0f, 0, 40, true, 0.0f, false},
+        { "undamaged", 100.0f, 110.0f, 0, 0, true, full, false },
+        { "half propulsion", 50.0f, 110.0f, 0, 0, false, full * 0.5f, true },
+        { "60 per cent flotation", 100.0f, 66.0f, 0, 0, false, full * 0.8f, true },
+        { "both", 50.0f, 66.0f, 0, 0, false, full * 0.4f, true },
+        { "engines damaged", 100.0f, 110.0f, 30, 0, false, 0.0f, false },
+        { "engines lost", 100.0f, 110.0f, -1, 0, false, 0.0f, false },
+        { "sea state 9 limits a destroyer to 10 knots", 100.0f, 110.0f, 0, 9, true, 10.0f * knot, false },
+        { "sea state 9 not applied", 100.0f, 110.0f, 0, 9, false, full, false },
+        { "sea state 6: 25 knots", 100.0f, 110.0f, 0, 6, true, 25.0f * knot, false },
+        { "sea state 10 stops every ship", 100.0f, 110.0f, 0, 10, true, 0.0f, false },
+        { "beyond the table", 100.0f, 110.0f, 0, 40, true, 0.0f, false },
     };
     for (const Case& c : cases) {
         dd->propulsionPercent = c.propulsion;
@@ -125,8 +126,8 @@ TEST_F(ShipStatusTest, RadarRatingByDate)
 {
     struct Case {
         int year, month, rating; // month from 0 (January)
-    } cases[] = {{1938, 11, 0}, {1939, 11, 0}, {1940, 5, 0}, {1940, 6, 1},
-                 {1941, 0, 1},  {1941, 6, 2},  {1942, 0, 3}, {1944, 8, 3}};
+    } cases[] = { { 1938, 11, 0 }, { 1939, 11, 0 }, { 1940, 5, 0 }, { 1940, 6, 1 }, { 1941, 0, 1 }, { 1941, 6, 2 },
+        { 1942, 0, 3 }, { 1944, 8, 3 } };
     for (const Case& c : cases) {
         w.year = c.year;
         w.month = c.month;
@@ -142,8 +143,8 @@ TEST_F(ShipStatusTest, DamageText)
         float structure, flotation;
         bool gunsLost;
         const char* text;
-    } cases[] = {{120.0f, 110.0f, false, "None"}, {100.0f, 110.0f, false, "Light"}, {60.0f, 110.0f, false, "Moderate"},
-                 {120.0f, 27.5f, false, "Heavy"}, {120.0f, 110.0f, true, "Heavy"}};
+    } cases[] = { { 120.0f, 110.0f, false, "None" }, { 100.0f, 110.0f, false, "Light" },
+        { 60.0f, 110.0f, false, "Moderate" }, { 120.0f, 27.5f, false, "Heavy" }, { 120.0f, 110.0f, true, "Heavy" } };
     for (const Case& c : cases) {
         dd->structure = c.structure;
         dd->flotation = c.flotation;
@@ -177,15 +178,15 @@ TEST_F(ShipStatusTest, DisengagingOverTheSidesHeading)
         int visibleCount;
         bool seenByEnemy, aiDivision, leaves;
     } cases[] = {
-        {"15 degrees off", 195.0f, 20.0f, 25.0f, 0, false, false, true},
-        {"15 degrees the other way", 165.0f, 40.0f, 25.0f, 0, false, false, true},
-        {"25 degrees off", 205.0f, 20.0f, 25.0f, 0, false, false, false},
-        {"not on a 20 second mark", 180.0f, 21.0f, 25.0f, 0, false, false, false},
-        {"too early", 180.0f, 0.0f, 19.0f, 0, false, false, false},
-        {"sees an enemy", 180.0f, 0.0f, 25.0f, 1, false, false, false},
-        {"seen by an enemy", 180.0f, 0.0f, 25.0f, 0, true, false, false},
-        {"AI division, any heading, after an hour", 90.0f, 0.0f, 61.0f, 0, false, true, true},
-        {"AI division before the hour", 180.0f, 0.0f, 30.0f, 0, false, true, false},
+        { "15 degrees off", 195.0f, 20.0f, 25.0f, 0, false, false, true },
+        { "15 degrees the other way", 165.0f, 40.0f, 25.0f, 0, false, false, true },
+        { "25 degrees off", 205.0f, 20.0f, 25.0f, 0, false, false, false },
+        { "not on a 20 second mark", 180.0f, 21.0f, 25.0f, 0, false, false, false },
+        { "too early", 180.0f, 0.0f, 19.0f, 0, false, false, false },
+        { "sees an enemy", 180.0f, 0.0f, 25.0f, 1, false, false, false },
+        { "seen by an enemy", 180.0f, 0.0f, 25.0f, 0, true, false, false },
+        { "AI division, any heading, after an hour", 90.0f, 0.0f, 61.0f, 0, false, true, true },
+        { "AI division before the hour", 180.0f, 0.0f, 30.0f, 0, false, true, false },
     };
     for (const Case& c : cases) {
         TearDown();
@@ -205,7 +206,7 @@ TEST_F(ShipStatusTest, DisengagingOverTheSidesHeading)
         EXPECT_EQ(s->state == SHIPSTATE_DISENGAGED, c.leaves) << c.name;
         if (c.leaves) {
             EXPECT_EQ(s->visible, 0) << c.name;
-            EXPECT_EQ(Posted(), std::vector<int>{Msg::Disengaged}) << c.name;
+            EXPECT_EQ(Posted(), std::vector<int> { Msg::Disengaged }) << c.name;
             EXPECT_EQ(divisions[0][s->division].GetShipCount(), 0) << c.name;
         }
     }

@@ -1,8 +1,8 @@
-#include <cmath>
-
 #include "ships/MessageQueue.h"
 #include "ships/MessageTable.h"
 #include "ships/TinyBattle.h"
+
+#include <cmath>
 
 using namespace shiptest;
 
@@ -23,7 +23,7 @@ TEST_F(SinkingTest, EachStyleGoesDownItsOwnWay)
         int style;
         bool capsizes;
         int pitchSign;
-    } cases[] = {{0, false, 0}, {1, false, 1}, {2, false, -1}, {3, true, 0}, {4, true, 1}, {5, true, -1}};
+    } cases[] = { { 0, false, 0 }, { 1, false, 1 }, { 2, false, -1 }, { 3, true, 0 }, { 4, true, 1 }, { 5, true, -1 } };
     for (const Case& c : cases) {
         TearDown();
         SetUp();
@@ -78,7 +78,7 @@ TEST_F(SinkingTest, EnemySunkIsReportedAsSuch)
     Ship* enemy = S(1, 0);
     enemy->state = SHIPSTATE_SINKING;
     S(0, 0)->contactLevel[1][0] = 4;
-    enemy->SetPosition(Vec3{0.0f, -151.0f, 0.0f});
+    enemy->SetPosition(Vec3 { 0.0f, -151.0f, 0.0f });
     enemy->UpdateSinking(0.1f, nullptr);
     EXPECT_EQ(enemy->state, SHIPSTATE_SUNK);
     EXPECT_EQ(S(0, 0)->contactLevel[1][0], 0);

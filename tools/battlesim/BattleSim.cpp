@@ -5,13 +5,6 @@
 // folder), steps the battle with a fixed step and prints one line per ship,
 // then the result and a checksum of the battle state.
 
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <string>
-#include <unistd.h>
-
 #include "campaign/MasterShipList.h"
 #include "core/BattleRunner.h"
 #include "core/Game.h"
@@ -22,18 +15,26 @@
 #include "platform/Time.h"
 #include "ships/MessageQueue.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
 namespace {
 
 void Usage()
 {
-    fprintf(stderr, "usage: battlesim --data DIR --scenario PATH [--seed N] [--step SECONDS]\n"
-                    "                 [--until MINUTES | --until-end] [--all-ai] [--trace KIND]\n"
-                    "  --trace steps   print the clock and ship count every game minute\n"
-                    "  --trace ships   print each ship's changes of state, collisions, flooding and\n"
-                    "                  division as they happen, and every report posted\n");
+    fprintf(stderr,
+        "usage: battlesim --data DIR --scenario PATH [--seed N] [--step SECONDS]\n"
+        "                 [--until MINUTES | --until-end] [--all-ai] [--trace KIND]\n"
+        "  --trace steps   print the clock and ship count every game minute\n"
+        "  --trace ships   print each ship's changes of state, collisions, flooding and\n"
+        "                  division as they happen, and every report posted\n");
 }
 
-const char* const kStateNames[5] = {"normal", "sinking", "sunk", "out-of-action", "disengaged"};
+const char* const kStateNames[5] = { "normal", "sinking", "sunk", "out-of-action", "disengaged" };
 
 uint32_t Crc(uint32_t crc, const void* bytes, size_t size)
 {
@@ -94,7 +95,7 @@ void RememberShips()
     for (int side = 0; side < 2; ++side) {
         for (int i = 0; i < game.world.shipCount[side] && i < kShipsPerSide; ++i) {
             const Ship* s = game.world.ships[side][i];
-            traced[side][i] = {s->state, s->division, s->flotation, s->collisionTimer};
+            traced[side][i] = { s->state, s->division, s->flotation, s->collisionTimer };
         }
     }
 }
@@ -111,18 +112,18 @@ void TraceShipChanges()
             if (s->collisionTimer > was.collisionTimer + 0.5f)
                 printf("trace: %s %d %d %s collision, timer %.1f s\n", when, side, i, s->name, s->collisionTimer);
             if (s->flotation < was.flotation)
-                printf("trace: %s %d %d %s flotation %.1f -> %.1f\n", when, side, i, s->name, was.flotation,
-                       s->flotation);
+                printf(
+                    "trace: %s %d %d %s flotation %.1f -> %.1f\n", when, side, i, s->name, was.flotation, s->flotation);
             if (s->division != was.division)
                 printf("trace: %s %d %d %s detached: division %d -> %d\n", when, side, i, s->name, was.division,
-                       s->division);
+                    s->division);
             if (s->state != was.state) {
                 int from = was.state >= 0 && was.state <= 4 ? was.state : 0;
                 int to = s->state >= 0 && s->state <= 4 ? s->state : 0;
-                printf("trace: %s %d %d %s state %s -> %s\n", when, side, i, s->name, kStateNames[from],
-                       kStateNames[to]);
+                printf(
+                    "trace: %s %d %d %s state %s -> %s\n", when, side, i, s->name, kStateNames[from], kStateNames[to]);
             }
-            was = {s->state, s->division, s->flotation, s->collisionTimer};
+            was = { s->state, s->division, s->flotation, s->collisionTimer };
         }
     }
 }
@@ -234,8 +235,8 @@ int main(int argc, char** argv)
         }
         if (!trace.empty() && static_cast<int>(w.elapsedMinutes) != lastTraceMinute) {
             lastTraceMinute = static_cast<int>(w.elapsedMinutes);
-            printf("trace: %02d:%02d:%02d elapsed %d\n", w.hours, w.minutes, static_cast<int>(w.seconds),
-                   lastTraceMinute);
+            printf(
+                "trace: %02d:%02d:%02d elapsed %d\n", w.hours, w.minutes, static_cast<int>(w.seconds), lastTraceMinute);
         }
     }
     const char* reason = "until";
@@ -254,11 +255,11 @@ int main(int argc, char** argv)
             const ModelPart& root = s->GetCurrentLOD()->parts[0];
             int state = s->state >= 0 && s->state <= 4 ? s->state : 0;
             printf("ship: %d %d \"%s\" %s %.1f %.1f %.1f %.1f %.1f\n", side, i, s->className, kStateNames[state],
-                   s->structure, s->flotation, root.position.x, root.position.y, root.position.z);
+                s->structure, s->flotation, root.position.x, root.position.y, root.position.z);
         }
     }
     printf("result: %s %02d:%02d:%02d %.1f %.1f\n", reason, w.hours, w.minutes, static_cast<int>(w.seconds),
-           sideTotals[0], sideTotals[1]);
+        sideTotals[0], sideTotals[1]);
     printf("checksum: %08x\n", BattleChecksum());
     EndBattle();
     return 0;
