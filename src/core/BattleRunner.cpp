@@ -253,9 +253,9 @@ void EndBattle()
     DestroyOceanGrid();
     w.seconds = 0.0f;
     w.lastSecond = 59.0f;
-    w.sunriseHour = w.sunriseMinute = 0;
-    w.sunsetHour = w.sunsetMinute = 0;
-    w.startHour = w.startMinute = 0;
+    w.sunriseMinute = 0;
+    w.sunsetMinute = 0;
+    w.startMinute = 0;
     w.DeleteAllBlackSmoke(false);
     w.DeleteAllFires(false);
     w.DeleteAllHitExplosions(false);
