@@ -56,7 +56,6 @@ bool ReadOptionsFile();
 void ApplyOptions();
 void RecordBattleDamage();
 bool SaveCampaign(const char* name);
-bool SaveGame(const char* fileName, const char* description);
 
 } // namespace standin
 
@@ -74,4 +73,3 @@ using standin::ReadOptionsFile;
 using standin::RecordBattleDamage;
 using standin::ResetMapOptions;
 using standin::SaveCampaign;
-using standin::SaveGame;
