@@ -484,7 +484,7 @@ bool ParseFlares(Cursor& in)
     if (!in.TakeInt(n) || n < 0 || static_cast<size_t>(n) > in.Left() / sizeof(FlareRecord))
         return Refuse("the flare count is out of range");
     for (int i = 0; i < n; ++i) {
-        FlareRecord r;
+        FlareRecord r {};
         in.Take(&r, sizeof r);
         if (!InRange(r.stage, 0, 2) || !InRange(r.nextSpark, 0, 5) || !InRange(r.shipIndex, 0, kShipsPerSide - 1)
             || !InRange(r.shipSide, 0, 1))
@@ -917,7 +917,7 @@ void ResetBattleObjects()
         for (DIVISION_C& d : divisions[side])
             d.Clear();
     }
-    SCENE* scene = GetScene();
+    auto* scene = GetScene();
     if (w.sky)
         scene->AddObject(w.sky);
     if (w.ocean)

@@ -151,7 +151,9 @@ bool SelectSavedGameRow(int x, int y, bool keepSelection, double now)
     else
         l.selectedRow = row;
     const char* name = row == -1 ? "autosave" : StripFileExtension(l.rows[row].name);
-    snprintf(l.typedName, sizeof l.typedName, "%s", name);
+    size_t length = strnlen(name, kSaveNameLength);
+    memcpy(l.typedName, name, length);
+    l.typedName[length] = '\0';
     l.lastClickTime = now;
     return doubleClick;
 }

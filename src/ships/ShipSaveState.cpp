@@ -11,9 +11,12 @@
 
 namespace {
 
+// Copies at most size - 1 characters and zero-fills the rest, so a record holds no stale bytes.
 void CopyText(char* to, size_t size, const char* from)
 {
-    snprintf(to, size, "%s", from);
+    size_t length = strnlen(from, size - 1);
+    memcpy(to, from, length);
+    memset(to + length, 0, size - length);
 }
 
 bool Terminated(const char* text, size_t size)
@@ -211,7 +214,8 @@ void WriteShipState(const Ship& s, ShipStateRecord& r)
     CopyText(r.name, sizeof r.name, s.name);
     CopyText(r.shortName, sizeof r.shortName, s.shortName);
     // typeText: its first characters at 108, the fourth to sixth at 188.
-    memcpy(r.typeTextHead, s.typeText, 4);
+    for (int i = 0; i < 4 && s.typeText[i]; ++i)
+        r.typeTextHead[i] = s.typeText[i];
     if (strnlen(s.typeText, sizeof s.typeText) > 4)
         memcpy(r.typeTextTail, s.typeText + 4, sizeof s.typeText - 4);
     r.typeTextTail[sizeof s.typeText - 5] = '\0';

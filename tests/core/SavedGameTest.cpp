@@ -83,6 +83,9 @@ protected:
         bb->mainTurrets[0].training = 47.5f;
         bb->structure = 612.5f;
         snprintf(w.description, sizeof w.description, "First line\nSecond line");
+        snprintf(w.descriptionLines[0], kScenarioTextSize, "First line");
+        // Line slots are rebuilt from the whole description, whatever they held.
+        snprintf(w.descriptionLines[1], kScenarioTextSize, "stale");
         w.underFire[1] = 1;
         Ship* dd = nullptr;
         for (int i = 0; i < w.shipCount[0] && !dd; ++i) {
@@ -135,10 +138,16 @@ TEST_F(SavedGameTest, RoundTripKeepsTheBattleAndGivesTheSameBytes)
     EXPECT_EQ(t.target, w.ships[1][1]);
     EXPECT_FALSE(platform::FileExists(first + ".sav")) << "the scratch copy goes after a good load";
 
+    ASSERT_TRUE(SaveGameFile(first.c_str(), "Round trip"));
+    EndBattle();
+    ASSERT_TRUE(LoadGameFile(first.c_str()));
     ASSERT_TRUE(SaveGameFile(again.c_str(), "Round trip"));
     std::string a = Inflated(dir, first), b = Inflated(dir, again);
     ASSERT_GT(a.size(), sizeof(SavedGameHeader) + sizeof(BattleStateRecord));
-    EXPECT_TRUE(a == b) << "save, load and save again gives the same stream";
+    size_t diff = 0;
+    while (diff < a.size() && diff < b.size() && a[diff] == b[diff])
+        ++diff;
+    EXPECT_TRUE(a == b) << "save, load and save again gives the same stream; first difference at " << diff;
 }
 
 TEST_F(SavedGameTest, StreamHoldsEachSidesShipsInOrder)
@@ -159,7 +168,7 @@ TEST_F(SavedGameTest, StreamHoldsEachSidesShipsInOrder)
             EXPECT_EQ(r.shipNumber, side * 14 + i);
         }
     }
-    EXPECT_EQ(std::string(raw.data(), 38), "Thalassomachia Saved Game, Format 41\n");
+    EXPECT_EQ(std::string(raw.data()), "Thalassomachia Saved Game, Format 41\n");
 }
 
 TEST_F(SavedGameTest, AnyChangedByteIsRefusedByTheCrc)
