@@ -98,12 +98,13 @@ bool DIVISION_C::Init(int sideValue, int numberValue, const char* nameText, int 
     const Ship* first = w.ships[side][slots[0].shipIndex];
     currentSpeed = first->speed;
     orderedSpeed = first->speed;
-    UpdateSpeed(0.0f);
     if (shipCount == 1)
         formation = FORMATION_CONVOY;
-    SortMembersForHeading(formationHeading, shipCount);
+    SortMembersForHeading(formationHeading, 0);
     for (int i = shipCount; i > 0; --i)
         slots[i] = slots[i - 1];
+    // The speed records are refreshed once the members sit in their own slots.
+    UpdateSpeed(0.0f);
 
     if (const ShipClassData* row = ClassRow(slots[1].classIndex))
         nation = NationFromText(row->navy, nation);

@@ -1,6 +1,5 @@
-// Formation keeping, turns, speed, turn plots, fire distribution and the
-// division AI arrive with the division work. Until then a division keeps the
-// stations its set-up laid out: its ships hold their positions and headings.
+// Fire distribution and the division AI arrive with the division AI work.
+// Until then no division is steered by the computer's decisions.
 
 #include "divisions/Division.h"
 #include "divisions/DivisionAI.h"
@@ -10,13 +9,7 @@ int divisionAIDecisionPosition = -1;
 void InitDivisionAI() {}
 void UpdateDivisionAI(float) {}
 
-void DIVISION_C::UpdateSpeed(float) {}
-void DIVISION_C::SortMembersForHeading(float, int) {}
-void DIVISION_C::ComputeBearingOfLine() {}
-void DIVISION_C::ComputeStations(bool) {}
 void DIVISION_C::ComputeOptGunneryRange() {}
-void DIVISION_C::CreateTurnPlots() {}
-void DIVISION_C::Update(float) {}
 
 bool DIVISION_C::DivisionNeedsTargets(int)
 {
