@@ -103,6 +103,8 @@ public:
     void SetCourse(float heading, bool longWay);
     void StartTurn();
     void RollTurnFailures();
+    // Per cent chance that the member of the slot botches the next turn.
+    int TurnFailureChance(int slot) const;
     bool IsTurnLocked() const;
     void PrepareTurnLeg();
     float ComputeTurnRadius() const;

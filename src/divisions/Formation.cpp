@@ -175,5 +175,12 @@ void DIVISION_C::ReverseFormationIfOpposed()
         slots[i].currentStation = -slots[i].currentStation;
         slots[i].targetStation = -slots[i].targetStation;
     }
+    // The ship furthest ahead on the new axis leads. The sort does not reorder an axis of exactly
+    // 090 or 270, so the order is reversed here rather than left to it.
+    for (int i = 1, j = shipCount; i < j; ++i, --j) {
+        DivisionSlot swap = slots[i];
+        slots[i] = slots[j];
+        slots[j] = swap;
+    }
     ComputeStationOffsets();
 }

@@ -201,25 +201,31 @@ void DIVISION_C::StartTurn()
     MarkTurnPlotsRunning(firstPlot[leg], lastPlot[leg]);
 }
 
+int DIVISION_C::TurnFailureChance(int slot) const
+{
+    const Ship* ship = SlotShip(*this, slot);
+    if (!ship || slots[slot].shipIndex == guideShip)
+        return 0;
+    // A sea that stops every ship leaves no top speed to compare with.
+    float r = fullSpeed > 0.0f ? currentSpeed / fullSpeed : 0.0f;
+    int chance = r >= 0.9f ? 3 : r >= 0.8f ? 2 : r >= 0.7f ? 1 : r >= 0.6f ? 0 : -1;
+    chance += LevelTerm(kQualityTerm, ship->crewQuality) + LevelTerm(kFatigueTerm, ship->crewFatigue);
+    if (game.world.isNight)
+        chance += 3 + LevelTerm(kNightTrainingTerm, ship->nightTraining);
+    if (hardTurn[currentLeg])
+        chance *= 2;
+    return chance;
+}
+
 void DIVISION_C::RollTurnFailures()
 {
     if (predictionMode || aiControlled || !game.mistakenManeuvers)
         return;
-    // A sea that stops every ship leaves no speed to compare with.
-    float r = fullSpeed > 0.0f ? currentSpeed / fullSpeed : 0.0f;
-    int base = r >= 0.9f ? 3 : r >= 0.8f ? 2 : r >= 0.7f ? 1 : r >= 0.6f ? 0 : -1;
-    bool night = game.world.isNight != 0;
     for (int i = 1; i <= shipCount; ++i) {
         slots[i].failsTurn = 0;
-        const Ship* ship = SlotShip(*this, i);
-        if (!ship || slots[i].shipIndex == guideShip)
+        if (!SlotShip(*this, i) || slots[i].shipIndex == guideShip)
             continue;
-        int chance = base + LevelTerm(kQualityTerm, ship->crewQuality) + LevelTerm(kFatigueTerm, ship->crewFatigue);
-        if (night)
-            chance += 3 + LevelTerm(kNightTrainingTerm, ship->nightTraining);
-        if (hardTurn[currentLeg])
-            chance *= 2;
-        slots[i].failsTurn = Percent() < chance ? 1 : 0;
+        slots[i].failsTurn = Percent() < TurnFailureChance(i) ? 1 : 0;
     }
 }
 
