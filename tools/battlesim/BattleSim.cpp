@@ -1,5 +1,6 @@
 // battlesim --data DIR --scenario PATH [--seed N] [--step SECONDS]
 //           [--until MINUTES | --until-end] [--all-ai] [--trace KIND]
+//           [--turn MINUTES:HEADING]
 //
 // Loads a scenario the way the game does (the working folder is the data
 // folder), steps the battle with a fixed step and prints one line per ship,
@@ -18,6 +19,7 @@
 #include "core/Utilities.h"
 #include "core/VictoryPoints.h"
 #include "divisions/Division.h"
+#include "FormationTrace.h"
 #include "platform/Log.h"
 #include "platform/Time.h"
 
@@ -27,7 +29,10 @@ void Usage()
 {
     fprintf(stderr, "usage: battlesim --data DIR --scenario PATH [--seed N] [--step SECONDS]\n"
                     "                 [--until MINUTES | --until-end] [--all-ai] [--trace KIND]\n"
-                    "  --trace steps   print the clock and ship count every game minute\n");
+                    "                 [--turn MINUTES:HEADING]\n"
+                    "  --trace steps       print the clock and ship count every game minute\n"
+                    "  --trace formation   print each division's course and station error every game minute\n"
+                    "  --turn M:H          at game minute M order the player's divisions onto heading H\n");
 }
 
 const char* const kStateNames[5] = {"normal", "sinking", "sunk", "out-of-action", "disengaged"};
@@ -85,6 +90,7 @@ int main(int argc, char** argv)
     double untilMinutes = -1.0;
     bool untilEnd = false;
     bool allAi = false;
+    double turnMinute = -1.0, turnHeading = 0.0;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         auto value = [&](const char* name) -> const char* {
@@ -121,6 +127,20 @@ int main(int argc, char** argv)
             allAi = true;
         else if (arg == "--trace")
             trace = value("--trace");
+        else if (arg == "--turn") {
+            const char* text = value("--turn");
+            char* end = nullptr;
+            errno = 0;
+            turnMinute = strtod(text, &end);
+            bool ok = errno == 0 && end != text && *end == ':';
+            const char* headingText = ok ? end + 1 : text;
+            turnHeading = strtod(headingText, &end);
+            if (!ok || errno != 0 || end == headingText || *end != '\0' || !(turnMinute >= 0.0) ||
+                !(turnHeading >= 0.0 && turnHeading < 360.0)) {
+                fprintf(stderr, "battlesim: --turn needs MINUTES:HEADING, not \"%s\"\n", text);
+                return 2;
+            }
+        }
         else {
             Usage();
             return 2;
@@ -130,7 +150,7 @@ int main(int argc, char** argv)
         Usage();
         return 2;
     }
-    if (!trace.empty() && trace != "steps") {
+    if (!trace.empty() && trace != "steps" && trace != "formation") {
         fprintf(stderr, "battlesim: unknown trace kind \"%s\"\n", trace.c_str());
         return 2;
     }
@@ -168,11 +188,24 @@ int main(int argc, char** argv)
     GameWorld& w = game.world;
     w.paused = 0;
     int lastTraceMinute = -1;
+    FormationTrace formationTrace;
+    double runSeconds = 0.0;
+    bool turnOrdered = turnMinute < 0.0;
     while (!game.battleOver && !game.quitRequested) {
         if (!untilEnd && w.elapsedMinutes >= untilMinutes)
             break;
+        if (!turnOrdered && runSeconds >= turnMinute * 60.0) {
+            turnOrdered = true;
+            for (DIVISION_C& d : divisions[w.playerSide]) {
+                if (d.GetShipCount() > 0 && !d.IsAIControlled())
+                    d.SetCourse(static_cast<float>(turnHeading), false);
+            }
+        }
         StepBattleFrame(static_cast<float>(step));
-        if (!trace.empty() && static_cast<int>(w.elapsedMinutes) != lastTraceMinute) {
+        runSeconds += step;
+        if (trace == "formation") {
+            formationTrace.AfterStep();
+        } else if (!trace.empty() && static_cast<int>(w.elapsedMinutes) != lastTraceMinute) {
             lastTraceMinute = static_cast<int>(w.elapsedMinutes);
             printf("trace: %02d:%02d:%02d elapsed %d\n", w.hours, w.minutes, static_cast<int>(w.seconds),
                    lastTraceMinute);
@@ -199,6 +232,8 @@ int main(int argc, char** argv)
     }
     printf("result: %s %02d:%02d:%02d %.1f %.1f\n", reason, w.hours, w.minutes, static_cast<int>(w.seconds),
            sideTotals[0], sideTotals[1]);
+    if (trace == "formation")
+        formationTrace.Finish();
     printf("checksum: %08x\n", BattleChecksum());
     EndBattle();
     return 0;
