@@ -36,11 +36,15 @@ function(tm_finish_gamedata)
   get_property(outputs GLOBAL PROPERTY TM_GAMEDATA_OUTPUTS)
   get_property(parts GLOBAL PROPERTY TM_GAMEDATA_TARGETS)
   set(catalog ${TM_GAMEDATA_DIR}/DemoThalassomachia.cat)
+  # Only generated files are packed; what the game writes into its folder stays out.
+  set(listfile ${CMAKE_BINARY_DIR}/gamedata_files.txt)
+  list(JOIN outputs "\n" listtext)
+  file(GENERATE OUTPUT ${listfile} CONTENT "${listtext}\n")
   if(TARGET catpack)
     add_custom_command(OUTPUT ${catalog}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${TM_GAMEDATA_DIR}
-      COMMAND $<TARGET_FILE:catpack> ${catalog} ${TM_GAMEDATA_DIR}
-      DEPENDS catpack ${parts} ${outputs}
+      COMMAND $<TARGET_FILE:catpack> ${catalog} ${TM_GAMEDATA_DIR} ${listfile}
+      DEPENDS catpack ${parts} ${outputs} ${listfile}
       COMMENT "Packing the data catalog"
       VERBATIM)
     add_custom_target(gamedata ALL DEPENDS ${catalog})

@@ -6,10 +6,10 @@
 #include <new>
 #include <vector>
 
+#include "core/Catalog.h"
 #include "core/DataTables.h"
 #include "core/Game.h"
 #include "core/Utilities.h"
-#include "platform/Files.h"
 
 MasterShipTable masterShipList[kNavies];
 bool masterShipListLoaded = false;
@@ -44,17 +44,17 @@ bool ComesBefore(const MasterShip& a, const MasterShip& b)
     return memcmp(a.name, b.name, sizeof a.name) < 0;
 }
 
-// The catalog's loose-file fallback.
+// The whole file, from the data catalog or, failing that, from disk.
 bool ReadWholeFile(const char* path, std::vector<uint8_t>& bytes)
 {
-    FILE* file = platform::OpenFile(path, "rb");
-    if (!file)
+    int slot = OpenFileInCat(path, catalogHandle);
+    if (slot < 0)
         return false;
-    uint8_t buffer[65536];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, file)) > 0)
-        bytes.insert(bytes.end(), buffer, buffer + n);
-    fclose(file);
+    std::vector<uint8_t> buffer(65536);
+    uint32_t n = 0;
+    while (ReadFileInCat(slot, buffer.data(), static_cast<uint32_t>(buffer.size()), &n) && n > 0)
+        bytes.insert(bytes.end(), buffer.begin(), buffer.begin() + n);
+    CloseFileInCat(slot);
     return true;
 }
 

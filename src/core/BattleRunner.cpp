@@ -78,8 +78,11 @@ void SetUpBattle()
                 int division = s->division >= 0 && s->division < 4 ? s->division : s->division % 4;
                 s->SetTextureVariant(game.divisionTextures[division]);
                 for (int t = 0; t < kMainTurretSlots; ++t) {
-                    const Turret& turret = s->mainTurrets[t];
-                    if (turret.present && turret.part >= 0 && turret.part < s->lods[0].PartCount())
+                    Turret& turret = s->mainTurrets[t];
+                    if (!turret.present)
+                        continue;
+                    turret.training = kRestBearings[t];
+                    if (turret.part >= 0 && turret.part < s->lods[0].PartCount())
                         s->lods[0].parts[turret.part].yaw = kRestBearings[t];
                 }
             } else {
@@ -137,7 +140,7 @@ void FinishBattle()
     w.accelerating = 0;
     if (w.mapShown)
         FreeMap();
-    SCENE* scene = GetScene();
+    auto* scene = GetScene();
     scene->RemoveObject(w.sky);
     scene->RemoveObject(w.ocean);
     scene->RemoveObject(w.sunLight);

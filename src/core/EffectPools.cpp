@@ -23,8 +23,8 @@ bool GameWorld::Create3DWorld()
     ambientLight = nullptr;
     ocean = nullptr;
     sky = nullptr;
-    ambientLight = new LIGHT(0, 128, 128, 128);
-    sunLight = new LIGHT(3, 128, 128, 128);
+    ambientLight = new standin::LIGHT(0, 128, 128, 128);
+    sunLight = new standin::LIGHT(3, 128, 128, 128);
     sunLight->yaw = 90.0f;
     sunLight->pitch = -30.0f;
     sunLight->Update();
@@ -32,7 +32,7 @@ bool GameWorld::Create3DWorld()
     sky = new SKY();
     moon = new MOON();
     moon->SetPhase(0);
-    SCENE* scene = GetScene();
+    auto* scene = GetScene();
     scene->AddObject(ambientLight);
     scene->AddObject(sunLight);
     scene->AddObject(ocean);

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "divisions/Division.h"
 #include "engine/ErrorScreen.h"
@@ -182,9 +184,34 @@ void Game::SetViewSize(int width, int height)
 
 void Game::ShowAlert(const char* text)
 {
-    // The box holds the screen for five seconds through the injectable sleep.
-    ErrorScreen screen;
-    screen.SetTarget(&engine.primary);
-    screen.ShowMessage(text);
-    platform::DebugOutput("\n");
+    // The box holds the screen for five seconds; without a screen the wait is kept, through the same injectable sleep.
+    if (engine.primary.IsValid()) {
+        ErrorScreen screen;
+        screen.SetTarget(&engine.primary);
+        screen.ShowMessage(text);
+        platform::DebugOutput("\n");
+    } else {
+        platform::DebugPrintf("%s\n", text);
+        platform::Sleep(5000);
+    }
+}
+
+int Game::EnumerateFiles(const char* folder, const char* pattern, char (*names)[128])
+{
+    // The folder is listed by its path; the working folder never changes.
+    std::vector<std::string> found = platform::ListDirectory(folder, pattern);
+    int rows = 0;
+    for (const std::string& name : found) {
+        if (rows >= 256) {
+            platform::DebugOutput("Game::EnumerateFiles() - TOO MANY FILES!!!!\n");
+            break;
+        }
+        if (name.size() >= 128) {
+            platform::DebugPrintf("WARNING: Game::EnumerateFiles() - name too long for the list: %s\n", name.c_str());
+            continue;
+        }
+        snprintf(names[rows], 128, "%s", name.c_str());
+        ++rows;
+    }
+    return rows;
 }

@@ -59,6 +59,10 @@ public:
     // The 3D view's rectangle from the top-left corner: 640 x 320 above the panels, 640 x 480 without them.
     void SetViewSize(int width, int height);
 
+    // Names of the files of a folder matching a pattern, into 256 rows of 128
+    // bytes; the number of rows filled. Nothing matching leaves the rows as they were.
+    int EnumerateFiles(const char* folder, const char* pattern, char (*names)[128]);
+
     // Reads a scenario file into the battle state; false (with one diagnostic
     // line naming the fault) when the file is missing or breaks a limit, and
     // the battle state is then left empty.

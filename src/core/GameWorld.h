@@ -100,8 +100,8 @@ public:
     OCEAN* ocean = nullptr;
     SKY* sky = nullptr;
     MOON* moon = nullptr;
-    LIGHT* ambientLight = nullptr;
-    LIGHT* sunLight = nullptr;
+    standin::LIGHT* ambientLight = nullptr;
+    standin::LIGHT* sunLight = nullptr;
     int skyLevelWanted = 0;
     int skyLevelApplied = 1;
 
@@ -216,6 +216,11 @@ public:
 extern float lodNearDistance;
 extern float lodMiddleDistance;
 extern float lodFarDistance;
+
+// A ship as the number side x 14 + index (-1 for none), and back (none for a
+// number outside 0..27 or an empty slot).
+int ShipToIndex(const Ship* ship);
+Ship* IndexToShip(int number);
 
 // "%2d:%2d" of whole minutes and seconds.
 void FormatMinutesSeconds(float seconds, char* text, size_t size);

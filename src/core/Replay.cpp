@@ -1,7 +1,9 @@
 #include "core/Replay.h"
 
 #include <cstdio>
+#include <string>
 
+#include "core/Compressor.h"
 #include "core/Game.h"
 #include "core/Utilities.h"
 #include "platform/Files.h"
@@ -23,7 +25,8 @@ bool AppendBuffer()
         return false;
     }
     size_t written = fwrite(replayBuffer, sizeof(ReplayRecord), static_cast<size_t>(replayCount), file);
-    bool ok = written == static_cast<size_t>(replayCount) && fclose(file) == 0;
+    bool closed = fclose(file) == 0;
+    bool ok = written == static_cast<size_t>(replayCount) && closed;
     if (!ok) {
         LogError("Can't write file \"Replay.dat\".  Replay data collection and viewing has been disabled.",
                  "_TimeToWriteTheReplayFileCheck()");
@@ -134,4 +137,24 @@ void StopReplayRecording()
 {
     replayCount = 0;
     replayRecording = 0;
+}
+
+void SaveReplay(const char* savedGame)
+{
+    if (!replayRecording)
+        return;
+    AppendBuffer();
+    std::string target = std::string(savedGame) + ".rply";
+    if (compressor.CompressFile("Replay.dat", target.c_str()) != 0)
+        replayRecording = 0;
+}
+
+void LoadReplay(const char* savedGame)
+{
+    replayCount = 0;
+    if (!replayRecording)
+        return;
+    platform::RemoveFile("Replay.dat");
+    std::string source = std::string(savedGame) + ".rply";
+    compressor.DecompressFile(source.c_str(), "Replay.dat");
 }

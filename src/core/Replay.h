@@ -48,3 +48,7 @@ void RecordReplayEvent(int type, const Ship* ship, const float* penetration);
 void FillReplayRecord(int type, const Ship* ship);
 void _TimeToWriteTheReplayFileCheck(bool force);
 void StopReplayRecording();
+// Appends the buffer and compresses "Replay.dat" into "<saved game>.rply"; recording stops when that fails.
+void SaveReplay(const char* savedGame);
+// Replaces "Replay.dat" by the saved game's log when recording was restored on.
+void LoadReplay(const char* savedGame);

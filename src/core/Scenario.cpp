@@ -180,7 +180,7 @@ bool Game::LoadScenarioFile(const char* path)
     SetBusyCursor(true);
 
     // 3. The world objects back in the scene; the last battle's effects gone.
-    SCENE* scene = GetScene();
+    auto* scene = GetScene();
     scene->AddObject(w.sky);
     scene->AddObject(w.ocean);
     scene->AddObject(w.sunLight);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "scene/Z3dFile.h"
 #include "ships/Ship.h"
 
 namespace standin {
@@ -83,16 +84,44 @@ void DestroyOceanGrid() {}
 // ---- models ----
 
 namespace {
+
+// Parts of a .z3d file: the root holds the pose, every other part its offset from the root.
+bool ReadZ3dModel(const std::string& path, int, std::vector<ModelPart>& parts)
+{
+    Z3dFile file;
+    if (!file.Load(path))
+        return false;
+    for (int i = 0; i < file.PartCount(); ++i) {
+        const Z3dPart& source = file.Part(i);
+        ModelPart part;
+        part.name = source.name;
+        part.position = i == 0 ? Vec3{} : file.OffsetFromRoot(i);
+        if (!source.isDummy && !source.vertices.empty()) {
+            part.hasMesh = true;
+            part.meshMin = part.meshMax = source.vertices[0];
+            for (const Vec3& v : source.vertices) {
+                part.meshMin = {std::min(part.meshMin.x, v.x), std::min(part.meshMin.y, v.y),
+                                std::min(part.meshMin.z, v.z)};
+                part.meshMax = {std::max(part.meshMax.x, v.x), std::max(part.meshMax.y, v.y),
+                                std::max(part.meshMax.z, v.z)};
+            }
+        }
+        parts.push_back(part);
+    }
+    return !parts.empty();
+}
+
 ModelSource& CurrentModelSource()
 {
-    static ModelSource source;
+    static ModelSource source = ReadZ3dModel;
     return source;
 }
+
 } // namespace
 
 void SetModelSource(ModelSource source)
 {
-    CurrentModelSource() = std::move(source);
+    CurrentModelSource() = source ? std::move(source) : ModelSource(ReadZ3dModel);
 }
 
 bool SPATIALOBJECT::Load(const std::string& path, LIGHT*, int variant)

@@ -115,8 +115,8 @@ public:
     std::string loadedFrom;
 };
 
-// How models are read: the headless model reader plugs in here, and tests
-// install builders of small fixture models.
+// How models are read: the .z3d reader by default; tests install builders of
+// small fixture models, and an empty source restores the reader.
 using ModelSource = std::function<bool(const std::string& path, int variant, std::vector<ModelPart>& parts)>;
 void SetModelSource(ModelSource source);
 
@@ -259,9 +259,7 @@ public:
 } // namespace standin
 
 using standin::SceneObject;
-using standin::SCENE;
 using standin::GetScene;
-using standin::LIGHT;
 using standin::MOON;
 using standin::DeleteAllMoons;
 using standin::MoonCount;

@@ -147,3 +147,15 @@ void FormatMinutesSeconds(float seconds, char* text, size_t size)
     int s = static_cast<int>(seconds);
     snprintf(text, size, "%2d:%2d", s / 60, s % 60);
 }
+
+int ShipToIndex(const Ship* ship)
+{
+    return ship ? ship->side * kShipsPerSide + ship->index : -1;
+}
+
+Ship* IndexToShip(int number)
+{
+    if (number < 0 || number >= 2 * kShipsPerSide)
+        return nullptr;
+    return game.world.ships[number / kShipsPerSide][number % kShipsPerSide];
+}

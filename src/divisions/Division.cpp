@@ -143,8 +143,8 @@ bool DIVISION_C::Init(int sideValue, int numberValue, const char* nameText, int 
         const ShipClassData* row = ClassRow(slots[i].classIndex);
         if (!row)
             continue;
-        const MasterShip& entry = masterShipList[nation].ships[slots[i].masterListIndex];
-        float limit = SeaStateSpeedLimit(w.seaState, entry.type);
+        const MasterShip* entry = MemberMasterEntry(i);
+        float limit = SeaStateSpeedLimit(w.seaState, entry ? entry->type : row->type);
         float top = row->maxSpeed < limit ? row->maxSpeed : limit;
         if (top < knots)
             knots = top;
@@ -162,8 +162,10 @@ int DIVISION_C::FindShipInMasterShipList(int shipIndexOnSide) const
     const Ship* ship = game.world.GetShip(side, shipIndexOnSide);
     if (!ship)
         return -1;
-    if (nation >= 0 && nation < kNavies) {
-        const MasterShipTable& table = masterShipList[nation];
+    // A division may mix navies (allied squadrons): each member is looked up in its own navy's list.
+    int navy = ship->nation;
+    if (navy >= 0 && navy < kNavies) {
+        const MasterShipTable& table = masterShipList[navy];
         for (int i = 0; i < table.count; ++i) {
             if (strcasecmp(table.ships[i].name, ship->name) == 0)
                 return i;
@@ -173,14 +175,23 @@ int DIVISION_C::FindShipInMasterShipList(int shipIndexOnSide) const
     return -1;
 }
 
+const MasterShip* DIVISION_C::MemberMasterEntry(int slot) const
+{
+    const Ship* ship = game.world.GetShip(side, slots[slot].shipIndex);
+    int row = slots[slot].masterListIndex;
+    if (!ship || ship->nation < 0 || ship->nation >= kNavies || row < 0 || row >= masterShipList[ship->nation].count)
+        return nullptr;
+    return &masterShipList[ship->nation].ships[row];
+}
+
 void DIVISION_C::ComputeDivisionKind()
 {
     bool bb = false, tr = false, dd = false;
     for (int i = 1; i <= shipCount; ++i) {
-        int row = slots[i].masterListIndex;
-        if (nation < 0 || nation >= kNavies || row < 0 || row >= masterShipList[nation].count)
+        const MasterShip* entry = MemberMasterEntry(i);
+        if (!entry)
             continue;
-        int type = masterShipList[nation].ships[row].type;
+        int type = entry->type;
         bb = bb || type == SHIP_BB;
         tr = tr || type == SHIP_TR;
         dd = dd || type == SHIP_DD;
@@ -250,10 +261,8 @@ float DIVISION_C::RemoveMember(int k)
         const ShipClassData* row = ClassRow(slots[i].classIndex);
         if (!row)
             continue;
-        int type = row->type;
-        int entry = slots[i].masterListIndex;
-        if (nation >= 0 && nation < kNavies && entry >= 0 && entry < masterShipList[nation].count)
-            type = masterShipList[nation].ships[entry].type;
+        const MasterShip* entry = MemberMasterEntry(i);
+        int type = entry ? entry->type : row->type;
         float limit = SeaStateSpeedLimit(w.seaState, type);
         float top = row->maxSpeed < limit ? row->maxSpeed : limit;
         if (top < knots)

@@ -10,6 +10,7 @@
 #include "platform/Types.h"
 
 class Ship;
+struct MasterShip;
 
 constexpr int kDivisionsPerSide = 14;
 constexpr int kTurnLegs = 7;
@@ -61,6 +62,8 @@ public:
               float heading, float spacingMetres);
     // Row of the member's ship in its navy's master ship list, -1 when it is missing.
     int FindShipInMasterShipList(int shipIndexOnSide) const;
+    // The master-list entry of the member in a slot (1..shipCount), null when it has none.
+    const MasterShip* MemberMasterEntry(int slot) const;
     void ComputeDivisionKind();
     Ship* GetGuideShip() const;
     void SelectGuideShip();

@@ -1,5 +1,6 @@
 #include "engine/RMTEXTUREMANAGER.h"
 
+#include "core/Catalog.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
 
@@ -31,20 +32,21 @@ struct IndexedPicture {
 uint32_t Le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
 uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
+// Reads a whole file through the data catalog (which falls back to the disk).
 bool ReadWholeFile(const char* path, std::vector<uint8_t>& bytes)
 {
-    FILE* f = platform::OpenFile(path, "rb");
-    if (!f)
+    int slot = OpenCatFile(path, catalogHandle);
+    if (slot < 0)
         return false;
     bytes.clear();
     uint8_t buffer[65536];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof(buffer), f)) > 0) {
+    int got;
+    while ((got = ReadCatFile(buffer, 1, sizeof(buffer), slot)) > 0) {
         bytes.insert(bytes.end(), buffer, buffer + got);
         if (bytes.size() > 64u * 1024 * 1024)
-            break;
+            break; // no texture is near this size; the reader refuses what it got
     }
-    std::fclose(f);
+    CloseCatFile(slot);
     return true;
 }
 

@@ -48,7 +48,10 @@ bool FixedText(const char* field, size_t length, std::string& out)
     return true;
 }
 
-Vec3 ToVec3(const D3dVector& v) { return { v.x, v.y, v.z }; }
+Vec3 ToVec3(const D3dVector& v)
+{
+    return { v.x, v.y, v.z };
+}
 
 // Whether count records of recordSize bytes can still follow.
 bool Fits(int32_t count, size_t recordSize, size_t left)
@@ -59,8 +62,7 @@ bool Fits(int32_t count, size_t recordSize, size_t left)
 int FindByName(const std::vector<D3dNode>& nodes, std::string_view name)
 {
     for (size_t i = 0; i < nodes.size(); ++i) {
-        if (nodes[i].name.size() == name.size() &&
-            strncasecmp(nodes[i].name.c_str(), name.data(), name.size()) == 0) {
+        if (nodes[i].name.size() == name.size() && strncasecmp(nodes[i].name.c_str(), name.data(), name.size()) == 0) {
             return static_cast<int>(i);
         }
     }
@@ -209,8 +211,8 @@ bool D3dFile::ReadNode(Reader& reader, int parentIndex, int32_t parentKind, int 
         for (auto& row : table.rows) {
             int32_t entries = 0;
             if (!reader.Read(entries) || !Fits(entries, 8, reader.Left())) {
-                return Fail(where + ": string table row of " + std::to_string(entries) +
-                            " entries does not fit the file");
+                return Fail(
+                    where + ": string table row of " + std::to_string(entries) + " entries does not fit the file");
             }
             row.resize(static_cast<size_t>(entries));
             for (D3dStringEntry& entry : row) {
@@ -248,8 +250,8 @@ bool D3dFile::ReadNode(Reader& reader, int parentIndex, int32_t parentKind, int 
         return Fail(label + ": a box node cannot have children");
     }
     if (kind != d3dBox && itemCount < 1) {
-        return Fail(label + ": a " + KindName(kind) + " node needs at least one item, has " +
-                    std::to_string(itemCount));
+        return Fail(
+            label + ": a " + KindName(kind) + " node needs at least one item, has " + std::to_string(itemCount));
     }
     static constexpr size_t smallestItem[] = { 0, 4 + sizeof(D3dMeshHeader), sizeof(D3dLightRecord),
         sizeof(D3dBoxRecord), sizeof(D3dFrameRecord), 0, sizeof(D3dFrameRecord) };
@@ -269,12 +271,12 @@ bool D3dFile::ReadNode(Reader& reader, int parentIndex, int32_t parentKind, int 
             if (!reader.Skip(4) || !reader.Read(header)) {
                 return Fail(itemLabel + ": mesh header runs past the end of the file");
             }
-            if (!Fits(header.materialCount, sizeof(D3dMaterialRecord), reader.Left()) ||
-                !Fits(header.vertexCount, 2 * sizeof(D3dVector), reader.Left()) ||
-                !Fits(header.faceCount, sizeof(D3dFaceRecord), reader.Left())) {
-                return Fail(itemLabel + ": counts of " + std::to_string(header.materialCount) + " materials, " +
-                            std::to_string(header.vertexCount) + " vertices and " +
-                            std::to_string(header.faceCount) + " faces do not fit the file");
+            if (!Fits(header.materialCount, sizeof(D3dMaterialRecord), reader.Left())
+                || !Fits(header.vertexCount, 2 * sizeof(D3dVector), reader.Left())
+                || !Fits(header.faceCount, sizeof(D3dFaceRecord), reader.Left())) {
+                return Fail(itemLabel + ": counts of " + std::to_string(header.materialCount) + " materials, "
+                    + std::to_string(header.vertexCount) + " vertices and " + std::to_string(header.faceCount)
+                    + " faces do not fit the file");
             }
             D3dMesh mesh;
             mesh.position = { header.x, header.y, header.z };
@@ -286,8 +288,8 @@ bool D3dFile::ReadNode(Reader& reader, int parentIndex, int32_t parentKind, int 
                 }
                 D3dMaterial& material = mesh.materials[static_cast<size_t>(m)];
                 if (!FixedText(record.texture, sizeof(record.texture), material.texture)) {
-                    return Fail(itemLabel + ": texture name of material " + std::to_string(m) +
-                                " is not terminated within 40 bytes");
+                    return Fail(itemLabel + ": texture name of material " + std::to_string(m)
+                        + " is not terminated within 40 bytes");
                 }
                 material.red = record.red;
                 material.green = record.green;
@@ -314,13 +316,13 @@ bool D3dFile::ReadNode(Reader& reader, int parentIndex, int32_t parentKind, int 
                 const int32_t corners[3] = { record.a, record.b, record.c };
                 for (int32_t corner : corners) {
                     if (corner < 0 || corner >= header.vertexCount) {
-                        return Fail(itemLabel + ": face " + std::to_string(f) + " refers to vertex " +
-                                    std::to_string(corner) + " of " + std::to_string(header.vertexCount));
+                        return Fail(itemLabel + ": face " + std::to_string(f) + " refers to vertex "
+                            + std::to_string(corner) + " of " + std::to_string(header.vertexCount));
                     }
                 }
                 if (record.material < 0 || record.material >= header.materialCount) {
-                    return Fail(itemLabel + ": face " + std::to_string(f) + " refers to material " +
-                                std::to_string(record.material) + " of " + std::to_string(header.materialCount));
+                    return Fail(itemLabel + ": face " + std::to_string(f) + " refers to material "
+                        + std::to_string(record.material) + " of " + std::to_string(header.materialCount));
                 }
                 D3dFace& face = mesh.faces[static_cast<size_t>(f)];
                 std::memcpy(face.corner, corners, sizeof(corners));
@@ -333,8 +335,8 @@ bool D3dFile::ReadNode(Reader& reader, int parentIndex, int32_t parentKind, int 
             if (!reader.Read(record)) {
                 return Fail(itemLabel + ": light setting runs past the end of the file");
             }
-            node.lights.push_back({ record.type, ToVec3(record.up), ToVec3(record.direction),
-                ToVec3(record.position), ToVec3(record.colour) });
+            node.lights.push_back({ record.type, ToVec3(record.up), ToVec3(record.direction), ToVec3(record.position),
+                ToVec3(record.colour) });
         } else if (kind == d3dBox) {
             D3dBoxRecord record;
             if (!reader.Read(record)) {
@@ -369,9 +371,18 @@ bool D3dFile::ReadNode(Reader& reader, int parentIndex, int32_t parentKind, int 
     return true;
 }
 
-int D3dFile::FindMeshNode(std::string_view name) const { return FindByName(meshNodes, name); }
-int D3dFile::FindFrameNode(std::string_view name) const { return FindByName(frameNodes, name); }
-int D3dFile::FindLightNode(std::string_view name) const { return FindByName(lightNodes, name); }
+int D3dFile::FindMeshNode(std::string_view name) const
+{
+    return FindByName(meshNodes, name);
+}
+int D3dFile::FindFrameNode(std::string_view name) const
+{
+    return FindByName(frameNodes, name);
+}
+int D3dFile::FindLightNode(std::string_view name) const
+{
+    return FindByName(lightNodes, name);
+}
 
 const std::string* D3dFile::FindString(int table, int32_t key) const
 {

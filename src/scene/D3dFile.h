@@ -119,11 +119,11 @@ struct D3dFrameKey {
 struct D3dNode {
     std::string name;
     int32_t kind = 0;
-    int32_t parentKind = 0;  // 0 for a root node
-    int parentIndex = -1;    // index in the parent's table, -1 for a root node
-    std::vector<D3dMesh> meshes;         // mesh node items
+    int32_t parentKind = 0; // 0 for a root node
+    int parentIndex = -1; // index in the parent's table, -1 for a root node
+    std::vector<D3dMesh> meshes; // mesh node items
     std::vector<D3dLightSetting> lights; // light node items
-    std::vector<D3dFrameKey> keys;       // frame node items
+    std::vector<D3dFrameKey> keys; // frame node items
 };
 
 struct D3dStringEntry {

@@ -114,8 +114,36 @@ bool Z3dFile::SwapsPlateCorners(std::string_view name, size_t vertexCount)
     return last == 'T' && (name[length - 5] == 'P' || name[length - 5] == 'S');
 }
 
-bool Z3dFile::BuildVertexTable(const Z3dPart& part, std::vector<Z3dTableVertex>& table,
-                               std::vector<uint32_t>& cornerEntries)
+std::string Z3dFile::TextureFileName(std::string_view materialTexture, std::string_view partName, int variant)
+{
+    std::string name(materialTexture);
+    for (char& c : name) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+    }
+    // Names shorter than an extension are refused when the file is read.
+    name.erase(name.size() >= 4 ? name.size() - 4 : 0);
+    if (variant != -1 && (partName == "Hull" || StartsWithNoCase(partName, "Gun"))) {
+        return name + "_" + std::to_string(variant) + ".BMP";
+    }
+    return name + ".BMP";
+}
+
+float Z3dFile::MeshTexCoord(int16_t stored)
+{
+    float value = static_cast<float>(stored) / 4095.0f;
+    if (value >= 0.995f) {
+        value -= 0.005f;
+    }
+    if (value <= 0.005f) {
+        value += 0.005f;
+    }
+    return value;
+}
+
+bool Z3dFile::BuildVertexTable(
+    const Z3dPart& part, std::vector<Z3dTableVertex>& table, std::vector<uint32_t>& cornerEntries)
 {
     const size_t limit = part.vertices.size() * 4;
     table.clear();
@@ -221,8 +249,8 @@ bool Z3dFile::Parse(const uint8_t* data, size_t size, std::string_view sourceNam
         if (reader.Left() == 0) {
             if (!open.empty()) {
                 const Z3dPart& owner = parts[static_cast<size_t>(open.back().first)];
-                return Fail("file ends before the last " + std::to_string(open.back().second) + " children of part \"" +
-                            owner.nodeName + "\"");
+                return Fail("file ends before the last " + std::to_string(open.back().second) + " children of part \""
+                    + owner.nodeName + "\"");
             }
             break;
         }
@@ -258,17 +286,17 @@ bool Z3dFile::Parse(const uint8_t* data, size_t size, std::string_view sourceNam
         for (uint16_t m = 0; m < header.materialCount; ++m) {
             Z3dMaterialRecord record;
             if (!reader.Read(record)) {
-                return Fail(label + ": material " + std::to_string(m) + " of " + std::to_string(header.materialCount) +
-                            " runs past the end of the file");
+                return Fail(label + ": material " + std::to_string(m) + " of " + std::to_string(header.materialCount)
+                    + " runs past the end of the file");
             }
             Z3dMaterial& material = part.materials[m];
             if (!FixedText(record.texture, sizeof(record.texture), material.texture)) {
-                return Fail(label + ": texture name of material " + std::to_string(m) +
-                            " is not terminated within 20 bytes");
+                return Fail(
+                    label + ": texture name of material " + std::to_string(m) + " is not terminated within 20 bytes");
             }
             if (!material.texture.empty() && material.texture.size() < 4) {
-                return Fail(label + ": texture name \"" + material.texture + "\" of material " + std::to_string(m) +
-                            " is shorter than its extension");
+                return Fail(label + ": texture name \"" + material.texture + "\" of material " + std::to_string(m)
+                    + " is shorter than its extension");
             }
             material.red = record.red;
             material.green = record.green;
@@ -279,8 +307,8 @@ bool Z3dFile::Parse(const uint8_t* data, size_t size, std::string_view sourceNam
         for (uint16_t v = 0; v < header.vertexCount; ++v) {
             Z3dVertexRecord record;
             if (!reader.Read(record)) {
-                return Fail(label + ": vertex " + std::to_string(v) + " of " + std::to_string(header.vertexCount) +
-                            " runs past the end of the file");
+                return Fail(label + ": vertex " + std::to_string(v) + " of " + std::to_string(header.vertexCount)
+                    + " runs past the end of the file");
             }
             part.vertices[v] = { record.x * 0.001f, record.y * 0.001f, record.z * 0.001f };
         }
@@ -292,19 +320,19 @@ bool Z3dFile::Parse(const uint8_t* data, size_t size, std::string_view sourceNam
         for (uint16_t f = 0; f < header.faceCount; ++f) {
             Z3dFaceRecord record;
             if (!reader.Read(record)) {
-                return Fail(label + ": face " + std::to_string(f) + " of " + std::to_string(header.faceCount) +
-                            " runs past the end of the file");
+                return Fail(label + ": face " + std::to_string(f) + " of " + std::to_string(header.faceCount)
+                    + " runs past the end of the file");
             }
             const uint16_t corners[3] = { record.a, record.b, record.c };
             for (int k = 0; k < 3; ++k) {
                 if (corners[k] >= header.vertexCount) {
-                    return Fail(label + ": face " + std::to_string(f) + " refers to vertex " +
-                                std::to_string(corners[k]) + " of " + std::to_string(header.vertexCount));
+                    return Fail(label + ": face " + std::to_string(f) + " refers to vertex "
+                        + std::to_string(corners[k]) + " of " + std::to_string(header.vertexCount));
                 }
             }
             if (record.material >= header.materialCount) {
-                return Fail(label + ": face " + std::to_string(f) + " refers to material " +
-                            std::to_string(record.material) + " of " + std::to_string(header.materialCount));
+                return Fail(label + ": face " + std::to_string(f) + " refers to material "
+                    + std::to_string(record.material) + " of " + std::to_string(header.materialCount));
             }
             Z3dFace& face = part.faces[f];
             std::memcpy(face.corner, corners, sizeof(corners));
@@ -315,8 +343,8 @@ bool Z3dFile::Parse(const uint8_t* data, size_t size, std::string_view sourceNam
         std::vector<Z3dTableVertex> table;
         std::vector<uint32_t> cornerEntries;
         if (!BuildVertexTable(part, table, cornerEntries)) {
-            return Fail(label + ": texture coordinates split its " + std::to_string(header.vertexCount) +
-                        " vertices into more than four times as many");
+            return Fail(label + ": texture coordinates split its " + std::to_string(header.vertexCount)
+                + " vertices into more than four times as many");
         }
 
         for (const Vec3& p : part.vertices) {
@@ -326,8 +354,8 @@ bool Z3dFile::Parse(const uint8_t* data, size_t size, std::string_view sourceNam
                 bounds.empty = false;
                 continue;
             }
-            bounds.least = { std::min(bounds.least.x, p.x), std::min(bounds.least.y, p.y),
-                std::min(bounds.least.z, p.z) };
+            bounds.least
+                = { std::min(bounds.least.x, p.x), std::min(bounds.least.y, p.y), std::min(bounds.least.z, p.z) };
             bounds.greatest = { std::max(bounds.greatest.x, p.x), std::max(bounds.greatest.y, p.y),
                 std::max(bounds.greatest.z, p.z) };
         }

@@ -75,11 +75,11 @@ struct Z3dTableVertex {
 
 struct Z3dPart {
     std::string nodeName; // as stored
-    std::string name;     // without a "Dummy_" prefix
+    std::string name; // without a "Dummy_" prefix
     bool isDummy = false; // has a frame, shows no mesh
-    int parent = -1;      // part index, -1 for a root part
+    int parent = -1; // part index, -1 for a root part
     int childCount = 0;
-    Vec3 position;        // metres, relative to the parent part's frame
+    Vec3 position; // metres, relative to the parent part's frame
     std::vector<Z3dMaterial> materials;
     std::vector<Vec3> vertices; // metres in the part's frame, damage-plate corners already swapped
     std::vector<Z3dFace> faces;
@@ -116,8 +116,15 @@ public:
     static bool SwapsPlateCorners(std::string_view partName, size_t vertexCount);
     // The split vertex table of a part and, per face corner, its entry.
     // False when the part would need more than four entries per file vertex.
-    static bool BuildVertexTable(const Z3dPart& part, std::vector<Z3dTableVertex>& table,
-                                 std::vector<uint32_t>& cornerEntries);
+    static bool BuildVertexTable(
+        const Z3dPart& part, std::vector<Z3dTableVertex>& table, std::vector<uint32_t>& cornerEntries);
+
+    // The bitmap a material of a part loads: the name in upper case with its
+    // extension replaced by ".BMP", or by "_<variant>.BMP" on the part "Hull"
+    // and on parts whose names begin with "Gun" when a variant (not -1) is given.
+    static std::string TextureFileName(std::string_view materialTexture, std::string_view partName, int variant);
+    // A stored texture coordinate as the mesh takes it: 0..1, kept 0.005 inside the edges.
+    static float MeshTexCoord(int16_t stored);
 
     static constexpr int maxParts = 4096;
 

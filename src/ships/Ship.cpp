@@ -47,7 +47,7 @@ const ShipClassData& Ship::ClassData() const
     return w.shipClasses[classIndex];
 }
 
-bool Ship::LoadModel(const char* folder, LIGHT* shadowLight, int variant)
+bool Ship::LoadModel(const char* folder, standin::LIGHT* shadowLight, int variant)
 {
     textureVariant = variant;
     int loaderVariant = variant < 1 ? -1 : variant;

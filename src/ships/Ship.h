@@ -82,13 +82,13 @@ public:
 
     // Set-up from the class row and the named parts of the model. False when
     // the class is not in the table (the ship is then left unused).
-    bool SetupFromClass(bool viewerPools, LIGHT* shadowLight, const char* classNameText, int variant);
+    bool SetupFromClass(bool viewerPools, standin::LIGHT* shadowLight, const char* classNameText, int variant);
     bool Reset();
     SPATIALOBJECT* GetCurrentLOD() const { return lods ? &lods[currentLod] : nullptr; }
     const ShipClassData& ClassData() const;
 
     // Model upkeep of the full, medium and low detail models.
-    bool LoadModel(const char* folder, LIGHT* shadowLight, int variant);
+    bool LoadModel(const char* folder, standin::LIGHT* shadowLight, int variant);
     void SetTextureVariant(int variant);
     void SelectLOD();
     bool RestoreModel(const char*) { return true; }
@@ -100,6 +100,55 @@ public:
     static int GetRadarRating(const char* classNameText);
     void SetTorpedoSpeed(int setting);
     int CountTorpedoMounts() const;
+
+    // Pose: the root part of the current model.
+    Vec3 GetPosition() const;
+    Vec3& GetPosition(Vec3& out) const;
+    float GetHeading() const;
+    void SetHeading(float heading);
+    void SetPosition(const Vec3& position);
+
+    // Motion and division queries.
+    bool Turn(float degrees);
+    bool Move(float dt);
+    bool IsFlagship() const;
+    int CountDivisionShips() const;
+    int GetDivisionSize() const;
+    bool IsDivisionLegStarted() const;
+    float GetFormationSpacingYards() const { return formationSpacingYards; }
+    int KeepStationOnFlagship(float dt);
+    float GetTurnRate(float baseRate, float shipSpeed, int hardRudder) const;
+
+    // Geometry of the ship's pose.
+    static Vec3 GetHeadingVector(float heading);
+    float GetBearingTo(const SPATIALOBJECT* record) const;
+    float GetBearingTo(const Ship* other) const;
+    float GetBearingFromPoint(float pointX, float pointZ, const SPATIALOBJECT* record) const;
+    float GetAspectAngle(const Ship* other) const;
+    float GetRange(const SPATIALOBJECT* record) const;
+    float GetRange(const Ship* other) const;
+
+    // State changes and status queries.
+    void StartSinking();
+    void ForgetContacts();
+    void DetachFromDivision();
+    char* GetDamageText(char* text, int size) const;
+    int CountSideDivisions() const;
+    int FindNormalShipOnSide(int divisionNumber) const;
+    float GetFireLevel() const { return fireCount / 10.0f; }
+    // Stops and forgets every fire effect and every black smoke column at the damage locations.
+    void RemoveFireEffects();
+    void StopDamageSmoke();
+    // Posts a report to the message queue when the ship is on the player's side.
+    void Report(int messageType, int parameter = 0);
+
+    // Collisions.
+    float TestCollision(const Ship* other, int* zone) const;
+    void ResolveCollision(Ship* other, float rel, int zone);
+    void ShiftDivision(const Vec3& shift);
+
+    // Running lights: shown while either switch is on, hidden otherwise.
+    void UpdateRunningLights(float dt);
 
     // Per-step work of the ship; the battle step calls these in its documented order.
     void CheckStatus(float dt);

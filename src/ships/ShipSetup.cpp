@@ -55,7 +55,7 @@ void ToUpper(char* text)
 
 } // namespace
 
-bool Ship::SetupFromClass(bool viewerPools, LIGHT* shadowLight, const char* classNameText, int variant)
+bool Ship::SetupFromClass(bool viewerPools, standin::LIGHT* shadowLight, const char* classNameText, int variant)
 {
     GameWorld& w = game.world;
     snprintf(className, sizeof className, "%s", classNameText);
@@ -251,12 +251,14 @@ bool Ship::SetupFromClass(bool viewerPools, LIGHT* shadowLight, const char* clas
                 secondaryMounts[side][n - 1].Init(this, i, side, n, 0);
                 secondaryMountCount[side] += 1;
                 full.parts[i].yaw = kSecondaryYaw[side];
+                secondaryMounts[side][n - 1].training = kSecondaryYaw[side];
             } else {
                 int slot = MainTurretSlot(gun[3]);
                 if (slot < 0)
                     continue;
                 mainTurrets[slot].Init(this, i, slot, 0, 1);
                 full.parts[i].yaw = static_cast<float>(kMainTurretYaw[slot]);
+                mainTurrets[slot].training = static_cast<float>(kMainTurretYaw[slot]);
             }
         } else if (StartsWith(partName, "Bar")) {
             if (partName.size() < 4)

@@ -3,7 +3,22 @@
 #include <cmath>
 
 #include "core/Game.h"
+#include "ships/GunneryMath.h"
 #include "ships/Ship.h"
+
+namespace {
+
+constexpr float kYardsPerMetre = 1.0936133f;
+
+float RangeYards(const Ship* from, const Ship* to)
+{
+    Vec3 a = from->GetPosition();
+    Vec3 b = to->GetPosition();
+    float dx = a.x - b.x, dz = a.z - b.z;
+    return std::sqrt(dx * dx + dz * dz) * kYardsPerMetre;
+}
+
+} // namespace
 
 const char kMainTurretLetters[kMainTurretSlots + 1] = "ABCDEGHIJLMNOQRTUXYZ";
 
@@ -99,4 +114,126 @@ int Turret::GetGunType() const
 bool IsAftTurret(int slot)
 {
     return slot == 7 || slot == 8 || (slot >= 12 && slot <= 19);
+}
+
+const GunData* Turret::GetGun() const
+{
+    int row = GetGunType();
+    if (row < 0 || row >= game.world.gunCount)
+        return nullptr;
+    return &game.world.guns[row];
+}
+
+float Turret::GetBeltPenetration() const
+{
+    const GunData* gun = GetGun();
+    if (!gun || !target || !ship || !(gun->maxRange > 0.0f))
+        return 0.0f;
+    return BeltPenetration(gun->penetration, RangeYards(ship, target) / gun->maxRange * 100.0f, ammunition);
+}
+
+float Turret::GetDeckPenetration() const
+{
+    const GunData* gun = GetGun();
+    if (!gun || !target || !ship || !(gun->maxRange > 0.0f))
+        return 0.0f;
+    return DeckPenetration(gun->penetration, RangeYards(ship, target) / gun->maxRange * 100.0f, ammunition);
+}
+
+void Turret::Update(float dt)
+{
+    if (status == -1)
+        return;
+    const GunData* gun = GetGun();
+    if (target && gun && ship) {
+        Vec3 from = GetWorldPosition();
+        Vec3 to = target->GetPosition();
+        float b = GameWorld::RelativeBearing(from.x, from.y, from.z, ship->GetHeading(), to.x, to.y, to.z);
+        float step = dt * gun->trainingRate;
+        b = LimitToTrainingArc(isMain != 0, position, b);
+        float a = training;
+        if (a != b) {
+            float d = a - b;
+            if (d < -180.0f || (d > 0.0f && d < 180.0f)) {
+                a = std::fabs(d) < step ? b : a - step;
+                if (a < 0.0f)
+                    a += 360.0f;
+            } else {
+                a = std::fabs(d) < step ? b : a + step;
+                if (a >= 360.0f)
+                    a -= 360.0f;
+            }
+            training = a;
+        }
+    }
+    reloadTimer = reloadTimer > dt ? reloadTimer - dt : 0.0f;
+    flightTimer = flightTimer > dt ? flightTimer - dt : 0.0f;
+    for (Barrel& barrel : barrels) {
+        if (barrel.present)
+            barrel.Elevate(target, dt);
+    }
+}
+
+bool Turret::CanFire() const
+{
+    if (!target || !ship)
+        return false;
+    const GameWorld& w = game.world;
+    if (w.IsShipUnseenBySide(w.playerSide, target->side, target->index))
+        return false;
+    const GunData* gun = GetGun();
+    if (!gun || RangeYards(ship, target) > gun->maxRange)
+        return false;
+    if (status != 0)
+        return false;
+    const Barrel& first = barrels[0];
+    if (!first.present)
+        return false;
+    float required = first.GetRequiredElevation(target);
+    if (!(first.elevation > required - 0.5f && first.elevation < required + 0.5f))
+        return false;
+    Vec3 from = GetWorldPosition();
+    Vec3 to = target->GetPosition();
+    float heading = ship->GetHeading();
+    float targetBearing = GameWorld::RelativeBearing(from.x, from.y, from.z, heading, to.x, to.y, to.z) + heading;
+    if (targetBearing >= 360.0f)
+        targetBearing -= 360.0f;
+    float pointing = heading + training;
+    if (pointing >= 360.0f)
+        pointing -= 360.0f;
+    if (!(std::fabs(targetBearing - pointing) < 0.5f))
+        return false;
+    if (!hasHitChance && flightTimer != 0.0f)
+        return false;
+    return reloadTimer == 0.0f;
+}
+
+float Barrel::GetRequiredElevation(const Ship* target) const
+{
+    if (!target || !turret)
+        return 0.0f;
+    const GunData* gun = turret->GetGun();
+    if (!gun)
+        return 0.0f;
+    float rangeYards = GetHorizontalDistance(target->GetPosition()) * kYardsPerMetre;
+    return RequiredElevation(rangeYards, gun->muzzleVelocity, gun->maxElevation);
+}
+
+void Barrel::Elevate(const Ship* target, float dt)
+{
+    if (!target || !turret)
+        return;
+    const GunData* gun = turret->GetGun();
+    if (!gun)
+        return;
+    float e = GetRequiredElevation(target);
+    float p = elevation;
+    if (e >= p) {
+        float step = dt * gun->elevationRate * 2.5f;
+        p = std::fabs(e - p) < step ? e : p + step;
+    } else {
+        float step = dt * gun->elevationRate;
+        p = std::fabs(e - p) < step ? e : p - step;
+    }
+    elevation = p;
 }

@@ -31,12 +31,21 @@ public:
     Ship* ship = nullptr;
 };
 
+struct GunData;
+
 class Barrel : public ShipComponent {
 public:
     void Init(bool viewerPools, Ship* owner, Turret* owningTurret, int modelPart);
+    // Firing elevation toward the target in degrees, negative upward; 0 without one.
+    float GetRequiredElevation(const Ship* target) const;
+    // One step of elevation toward the target; guns come down 2.5 times as fast as they go up.
+    void Elevate(const Ship* target, float dt);
 
     Turret* turret = nullptr;
     MUZZLEFLASH* muzzleFlash = nullptr;
+    // Elevation in degrees, negative upward. Kept here, not in a model part, so
+    // that gunnery does not depend on which level of detail is shown.
+    float elevation = 0.0f;
 };
 
 class Turret : public ShipComponent {
@@ -45,6 +54,14 @@ public:
     int GetBarrelCount() const;
     // Row of the gun table: the ship's main gun for a main turret, its secondary gun otherwise.
     int GetGunType() const;
+    // The gun table row itself; null when the row is not in the table.
+    const GunData* GetGun() const;
+    // Penetration in inches at the present range of the target, for the panels; 0 without a target.
+    float GetBeltPenetration() const;
+    float GetDeckPenetration() const;
+    // Trains toward the target inside the arc, runs the timers down and elevates the barrels.
+    void Update(float dt);
+    bool CanFire() const;
 
     Vec3 tiltAxis;
     int32_t tiltAngle = 0;
@@ -61,6 +78,9 @@ public:
     float flightTimer = 0.0f;
     uint8_t hasHitChance = 0;
     int32_t targetSlot = -1;
+    // Training in degrees 0 to 360 relative to the ship's heading; the record,
+    // not a model part, holds it so that every level of detail aims alike.
+    float training = 0.0f;
 };
 
 // Magazine: rounds in the order HE, AP, COM.

@@ -137,6 +137,27 @@ inline void UseFixtureWorld()
     loaded = true;
 }
 
+// Loads the generated data set's tables and master list, with its real models; false when it is not built.
+inline bool UseGamedataWorld()
+{
+    UseFixtureWorld();
+    std::string folder = testsupport::GamedataPath("");
+    InDataFolder in(folder);
+    if (!in.ok || !game.world.LoadDataTables())
+        return false;
+    SetModelSource(nullptr);
+    return LoadScenarioGeneratorMasterShipList();
+}
+
+// Back to the fixture tables, master list and models after UseGamedataWorld.
+inline void RestoreFixtureWorld()
+{
+    InDataFolder in;
+    game.world.LoadDataTables();
+    LoadScenarioGeneratorMasterShipList();
+    SetModelSource(FixtureModel);
+}
+
 // The fixture scenario's text, to be varied by replacing lines.
 inline std::string TinyScenario()
 {

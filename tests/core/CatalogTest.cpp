@@ -304,6 +304,39 @@ TEST_F(CatalogTest, PackerIsDeterministicAndLeavesItsOwnOutputOut)
     EXPECT_EQ(FindInCat("ANYTHING"), -1);
 }
 
+TEST_F(CatalogTest, PackerWithAListTakesOnlyTheListedFiles)
+{
+    Put("game/Data/Guns.txt", "guns");
+    Put("game/Meshes/Sky.z3d", Text(4000));
+    Put("game/SavedGames/Mine.tm", "a save the game wrote");
+    Put("game/Debug.log", "log");
+    std::string folder = (fs::current_path() / "game").string();
+    // Absolute and relative entries, a blank line and a repeat are all accepted.
+    Put("list.txt", folder + "/Data/Guns.txt\n\nMeshes/Sky.z3d\nMeshes/Sky.z3d\n");
+    std::string command = testsupport::BinPath("catpack") + " game/Demo.cat game list.txt >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_EQ(OpenCatalog("game\\Demo.cat"), 0);
+    EXPECT_EQ(CatalogEntryCount(), 2);
+    EXPECT_GE(FindInCat("DATA\\GUNS.TXT"), 0);
+    EXPECT_GE(FindInCat("MESHES\\SKY.Z3D"), 0);
+    EXPECT_EQ(FindInCat("SAVEDGAMES\\MINE.TM"), -1);
+    CloseCatalog(catalogHandle);
+
+    struct Case {
+        const char* list;
+        const char* why;
+    } refused[] = {
+        { "../list.txt\n", "a file outside the folder" },
+        { "Data/Missing.txt\n", "a file that does not exist" },
+    };
+    for (const Case& c : refused) {
+        Put("bad.txt", c.list);
+        std::string bad = testsupport::BinPath("catpack") + " Bad.cat game bad.txt >/dev/null 2>&1";
+        EXPECT_NE(std::system(bad.c_str()), 0) << c.why;
+        EXPECT_FALSE(fs::exists("Bad.cat")) << c.why;
+    }
+}
+
 TEST_F(CatalogTest, PackerRefusesPathsTheReaderCouldNotTellApart)
 {
     // Two names whose CRCs collide (found once by a birthday search).

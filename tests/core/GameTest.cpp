@@ -98,3 +98,41 @@ TEST(GameCommands, PauseSpeedEndAndExit)
 }
 
 } // namespace
+
+namespace {
+
+TEST(GameFiles, EnumerateFillsAtMost256Rows)
+{
+    testsupport::ScratchDir dir;
+    for (int i = 0; i < 300; ++i)
+        testsupport::WriteFile(dir.File("Scenario" + std::to_string(1000 + i) + ".sch"), "x");
+    testsupport::WriteFile(dir.File("Notes.txt"), "x");
+    static char names[256][128];
+    platform::LogCapture log;
+    EXPECT_EQ(game.EnumerateFiles(dir.Path().c_str(), "*.SCH", names), 256);
+    EXPECT_STREQ(names[0], "Scenario1000.sch");
+    EXPECT_STREQ(names[255], "Scenario1255.sch");
+    size_t first = log.Text().find("TOO MANY FILES");
+    EXPECT_NE(first, std::string::npos);
+    EXPECT_EQ(log.Text().find("TOO MANY FILES", first + 1), std::string::npos) << "written once";
+    snprintf(names[0], 128, "kept");
+    EXPECT_EQ(game.EnumerateFiles(dir.Path().c_str(), "*.scn", names), 0);
+    EXPECT_STREQ(names[0], "kept");
+}
+
+TEST(ShipNumbers, RoundTripAndOutOfRange)
+{
+    UseFixtureWorld();
+    testsupport::ScratchDir dir;
+    ASSERT_TRUE(LoadText(dir, TinyScenario()));
+    Ship* ship = game.world.ships[1][1];
+    EXPECT_EQ(ShipToIndex(ship), 15);
+    EXPECT_EQ(IndexToShip(15), ship);
+    EXPECT_EQ(ShipToIndex(nullptr), -1);
+    EXPECT_EQ(IndexToShip(-1), nullptr);
+    EXPECT_EQ(IndexToShip(28), nullptr);
+    EndBattle();
+    EXPECT_EQ(IndexToShip(15), nullptr);
+}
+
+} // namespace

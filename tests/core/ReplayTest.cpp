@@ -117,6 +117,26 @@ TEST_F(ReplayTest, SnapshotCoversNormalAndSinkingShips)
     EXPECT_EQ(replayBuffer[2].index, 1);
 }
 
+TEST_F(ReplayTest, SavedGamesCarryTheLogAndRestoreIt)
+{
+    for (int i = 0; i < 2500; ++i)
+        RecordReplayEvent(REPLAY_SNAPSHOT, nullptr, nullptr);
+    SaveReplay("Battle");
+    EXPECT_EQ(replayCount, 0);
+    std::string saved = ReplayBytes();
+    EXPECT_EQ(saved.size(), 2500u * 5u * 24u);
+    ASSERT_TRUE(platform::FileExists("Battle.rply"));
+    testsupport::WriteFile(dir.File("Replay.dat"), "other battle");
+    replayRecording = 1;
+    LoadReplay("Battle");
+    EXPECT_EQ(ReplayBytes(), saved);
+    // A saved game that was not recording leaves the log alone.
+    testsupport::WriteFile(dir.File("Replay.dat"), "kept");
+    replayRecording = 0;
+    LoadReplay("Battle");
+    EXPECT_EQ(ReplayBytes(), "kept");
+}
+
 TEST(ReplayTime, CoarseSecondsAndBack)
 {
     UseFixtureWorld();

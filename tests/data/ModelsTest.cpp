@@ -3,16 +3,14 @@
 
 #include "scene/D3dFile.h"
 #include "scene/Z3dFile.h"
-
 #include "support/TestSupport.h"
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <map>
 #include <regex>
 #include <set>
@@ -26,9 +24,9 @@ const std::string mainLetters = "ABCDEGHIJLMNOQRTUXYZ";
 struct ClassRow {
     std::string key, navy, type;
     double lengthFeet = 0, beamFeet = 0;
-    int barrels[20] = {};      // per main-turret letter
-    int mounts[4] = {};        // secondary mounts port, starboard, fore, aft
-    std::string torpedoSides;  // P, S or C per torpedo mount, in order
+    int barrels[20] = {}; // per main-turret letter
+    int mounts[4] = {}; // secondary mounts port, starboard, fore, aft
+    std::string torpedoSides; // P, S or C per torpedo mount, in order
 };
 
 std::vector<std::string> DescriptionFiles()
@@ -79,7 +77,10 @@ std::vector<ClassRow> ReadClassTable()
     return rows;
 }
 
-std::string MeshPath(const std::string& file) { return testsupport::GamedataPath("Meshes/" + file); }
+std::string MeshPath(const std::string& file)
+{
+    return testsupport::GamedataPath("Meshes/" + file);
+}
 
 bool LoadModel(const std::string& file, Z3dFile& model)
 {
@@ -100,10 +101,10 @@ Vec3 FaceNormal(const Z3dPart& part, const Z3dFace& face)
     return { u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x };
 }
 
-const char* damageLocations[] = { "Damage_HullPA", "Damage_HullPB", "Damage_HullPC", "Damage_HullSA",
-    "Damage_HullSB", "Damage_HullSC", "Damage_WaterSA", "Damage_WaterSB", "Damage_WaterSC", "Damage_WaterPA",
-    "Damage_WaterPB", "Damage_WaterPC", "Damage_StrctSA", "Damage_StrctSB", "Damage_StrctPA", "Damage_StrctPB",
-    "Damage_StrctFA", "Damage_DeckA", "Damage_DeckB", "Damage_DeckC" };
+const char* damageLocations[] = { "Damage_HullPA", "Damage_HullPB", "Damage_HullPC", "Damage_HullSA", "Damage_HullSB",
+    "Damage_HullSC", "Damage_WaterSA", "Damage_WaterSB", "Damage_WaterSC", "Damage_WaterPA", "Damage_WaterPB",
+    "Damage_WaterPC", "Damage_StrctSA", "Damage_StrctSB", "Damage_StrctPA", "Damage_StrctPB", "Damage_StrctFA",
+    "Damage_DeckA", "Damage_DeckB", "Damage_DeckC" };
 
 class ShipModels : public testing::Test {
 protected:
@@ -179,8 +180,8 @@ TEST_F(ShipModels, FullModelCarriesEveryPartTheSetUpLooksFor)
             ASSERT_GE(index, 0) << name;
             EXPECT_EQ(model.Part(index).vertices.size(), 4u) << name;
         }
-        for (const char* name : { "Flag", "FrontWake", "HullBot", "Smokestack", "LitF01", "LitB01", "LitP01",
-                 "LitS01" }) {
+        for (const char* name :
+            { "Flag", "FrontWake", "HullBot", "Smokestack", "LitF01", "LitB01", "LitP01", "LitS01" }) {
             EXPECT_GE(model.FindPart(name), 0) << name;
         }
         if (row.type != "TR") {
@@ -271,7 +272,8 @@ TEST_F(ShipModels, GunsBarrelsAndTorpedoMountsMatchTheDescription)
         EXPECT_NEAR(box.greatest.z - box.least.z, row.lengthFeet * 0.3048, row.lengthFeet * 0.3048 * 0.02);
         EXPECT_NEAR(box.greatest.x - box.least.x, row.beamFeet * 0.3048, row.beamFeet * 0.3048 * 0.05);
         for (int side = 0; side < 4; ++side) {
-            EXPECT_EQ(mounts[side], row.mounts[side]) << "secondary side " << "PSFV"[side];
+            EXPECT_EQ(mounts[side], row.mounts[side]) << "secondary side "
+                                                      << "PSFV"[side];
         }
         EXPECT_EQ(torpedoSides, row.torpedoSides);
     }
@@ -316,6 +318,80 @@ TEST_F(ShipModels, BowPointsDownZAndPlatesFaceOutward)
             }
         }
     }
+}
+
+// Faces show their front only; the hull must turn every face outward.
+TEST_F(ShipModels, HullFacesTurnOutward)
+{
+    for (const ClassRow& row : classes) {
+        SCOPED_TRACE(row.key);
+        for (const char* suffix : { ".z3d", "_L.z3d" }) {
+            Z3dFile model;
+            ASSERT_TRUE(LoadModel(row.key + suffix, model)) << model.Error();
+            for (const char* name : { "Hull", "HullBot" }) {
+                const Z3dPart& part = model.Part(model.FindPart(name));
+                int wrong = 0;
+                for (const Z3dFace& face : part.faces) {
+                    const Vec3 n = FaceNormal(part, face);
+                    Vec3 c;
+                    for (uint16_t k : face.corner) {
+                        c = { c.x + part.vertices[k].x / 3, c.y + part.vertices[k].y / 3,
+                            c.z + part.vertices[k].z / 3 };
+                    }
+                    if (std::fabs(n.x) > std::fabs(n.y) && std::fabs(n.x) > std::fabs(n.z) && std::fabs(c.x) > 0.1f) {
+                        wrong += (n.x > 0) != (c.x > 0); // sides: away from the centreline
+                    } else if (std::fabs(n.y) > std::fabs(n.z)) {
+                        wrong += (n.y > 0) != (std::string(name) == "Hull"); // deck up, bottom down
+                    }
+                }
+                EXPECT_EQ(wrong, 0) << suffix << " " << name;
+            }
+        }
+    }
+}
+
+// An 8-bit uncompressed picture, the only kind the texture cache takes.
+bool IsPaletteBitmap(const std::string& path)
+{
+    std::string bytes;
+    if (!testsupport::ReadFile(path, bytes) || bytes.size() < 54 || bytes.compare(0, 2, "BM") != 0) {
+        return false;
+    }
+    auto word = [&](size_t at) { return static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8; };
+    return word(28) == 8 && word(30) == 0 && word(32) == 0;
+}
+
+TEST_F(ShipModels, EveryTextureAModelNamesExistsWithItsCamouflageSchemes)
+{
+    std::set<std::string> checked;
+    for (const ClassRow& row : classes) {
+        SCOPED_TRACE(row.key);
+        for (const char* suffix : { ".z3d", "_M.z3d", "_L.z3d" }) {
+            Z3dFile model;
+            ASSERT_TRUE(LoadModel(row.key + suffix, model)) << model.Error();
+            for (const Z3dPart& part : model.Parts()) {
+                for (const Z3dMaterial& material : part.materials) {
+                    if (material.texture.empty()) {
+                        continue;
+                    }
+                    // Every variant a ship can be given; only the hull and gun houses change with it.
+                    std::vector<std::string> names;
+                    for (int variant = -1; variant <= 8; ++variant) {
+                        if (variant != 0) {
+                            names.push_back(Z3dFile::TextureFileName(material.texture, part.name, variant));
+                        }
+                    }
+                    for (const std::string& name : names) {
+                        if (checked.insert(name).second) {
+                            EXPECT_TRUE(IsPaletteBitmap(testsupport::GamedataPath("Textures/" + name)))
+                                << name << " for part " << part.name;
+                        }
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_FALSE(checked.empty());
 }
 
 TEST(OtherModels, SkyDomeTurretAndSearchlightBeamLoad)
@@ -381,19 +457,24 @@ TEST(ModelMaker, TwoRunsWriteIdenticalFiles)
     ASSERT_EQ(status, 0);
     RunModelMaker(second.Path(), DescriptionFiles(), status);
     ASSERT_EQ(status, 0);
-    size_t files = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(first.Path() + "/Meshes")) {
-        std::string a, b;
-        ASSERT_TRUE(testsupport::ReadFile(entry.path().string(), a));
-        ASSERT_TRUE(testsupport::ReadFile(second.Path() + "/Meshes/" + entry.path().filename().string(), b));
-        EXPECT_TRUE(a == b) << entry.path().filename();
-        // The build's own copy is the same too.
-        std::string built;
-        ASSERT_TRUE(testsupport::ReadFile(MeshPath(entry.path().filename().string()), built));
-        EXPECT_TRUE(a == built) << entry.path().filename();
-        ++files;
+    std::map<std::string, size_t> files;
+    for (const char* folder : { "Meshes", "Textures" }) {
+        for (const auto& entry : std::filesystem::directory_iterator(first.Path() + "/" + folder)) {
+            const std::string name = std::string(folder) + "/" + entry.path().filename().string();
+            std::string a, b;
+            ASSERT_TRUE(testsupport::ReadFile(entry.path().string(), a));
+            ASSERT_TRUE(testsupport::ReadFile(second.Path() + "/" + name, b));
+            EXPECT_TRUE(a == b) << name;
+            // The build's own copy is the same too.
+            std::string built;
+            ASSERT_TRUE(testsupport::ReadFile(testsupport::GamedataPath(name), built));
+            EXPECT_TRUE(a == built) << name;
+            files[folder] += 1;
+        }
     }
-    EXPECT_EQ(files, 3 * ReadClassTable().size() + 3);
+    // Per navy a hull and a gun paint, each plain and in eight schemes.
+    EXPECT_EQ(files["Textures"], 4u * 2u * 9u);
+    EXPECT_EQ(files["Meshes"], 3 * ReadClassTable().size() + 3);
 }
 
 TEST(ModelMaker, RefusesBadDescriptionsNamingFileAndLine)

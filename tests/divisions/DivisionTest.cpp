@@ -136,6 +136,27 @@ TEST_F(DivisionTest, MasterListMatchIgnoresCaseAndAMissingShipFailsInit)
     EXPECT_FALSE(divisions[0][0].Init(0, 0, "DIV 1", 0, FORMATION_COLUMN, 90.0f, 600.0f));
 }
 
+TEST_F(DivisionTest, AlliedShipsAreFoundInTheirOwnNavysList)
+{
+    // A KM cruiser joins the USN division: it is found in the KM list, not refused.
+    w.ships[1][0]->division = 0;
+    w.ships[1][0]->side = 0;
+    Ship* moved = w.ships[1][0];
+    w.ships[1][0] = w.ships[0][3];
+    w.ships[0][3] = moved;
+    w.shipCount[0] = 4;
+    DIVISION_C& d = divisions[0][0];
+    ASSERT_TRUE(d.Init(0, 0, "DIV 1", 0, FORMATION_COLUMN, 90.0f, 600.0f));
+    EXPECT_EQ(d.shipCount, 4);
+    ASSERT_NE(d.MemberMasterEntry(4), nullptr);
+    EXPECT_STREQ(d.MemberMasterEntry(4)->name, "Hipper");
+    EXPECT_EQ(d.nation, 0);
+    w.ships[0][3] = w.ships[1][0];
+    w.ships[1][0] = moved;
+    moved->side = 1;
+    w.shipCount[0] = 3;
+}
+
 TEST_F(DivisionTest, RemovingTheGuideChoosesAnother)
 {
     DIVISION_C& d = divisions[0][0];

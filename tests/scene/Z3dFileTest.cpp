@@ -120,6 +120,36 @@ TEST(Z3dFile, SplitsVerticesWhoseCornersDisagreeOnTextureCoordinates)
     EXPECT_FLOAT_EQ(table[2].v, 0);
 }
 
+TEST(Z3dFile, TextureNamesFollowTheVariantOfHullAndGunParts)
+{
+    struct Case {
+        const char* material;
+        const char* part;
+        int variant;
+        const char* file;
+    } cases[] = {
+        { "HullTex.bmp", "Hull", 2, "HULLTEX_2.BMP" },
+        { "HULLTEX.BMP", "GunA", 2, "HULLTEX_2.BMP" },
+        { "HULLTEX.BMP", "gunP01", 7, "HULLTEX_7.BMP" },
+        { "HULLTEX.BMP", "hull", 2, "HULLTEX.BMP" },
+        { "HULLTEX.BMP", "HullBot", 2, "HULLTEX.BMP" },
+        { "HULLTEX.BMP", "BarA_01", 2, "HULLTEX.BMP" },
+        { "HULLTEX.BMP", "Hull", -1, "HULLTEX.BMP" },
+        { "deck.tga", "Deck", -1, "DECK.BMP" },
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Z3dFile::TextureFileName(c.material, c.part, c.variant), c.file) << c.material << " " << c.part;
+    }
+}
+
+TEST(Z3dFile, TextureCoordinatesStayInsideTheEdges)
+{
+    EXPECT_FLOAT_EQ(Z3dFile::MeshTexCoord(4095), 0.995f);
+    EXPECT_FLOAT_EQ(Z3dFile::MeshTexCoord(0), 0.005f);
+    EXPECT_FLOAT_EQ(Z3dFile::MeshTexCoord(-100), 0.005f - 100 / 4095.0f);
+    EXPECT_FLOAT_EQ(Z3dFile::MeshTexCoord(2048), 2048 / 4095.0f);
+}
+
 TEST(Z3dFile, RefusesCorruptFilesWithAClearMessage)
 {
     struct Case {

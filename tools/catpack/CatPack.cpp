@@ -1,7 +1,9 @@
-// catpack OUT.cat FOLDER
+// catpack OUT.cat FOLDER [LIST]
 //
 // Writes a data catalog of every regular file under FOLDER (the catalog itself
-// and its temporary file excepted). Members are named by their path relative
+// and its temporary file excepted), or, with LIST, of the files it names one
+// per line, so that what the game writes at run time beside its data (saves,
+// logs, options) never ends up in the catalog. Members are named by their path relative
 // to FOLDER with backslashes, taken in sorted order, packed with zlib when that
 // makes them smaller and stored raw otherwise. The catalog is written under a
 // temporary name and renamed into place, so a failed run leaves no half file.
@@ -95,8 +97,8 @@ std::vector<int> PlaceMembers(std::vector<Member>& members)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3)
-        return Fail("usage: catpack OUT.cat FOLDER");
+    if (argc != 3 && argc != 4)
+        return Fail("usage: catpack OUT.cat FOLDER [LIST]");
     fs::path out = fs::absolute(argv[1]).lexically_normal();
     fs::path folder = fs::absolute(argv[2]).lexically_normal();
     fs::path temp = out;
@@ -105,19 +107,53 @@ int main(int argc, char** argv)
     if (!fs::is_directory(folder, ec))
         return Fail("not a folder: " + folder.string());
 
+    std::vector<fs::path> files;
+    if (argc == 4) {
+        FILE* list = std::fopen(argv[3], "r");
+        if (!list)
+            return Fail(std::string("cannot read the list ") + argv[3]);
+        char line[4096];
+        int lineNumber = 0;
+        while (std::fgets(line, sizeof(line), list)) {
+            ++lineNumber;
+            std::string entry(line);
+            while (!entry.empty() && (entry.back() == '\n' || entry.back() == '\r'))
+                entry.pop_back();
+            if (entry.empty())
+                continue;
+            fs::path file = fs::path(entry).is_absolute() ? fs::path(entry) : folder / entry;
+            file = file.lexically_normal();
+            std::string relative = file.lexically_relative(folder).generic_string();
+            if (relative.empty() || relative.rfind("..", 0) == 0) {
+                std::fclose(list);
+                return Fail(std::string(argv[3]) + " line " + std::to_string(lineNumber) + ": outside the folder: " + entry);
+            }
+            if (!fs::is_regular_file(file, ec)) {
+                std::fclose(list);
+                return Fail(std::string(argv[3]) + " line " + std::to_string(lineNumber) + ": no such file: " + entry);
+            }
+            files.push_back(file);
+        }
+        std::fclose(list);
+        std::sort(files.begin(), files.end());
+        files.erase(std::unique(files.begin(), files.end()), files.end());
+    } else {
+        for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+            if (it->is_regular_file(ec))
+                files.push_back(it->path().lexically_normal());
+        }
+        if (ec)
+            return Fail("cannot list " + folder.string() + ": " + ec.message());
+    }
+
     std::vector<Member> members;
-    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        if (!it->is_regular_file(ec))
-            continue;
-        fs::path file = it->path().lexically_normal();
+    for (const fs::path& file : files) {
         if (file == out || file == temp)
             continue;
         std::string name = file.lexically_relative(folder).generic_string();
         std::replace(name.begin(), name.end(), '/', '\\');
         members.push_back({ name, file, CatalogPathHash(name), {} });
     }
-    if (ec)
-        return Fail("cannot list " + folder.string() + ": " + ec.message());
     std::sort(members.begin(), members.end(), [](const Member& a, const Member& b) { return a.name < b.name; });
     if (members.size() > 65535)
         return Fail("too many files for one catalog");

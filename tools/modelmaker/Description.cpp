@@ -261,21 +261,21 @@ bool ReadDescriptions(const std::string& path, std::vector<ClassDesc>& classes, 
                 ok = p.Fail("second hull line for " + c.key);
             }
             HullDesc& h = c.hull;
-            ok = ok && number("len", h.length, true, 20, 400) && number("beam", h.beam, true, 3, 60) &&
-                 number("free", h.freeboard, true, 1, 20) && number("draught", h.draught, true, 1, 15) &&
-                 number("sheer", h.sheer, false, 0, 10) && number("fc", h.forecastleEnd, false, 0, 0.9) &&
-                 number("fch", h.forecastleStep, false, 0, 6) &&
-                 word("bow", h.bow, { "raked", "clipper", "straight" }) &&
-                 word("stern", h.stern, { "cruiser", "transom" });
+            ok = ok && number("len", h.length, true, 20, 400) && number("beam", h.beam, true, 3, 60)
+                && number("free", h.freeboard, true, 1, 20) && number("draught", h.draught, true, 1, 15)
+                && number("sheer", h.sheer, false, 0, 10) && number("fc", h.forecastleEnd, false, 0, 0.9)
+                && number("fch", h.forecastleStep, false, 0, 6)
+                && word("bow", h.bow, { "raked", "clipper", "straight" })
+                && word("stern", h.stern, { "cruiser", "transom" });
             if (ok && h.beam >= h.length / 2) {
                 ok = p.Fail("beam must be less than half the length");
             }
             c.hasHull = true;
         } else if (keyword == "bridge" || keyword == "house") {
             BlockDesc b;
-            ok = number("at", b.at, true, 0, 1) && number("len", b.length, true, 0.5, 200) &&
-                 number("wid", b.width, true, 0.5, 50) && number("hgt", b.height, true, 0.5, 50) &&
-                 number("on", b.on, false, 0, 30) && whole("levels", b.levels, false, 1, 8);
+            ok = number("at", b.at, true, 0, 1) && number("len", b.length, true, 0.5, 200)
+                && number("wid", b.width, true, 0.5, 50) && number("hgt", b.height, true, 0.5, 50)
+                && number("on", b.on, false, 0, 30) && whole("levels", b.levels, false, 1, 8);
             if (keyword == "bridge") {
                 if (c.hasBridge) {
                     ok = ok && p.Fail("second bridge line for " + c.key);
@@ -287,15 +287,15 @@ bool ReadDescriptions(const std::string& path, std::vector<ClassDesc>& classes, 
             }
         } else if (keyword == "funnel") {
             FunnelDesc f;
-            ok = number("at", f.at, true, 0, 1) && number("len", f.length, true, 0.3, 30) &&
-                 number("wid", f.width, true, 0.3, 20) && number("hgt", f.height, true, 0.5, 40) &&
-                 number("rake", f.rake, false, -10, 30);
+            ok = number("at", f.at, true, 0, 1) && number("len", f.length, true, 0.3, 30)
+                && number("wid", f.width, true, 0.3, 20) && number("hgt", f.height, true, 0.5, 40)
+                && number("rake", f.rake, false, -10, 30);
             c.funnels.push_back(f);
         } else if (keyword == "mast") {
             MastDesc m;
             int tripod = 0;
-            ok = number("at", m.at, true, 0, 1) && number("hgt", m.height, true, 1, 60) &&
-                 whole("tripod", tripod, false, 0, 1);
+            ok = number("at", m.at, true, 0, 1) && number("hgt", m.height, true, 1, 60)
+                && whole("tripod", tripod, false, 0, 1);
             m.tripod = tripod == 1;
             c.masts.push_back(m);
         } else if (keyword == "main" || keyword == "sec") {
@@ -304,8 +304,8 @@ bool ReadDescriptions(const std::string& path, std::vector<ClassDesc>& classes, 
             int guns = 0;
             int casemate = 0;
             double offset = -1;
-            ok = whole("cal", calibre, true, 20, 500) && whole("guns", guns, false, 1, 4) &&
-                 whole("casemate", casemate, false, 0, 1) && number("off", offset, false, 0, 30);
+            ok = whole("cal", calibre, true, 20, 500) && whole("guns", guns, false, 1, 4)
+                && whole("casemate", casemate, false, 0, 1) && number("off", offset, false, 0, 30);
             for (size_t i = 0; ok && i < items.size(); ++i) {
                 const Item& item = items[i];
                 MountDesc m;
@@ -341,9 +341,9 @@ bool ReadDescriptions(const std::string& path, std::vector<ClassDesc>& classes, 
                 // Secondary: P01, S01, F01, V01, or PS01 for a pair abreast.
                 std::string sides = item.name.substr(0, item.name.size() >= 2 ? item.name.size() - 2 : 0);
                 const std::string digits = item.name.substr(sides.size());
-                if ((sides != "P" && sides != "S" && sides != "F" && sides != "V" && sides != "PS") ||
-                    digits.size() != 2 || !std::isdigit(static_cast<unsigned char>(digits[0])) ||
-                    !std::isdigit(static_cast<unsigned char>(digits[1]))) {
+                if ((sides != "P" && sides != "S" && sides != "F" && sides != "V" && sides != "PS")
+                    || digits.size() != 2 || !std::isdigit(static_cast<unsigned char>(digits[0]))
+                    || !std::isdigit(static_cast<unsigned char>(digits[1]))) {
                     ok = p.Fail("\"" + item.name + "\" is not a secondary mount (P01, S01, F01, V01 or PS01)");
                     break;
                 }
@@ -392,8 +392,8 @@ bool ReadDescriptions(const std::string& path, std::vector<ClassDesc>& classes, 
             ok = number("off", offset, false, 0, 30);
             for (size_t i = 0; ok && i < items.size(); ++i) {
                 const Item& item = items[i];
-                if (item.name.size() != 3 || (item.name[0] != 'P' && item.name[0] != 'S') || item.name[1] != '0' ||
-                    (item.name[2] != '1' && item.name[2] != '2')) {
+                if (item.name.size() != 3 || (item.name[0] != 'P' && item.name[0] != 'S') || item.name[1] != '0'
+                    || (item.name[2] != '1' && item.name[2] != '2')) {
                     ok = p.Fail("searchlight \"" + item.name + "\" is not P01, P02, S01 or S02");
                     break;
                 }

@@ -8,8 +8,8 @@
 
 struct HullDesc {
     double length = 0, beam = 0, freeboard = 0, draught = 0;
-    double sheer = -1;         // rise of the deck at the bow; -1: a quarter of the freeboard
-    double forecastleEnd = 0;  // fraction where a raised forecastle ends, 0 for a flush deck
+    double sheer = -1; // rise of the deck at the bow; -1: a quarter of the freeboard
+    double forecastleEnd = 0; // fraction where a raised forecastle ends, 0 for a flush deck
     double forecastleStep = 0; // its height above the main deck
     std::string bow = "raked"; // raked, clipper, straight
     std::string stern = "cruiser"; // cruiser, transom
@@ -32,7 +32,7 @@ struct MastDesc {
 // A gun mount: a main turret (letter) or a secondary mount (side letter and number).
 struct MountDesc {
     std::string letter; // main: the turret letter; secondary: P, S, F or V
-    int number = 0;     // secondary mounts only, 1 to 10
+    int number = 0; // secondary mounts only, 1 to 10
     double at = 0, raise = 0, offset = -1;
     bool hasSideOffset = false; // offset given per mount, signed: + port, - starboard
     int guns = 1;

@@ -7,14 +7,23 @@
 #include <cstring>
 #include <functional>
 
-V3 Cross(V3 a, V3 b) { return { a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x }; }
-double Dot(V3 a, V3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+V3 Cross(V3 a, V3 b)
+{
+    return { a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x };
+}
+double Dot(V3 a, V3 b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 
 namespace {
 
 constexpr double pi = 3.14159265358979323846;
 
-double Length(V3 a) { return std::sqrt(Dot(a, a)); }
+double Length(V3 a)
+{
+    return std::sqrt(Dot(a, a));
+}
 
 template <typename T> void Put(std::vector<uint8_t>& out, const T& value)
 {
@@ -22,9 +31,15 @@ template <typename T> void Put(std::vector<uint8_t>& out, const T& value)
     out.insert(out.end(), bytes, bytes + sizeof(T));
 }
 
-int32_t Millimetres(double metres) { return static_cast<int32_t>(std::lround(metres * 1000.0)); }
+int32_t Millimetres(double metres)
+{
+    return static_cast<int32_t>(std::lround(metres * 1000.0));
+}
 
-int16_t TexCoord(double unit) { return static_cast<int16_t>(std::lround(unit * 4095.0)); }
+int16_t TexCoord(double unit)
+{
+    return static_cast<int16_t>(std::lround(unit * 4095.0));
+}
 
 } // namespace
 
@@ -84,7 +99,8 @@ void Mesh::Box(V3 centre, V3 size, int material, double topScaleX, double topSca
         const double sz = (i & 2) ? 1 : -1;
         const double x = sx * hx * (top ? topScaleX : 1);
         const double z = sz * hz * (top ? topScaleZ : 1) + (top ? topShiftZ : 0);
-        v[i] = Vertex(centre + V3 { x, top ? hy : -hy, z });
+        // Texture coordinates wrap the sides once, so a painted box shows its pattern.
+        v[i] = Vertex(centre + V3 { x, top ? hy : -hy, z }, (sx + 1) / 4 + (sz + 1) / 4, top ? 0 : 1);
     }
     Quad(v[0], v[1], v[3], v[2], material, { 0, -1, 0 });
     Quad(v[4], v[5], v[7], v[6], material, { 0, 1, 0 });
@@ -193,8 +209,8 @@ bool WriteZ3d(const std::vector<const ModelNode*>& roots, std::vector<uint8_t>& 
             error = "part name \"" + node.name + "\" is longer than 31 characters";
             return false;
         }
-        if (node.children.size() > 255 || mesh.vertices.size() > 65535 || mesh.faces.size() > 65535 ||
-            mesh.materials.size() > 65535) {
+        if (node.children.size() > 255 || mesh.vertices.size() > 65535 || mesh.faces.size() > 65535
+            || mesh.materials.size() > 65535) {
             error = "part \"" + node.name + "\" has more children, vertices, faces or materials than the format holds";
             return false;
         }
@@ -290,7 +306,8 @@ bool WriteD3d(const std::vector<const D3dMeshNode*>& roots, std::vector<uint8_t>
         std::vector<V3> normals(mesh.vertices.size());
         for (const MeshFace& f : mesh.faces) {
             const V3 a = mesh.vertices[static_cast<size_t>(f.a)];
-            const V3 n = Cross(mesh.vertices[static_cast<size_t>(f.b)] - a, mesh.vertices[static_cast<size_t>(f.c)] - a);
+            const V3 n
+                = Cross(mesh.vertices[static_cast<size_t>(f.b)] - a, mesh.vertices[static_cast<size_t>(f.c)] - a);
             for (int i : { f.a, f.b, f.c }) {
                 normals[static_cast<size_t>(i)] = normals[static_cast<size_t>(i)] + n;
             }

@@ -12,9 +12,18 @@
 struct V3 {
     double x = 0, y = 0, z = 0;
 };
-inline V3 operator+(V3 a, V3 b) { return { a.x + b.x, a.y + b.y, a.z + b.z }; }
-inline V3 operator-(V3 a, V3 b) { return { a.x - b.x, a.y - b.y, a.z - b.z }; }
-inline V3 operator*(V3 a, double s) { return { a.x * s, a.y * s, a.z * s }; }
+inline V3 operator+(V3 a, V3 b)
+{
+    return { a.x + b.x, a.y + b.y, a.z + b.z };
+}
+inline V3 operator-(V3 a, V3 b)
+{
+    return { a.x - b.x, a.y - b.y, a.z - b.z };
+}
+inline V3 operator*(V3 a, double s)
+{
+    return { a.x * s, a.y * s, a.z * s };
+}
 V3 Cross(V3 a, V3 b);
 double Dot(V3 a, V3 b);
 

@@ -1,12 +1,13 @@
 // modelmaker: writes the ship models of every described class at three
-// levels of detail, and the sky, destroyed-turret and searchlight models.
+// levels of detail, the hull and gun paint with its camouflage schemes, and
+// the sky, destroyed-turret and searchlight models.
 //   modelmaker <data folder> <description file>...
 // Each written .z3d is read back with the game's reader before it is kept.
 
+#include "Camouflage.h"
 #include "Description.h"
 #include "Geometry.h"
 #include "ShipBuilder.h"
-
 #include "scene/D3dFile.h"
 #include "scene/Z3dFile.h"
 
@@ -38,8 +39,8 @@ bool WriteWhole(const std::filesystem::path& path, const std::vector<uint8_t>& b
     return true;
 }
 
-bool WriteModel(const std::filesystem::path& folder, const std::string& fileName, const ModelNode& root,
-                const std::string& origin)
+bool WriteModel(
+    const std::filesystem::path& folder, const std::string& fileName, const ModelNode& root, const std::string& origin)
 {
     std::vector<uint8_t> bytes;
     std::string error;
@@ -78,6 +79,14 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "modelmaker: cannot create %s: %s\n", meshes.string().c_str(), ec.message().c_str());
         return 1;
     }
+    const std::filesystem::path textures = std::filesystem::path(argv[1]) / "Textures";
+    std::filesystem::create_directories(textures, ec);
+    std::string paintError;
+    if (ec || !WriteCamouflage(textures.string(), paintError)) {
+        std::fprintf(stderr, "modelmaker: cannot write the ship paint into %s: %s\n", textures.string().c_str(),
+            ec ? ec.message().c_str() : paintError.c_str());
+        return 1;
+    }
     static const char* suffixes[3] = { "", "_M", "_L" };
     for (const ClassDesc& c : classes) {
         const std::string origin = c.file + ":" + std::to_string(c.line);
@@ -88,8 +97,8 @@ int main(int argc, char** argv)
             }
         }
     }
-    if (!WriteModel(meshes, "Sky.z3d", *BuildSky(), "sky") ||
-        !WriteModel(meshes, "TurretDestroyed.z3d", *BuildDestroyedTurret(), "destroyed turret")) {
+    if (!WriteModel(meshes, "Sky.z3d", *BuildSky(), "sky")
+        || !WriteModel(meshes, "TurretDestroyed.z3d", *BuildDestroyedTurret(), "destroyed turret")) {
         return 1;
     }
     auto beam = BuildSearchlightBeam();

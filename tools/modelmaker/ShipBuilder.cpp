@@ -1,5 +1,7 @@
 #include "ShipBuilder.h"
 
+#include "Camouflage.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -160,11 +162,13 @@ std::vector<double> Stations(const Form& form, int count)
     return t;
 }
 
-void BuildHull(ModelNode& hull, ModelNode& bottom, const Form& form, const Palette& pal, const Detail& detail)
+void BuildHull(ModelNode& hull, ModelNode& bottom, const Form& form, const Palette& pal, const Detail& detail,
+    const std::string& paint)
 {
     const std::vector<double> ts = Stations(form, detail.stations);
     Mesh& m = hull.mesh;
-    const int side = m.Material(pal.hull);
+    // The paint runs once along each side: u from bow to stern, v from the deck edge to the waterline.
+    const int side = m.Material(pal.hull, paint);
     const int deck = m.Material(pal.deck);
     struct Ring {
         int w[2], k[2], d[2];
@@ -176,9 +180,9 @@ void BuildHull(ModelNode& hull, ModelNode& bottom, const Form& form, const Palet
         Ring r;
         for (int s = 0; s < 2; ++s) {
             const double sign = s == 0 ? 1 : -1; // port, starboard
-            r.w[s] = m.Vertex({ sign * hw, 0, zw });
-            r.k[s] = m.Vertex({ sign * (hw + (hb - hw) * 0.8), yd * 0.5, (zw + zd) / 2 });
-            r.d[s] = m.Vertex({ sign * hb, yd, zd });
+            r.w[s] = m.Vertex({ sign * hw, 0, zw }, t, 1);
+            r.k[s] = m.Vertex({ sign * (hw + (hb - hw) * 0.8), yd * 0.5, (zw + zd) / 2 }, t, 0.5);
+            r.d[s] = m.Vertex({ sign * hb, yd, zd }, t, 0);
         }
         rings.push_back(r);
     }
@@ -257,20 +261,19 @@ std::string TwoDigits(int n)
 }
 
 // A turret or mount with its barrels; decals only for main turrets.
-void AddMount(ModelNode& parent, const MountDesc& m, V3 position, bool main, const Palette& pal,
-              const Detail& detail)
+void AddMount(ModelNode& parent, const MountDesc& m, V3 position, bool main, const Palette& pal, const Detail& detail,
+    const std::string& paint)
 {
     const std::string id = main ? m.letter : m.letter + TwoDigits(m.number);
     ModelNode* gun = parent.Add("Gun" + id, position);
     const MountSize s = SizeOf(m.calibre, m.guns, m.casemate);
     Mesh& mesh = gun->mesh;
-    const int body = mesh.Material(pal.gun);
+    const int body = mesh.Material(pal.gun, paint);
     // Sloped face toward -z, the direction the mount points before it is trained.
-    mesh.Box({ 0, s.height / 2, 0.05 * s.length }, { s.width, s.height, s.length }, body, 0.92, 0.8,
-             0.08 * s.length);
+    mesh.Box({ 0, s.height / 2, 0.05 * s.length }, { s.width, s.height, s.length }, body, 0.92, 0.8, 0.08 * s.length);
     if (m.raise > 0.3 && !m.casemate) {
-        mesh.Prism({ 0, -m.raise - 0.2, 0.05 * s.length }, { 0, 0.1, 0.05 * s.length }, s.width * 0.42,
-                   s.width * 0.42, detail.roundSides, body);
+        mesh.Prism({ 0, -m.raise - 0.2, 0.05 * s.length }, { 0, 0.1, 0.05 * s.length }, s.width * 0.42, s.width * 0.42,
+            detail.roundSides, body);
     }
     const double spacing = s.width * 0.75 / m.guns;
     for (int b = 0; b < m.guns; ++b) {
@@ -278,8 +281,8 @@ void AddMount(ModelNode& parent, const MountDesc& m, V3 position, bool main, con
         // Main "BarA_01", secondary "BarP01_01": the barrel number follows the mount's id.
         ModelNode* barrel = gun->Add("Bar" + id + "_" + TwoDigits(b + 1), { x, s.height * 0.45, -s.length * 0.35 });
         const int steel = barrel->mesh.Material(pal.barrel);
-        barrel->mesh.Prism({ 0, 0, 0 }, { 0, 0, -s.barrelLength }, s.barrelRadius, s.barrelRadius,
-                           detail.barrelSides, steel);
+        barrel->mesh.Prism(
+            { 0, 0, 0 }, { 0, 0, -s.barrelLength }, s.barrelRadius, s.barrelRadius, detail.barrelSides, steel);
     }
     if (!main) {
         return;
@@ -303,8 +306,8 @@ void AddMount(ModelNode& parent, const MountDesc& m, V3 position, bool main, con
     }
 }
 
-void AddDamagePlate(ModelNode& hull, const std::string& name, V3 at, char facing, double size, const Palette& pal,
-                    const Detail& detail)
+void AddDamagePlate(
+    ModelNode& hull, const std::string& name, V3 at, char facing, double size, const Palette& pal, const Detail& detail)
 {
     ModelNode* node = hull.Add(name, at);
     if (detail.decorations) {
@@ -324,7 +327,10 @@ std::unique_ptr<ModelNode> BuildShip(const ClassDesc& d, int lod)
     auto root = std::make_unique<ModelNode>();
     root->name = "Hull";
     ModelNode* bottom = root->Add("HullBot", {});
-    BuildHull(*root, *bottom, form, pal, detail);
+    // Transports keep plain merchant colours; warships take the navy's paint and its camouflage.
+    const bool painted = d.type != "TR";
+    BuildHull(*root, *bottom, form, pal, detail, painted ? HullTexture(d.navy) : "");
+    const std::string gunPaint = painted ? GunTexture(d.navy) : "";
 
     auto onDeck = [&](double t, double up) { return V3 { 0, form.DeckY(t) + up, form.Z(t) }; };
 
@@ -339,7 +345,7 @@ std::unique_ptr<ModelNode> BuildShip(const ClassDesc& d, int lod)
         for (int k = 0; k < levels; ++k) {
             const double shrink = static_cast<double>(k) / std::max(1, br.levels);
             m.Box({ 0, levelHeight * (k + 0.5), br.length * 0.08 * shrink },
-                  { br.width * (1 - 0.35 * shrink), levelHeight, br.length * (1 - 0.45 * shrink) }, paint);
+                { br.width * (1 - 0.35 * shrink), levelHeight, br.length * (1 - 0.45 * shrink) }, paint);
         }
         if (detail.decorations) {
             m.Box({ 0, br.height * 0.72, -br.length * 0.25 }, { br.width + 2.0, 0.25, 1.6 }, paint);
@@ -354,8 +360,8 @@ std::unique_ptr<ModelNode> BuildShip(const ClassDesc& d, int lod)
         const double levelHeight = h.height / levels;
         for (int k = 0; k < levels; ++k) {
             const double shrink = static_cast<double>(k) / std::max(1, h.levels);
-            m.Box({ 0, levelHeight * (k + 0.5), 0 }, { h.width * (1 - 0.3 * shrink), levelHeight,
-                h.length * (1 - 0.4 * shrink) }, paint);
+            m.Box({ 0, levelHeight * (k + 0.5), 0 },
+                { h.width * (1 - 0.3 * shrink), levelHeight, h.length * (1 - 0.4 * shrink) }, paint);
         }
     }
     int mastNumber = 0;
@@ -366,11 +372,11 @@ std::unique_ptr<ModelNode> BuildShip(const ClassDesc& d, int lod)
         const double r = std::clamp(mast.height * 0.012, 0.15, 0.5);
         m.Prism({ 0, -0.5, 0 }, { 0, mast.height, 0 }, r, r, std::max(3, detail.roundSides / 2), paint);
         m.Prism({ -d.hull.beam * 0.22, mast.height * 0.78, 0 }, { d.hull.beam * 0.22, mast.height * 0.78, 0 }, r * 0.5,
-                r * 0.5, 3, paint);
+            r * 0.5, 3, paint);
         if (mast.tripod) {
             for (double x : { -1.0, 1.0 }) {
                 m.Prism({ x * mast.height * 0.08, -0.3, mast.height * 0.28 }, { 0, mast.height * 0.62, 0 }, r * 0.8,
-                        r * 0.8, std::max(3, detail.roundSides / 2), paint);
+                    r * 0.8, std::max(3, detail.roundSides / 2), paint);
             }
             m.Box({ 0, mast.height * 0.66, 0 }, { r * 10, r * 4, r * 10 }, paint);
         }
@@ -397,7 +403,7 @@ std::unique_ptr<ModelNode> BuildShip(const ClassDesc& d, int lod)
                 at.y = form.DeckY(t.at) - SizeOf(t.calibre, t.guns, true).height - 0.6 + t.raise;
             }
         }
-        AddMount(*root, t, at, true, pal, detail);
+        AddMount(*root, t, at, true, pal, detail, gunPaint);
     }
     for (const MountDesc& s : d.secondaries) {
         const MountSize size = SizeOf(s.calibre, s.guns, s.casemate);
@@ -418,7 +424,7 @@ std::unique_ptr<ModelNode> BuildShip(const ClassDesc& d, int lod)
                 x = -x;
             }
         }
-        AddMount(*root, s, { x, y, form.Z(s.at) }, false, pal, detail);
+        AddMount(*root, s, { x, y, form.Z(s.at) }, false, pal, detail, gunPaint);
     }
     int torpedoNumber = 0;
     for (const TorpedoDesc& t : d.torpedoes) {
@@ -427,8 +433,8 @@ std::unique_ptr<ModelNode> BuildShip(const ClassDesc& d, int lod)
         if (t.side == 'S') {
             x = -x;
         }
-        ModelNode* mount = root->Add("TORP" + TwoDigits(++torpedoNumber), { x, form.DeckY(t.at) + t.raise + 0.5,
-            form.Z(t.at) });
+        ModelNode* mount
+            = root->Add("TORP" + TwoDigits(++torpedoNumber), { x, form.DeckY(t.at) + t.raise + 0.5, form.Z(t.at) });
         Mesh& m = mount->mesh;
         const int paint = m.Material(pal.gun);
         m.Prism({ 0, -0.5 - t.raise, 0 }, { 0, 0.1, 0 }, 1.1, 1.1, detail.roundSides, paint);
@@ -460,8 +466,8 @@ std::unique_ptr<ModelNode> BuildShip(const ClassDesc& d, int lod)
         if (s.side == 'S') {
             x = -x;
         }
-        ModelNode* node = root->Add(std::string("Search") + s.side + TwoDigits(s.number),
-                                    { x, form.DeckY(s.at) + s.raise, form.Z(s.at) });
+        ModelNode* node = root->Add(
+            std::string("Search") + s.side + TwoDigits(s.number), { x, form.DeckY(s.at) + s.raise, form.Z(s.at) });
         Mesh& m = node->mesh;
         const int dark = m.Material({ 60, 62, 66 });
         m.Box({ 0, 0.25, 0 }, { 0.6, 0.5, 0.6 }, dark);
@@ -470,9 +476,8 @@ std::unique_ptr<ModelNode> BuildShip(const ClassDesc& d, int lod)
 
     // Running lights: masthead, stern, and the two sidelights on the bridge.
     const double bridgeTop = form.DeckY(br.at) + br.on + br.height;
-    const V3 masthead = d.masts.empty()
-        ? V3 { 0, bridgeTop + 4, form.Z(br.at) }
-        : onDeck(d.masts.front().at, d.masts.front().height + 0.3);
+    const V3 masthead = d.masts.empty() ? V3 { 0, bridgeTop + 4, form.Z(br.at) }
+                                        : onDeck(d.masts.front().at, d.masts.front().height + 0.3);
     root->Add("Dummy_LitF01", masthead);
     if (d.masts.size() >= 2) {
         root->Add("Dummy_LitF02", onDeck(d.masts[1].at, d.masts[1].height + 0.3));
@@ -542,19 +547,18 @@ std::unique_ptr<ModelNode> BuildShip(const ClassDesc& d, int lod)
         for (int i = 0; i < 3; ++i) {
             const double t = along[i];
             AddDamagePlate(*root, std::string("Damage_Hull") + sideLetter + letters[i],
-                           { sign * (form.HalfBeam(t) + 0.05), form.DeckY(t) * 0.5, form.Z(t) }, facing, plate, pal,
-                           detail);
+                { sign * (form.HalfBeam(t) + 0.05), form.DeckY(t) * 0.5, form.Z(t) }, facing, plate, pal, detail);
             AddDamagePlate(*root, std::string("Damage_Water") + sideLetter + letters[i],
-                           { sign * (form.WaterHalf(t) + 0.05), 0.4, form.ZWater(t) }, facing, plate, pal, detail);
+                { sign * (form.WaterHalf(t) + 0.05), 0.4, form.ZWater(t) }, facing, plate, pal, detail);
         }
         AddDamagePlate(*root, std::string("Damage_Strct") + sideLetter + "A",
-                       { sign * (br.width / 2 + 0.05), form.DeckY(br.at) + br.on + br.height * 0.4, form.Z(br.at) },
-                       facing, plate, pal, detail);
+            { sign * (br.width / 2 + 0.05), form.DeckY(br.at) + br.on + br.height * 0.4, form.Z(br.at) }, facing, plate,
+            pal, detail);
         // The second structure location sits on the aftmost deckhouse, or beside the last funnel.
         V3 aft;
         if (!d.houses.empty()) {
-            const BlockDesc& h = *std::max_element(d.houses.begin(), d.houses.end(),
-                                                   [](const BlockDesc& a, const BlockDesc& b) { return a.at < b.at; });
+            const BlockDesc& h = *std::max_element(
+                d.houses.begin(), d.houses.end(), [](const BlockDesc& a, const BlockDesc& b) { return a.at < b.at; });
             aft = { sign * (h.width / 2 + 0.05), form.DeckY(h.at) + h.on + h.height * 0.5, form.Z(h.at) };
         } else {
             const FunnelDesc& f = d.funnels.back();
@@ -563,11 +567,11 @@ std::unique_ptr<ModelNode> BuildShip(const ClassDesc& d, int lod)
         AddDamagePlate(*root, std::string("Damage_Strct") + sideLetter + "B", aft, facing, plate, pal, detail);
     }
     AddDamagePlate(*root, "Damage_StrctFA",
-                   { 0, form.DeckY(br.at) + br.on + br.height * 0.5, form.Z(br.at) - br.length / 2 - 0.05 }, 'Z',
-                   plate, pal, detail);
+        { 0, form.DeckY(br.at) + br.on + br.height * 0.5, form.Z(br.at) - br.length / 2 - 0.05 }, 'Z', plate, pal,
+        detail);
     AddDamagePlate(*root, "Damage_DeckA", onDeck(0.06, 0.05), 'y', plate, pal, detail);
-    AddDamagePlate(*root, "Damage_DeckB", onDeck(0.5, 0.05) + V3 { form.HalfBeam(0.5) * 0.6, 0, 0 }, 'y', plate, pal,
-                   detail);
+    AddDamagePlate(
+        *root, "Damage_DeckB", onDeck(0.5, 0.05) + V3 { form.HalfBeam(0.5) * 0.6, 0, 0 }, 'y', plate, pal, detail);
     AddDamagePlate(*root, "Damage_DeckC", onDeck(0.95, 0.05), 'y', plate, pal, detail);
     return root;
 }
@@ -589,8 +593,8 @@ std::unique_ptr<ModelNode> BuildSky()
         const double a = e * pi / 180;
         for (int i = 0; i < segments; ++i) {
             const double b = 2 * pi * i / segments;
-            ring.push_back(m.Vertex({ radius * std::cos(a) * std::sin(b), radius * std::sin(a),
-                radius * std::cos(a) * std::cos(b) }));
+            ring.push_back(m.Vertex(
+                { radius * std::cos(a) * std::sin(b), radius * std::sin(a), radius * std::cos(a) * std::cos(b) }));
         }
         rings.push_back(ring);
     }
@@ -599,9 +603,9 @@ std::unique_ptr<ModelNode> BuildSky()
     for (size_t r = 0; r + 1 < rings.size(); ++r) {
         for (int i = 0; i < segments; ++i) {
             const int j = (i + 1) % segments;
-            const V3 mid = (m.vertices[static_cast<size_t>(rings[r][i])] +
-                               m.vertices[static_cast<size_t>(rings[r + 1][j])]) *
-                0.5;
+            const V3 mid
+                = (m.vertices[static_cast<size_t>(rings[r][i])] + m.vertices[static_cast<size_t>(rings[r + 1][j])])
+                * 0.5;
             m.Quad(rings[r][i], rings[r][j], rings[r + 1][j], rings[r + 1][i], paint, mid * -1.0);
         }
     }

@@ -170,6 +170,23 @@ private:
     void BindTexture(const Texture* texture);
     bool UploadGroup(const Mesh::Group& group);
     void DrawDecals(const RenderPass& pass, size_t first, size_t last);
+    // Opaque, depth-tested mesh groups are drawn together: transformed on the CPU into one
+    // stream per texture and lighting, which saves the per-draw cost that dominates on llvmpipe.
+    struct Batch {
+        const Texture* texture;
+        std::vector<GpuVertex> vertices;
+        std::vector<uint32_t> indices;
+    };
+    static bool Batchable(const DrawItem& item);
+    Vec3 LightAt(const Vec3& position, const Vec3& normal) const;
+    const std::vector<LightParams>* lights = nullptr;
+    std::vector<LightParams> lightStore;
+    Vec3 ambient;
+    GLuint batchIndexBuffer = 0;
+    void AddToBatch(const DrawItem& item);
+    void FlushBatches();
+    std::vector<Batch> batches;
+    GLuint batchBuffer = 0;
 
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
@@ -274,6 +291,8 @@ bool GlBackend::Init(int w, int h)
                 u("uLightCone"), u("uTexture"), u("uTextured"), u("uFog"), u("uFogColor"), u("uFogRange") };
             glGenVertexArrays(1, &vao);
             glGenBuffers(1, &decalBuffer);
+            glGenBuffers(1, &batchBuffer);
+            glGenBuffers(1, &batchIndexBuffer);
             glViewport(0, 0, width, height);
             glClearColor(0, 0, 0, 0);
             glClearDepth(1.0);
@@ -302,6 +321,10 @@ GlBackend::~GlBackend()
                 glDeleteVertexArrays(1, &vao);
             if (decalBuffer)
                 glDeleteBuffers(1, &decalBuffer);
+            if (batchBuffer)
+                glDeleteBuffers(1, &batchBuffer);
+            if (batchIndexBuffer)
+                glDeleteBuffers(1, &batchIndexBuffer);
             if (framebuffer)
                 glDeleteFramebuffers(1, &framebuffer);
             if (colorBuffer)
@@ -335,8 +358,12 @@ void GlBackend::Clear(int x, int y, int w, int h)
 {
     ContextScope scope(window, context);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(x, height - (y + h), w, h);
+    // A rectangle that covers the whole picture is cleared without a scissor: much faster in software.
+    bool whole = x == 0 && y == 0 && w == width && h == height;
+    if (!whole) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(x, height - (y + h), w, h);
+    }
     glDepthMask(GL_TRUE);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glClearColor(0, 0, 0, 0);
@@ -478,6 +505,137 @@ void GlBackend::DrawDecals(const RenderPass& pass, size_t first, size_t last)
     }
 }
 
+bool GlBackend::Batchable(const DrawItem& item)
+{
+    if (item.kind != DrawItem::Kind::MeshGroup || item.blend || !item.depthTest)
+        return false;
+    // A projective matrix (none arrives here but shadows) cannot be applied per vertex up front.
+    const Matrix& w = item.world;
+    return w.m[3] == 0.0f && w.m[7] == 0.0f && w.m[11] == 0.0f && w.m[15] == 1.0f;
+}
+
+// The vertex shader's lighting, for vertices lit on the CPU.
+Vec3 GlBackend::LightAt(const Vec3& p, const Vec3& n) const
+{
+    Vec3 light = ambient;
+    for (const LightParams& l : *lights) {
+        Vec3 dir;
+        float att = 1.0f;
+        if (l.type == LightType::Directional) {
+            dir = l.direction * -1.0f;
+        } else {
+            Vec3 d = l.position - p;
+            float dist = Length(d);
+            if (dist > l.range)
+                continue;
+            dir = d * (1.0f / std::max(dist, 1e-6f));
+            att = 1.0f / std::max(l.attConstant + l.attLinear * dist + l.attQuadratic * dist * dist, 1e-6f);
+            if (l.type == LightType::Spot) {
+                float c = -Dot(dir, l.direction);
+                float lo = l.cosPenumbra, hi = std::max(l.cosUmbra, l.cosPenumbra + 1e-4f);
+                float t = std::clamp((c - lo) / (hi - lo), 0.0f, 1.0f);
+                att *= t * t * (3.0f - 2.0f * t);
+            }
+        }
+        float k = std::max(Dot(n, dir), 0.0f) * att;
+        light = light + l.color * k;
+    }
+    return { std::min(light.x, 1.0f), std::min(light.y, 1.0f), std::min(light.z, 1.0f) };
+}
+
+void GlBackend::AddToBatch(const DrawItem& item)
+{
+    const Mesh::Group& group = item.mesh->Groups()[item.group];
+    Batch* batch = nullptr;
+    for (Batch& b : batches) {
+        if (b.texture == group.texture) {
+            batch = &b;
+            break;
+        }
+    }
+    if (!batch) {
+        batches.push_back({ group.texture, {}, {} });
+        batch = &batches.back();
+    }
+    const uint32_t gc = group.color;
+    const float gr = ((gc >> 16) & 0xFF) / 255.0f, gg = ((gc >> 8) & 0xFF) / 255.0f, gb = (gc & 0xFF) / 255.0f,
+                ga = ((gc >> 24) & 0xFF) / 255.0f;
+    const bool lit = group.quality.lit;
+    const Matrix& w = item.world;
+    Vec3 ax = Normalize(w.AxisX()), ay = Normalize(w.AxisY()), az = Normalize(w.AxisZ());
+    // Gouraud groups keep their indices; flat groups come as one triangle per three vertices.
+    const bool flat = group.quality.shade == Shade::Flat;
+    const std::vector<Vertex>& verts = flat ? group.Triangles() : group.vertices;
+    uint32_t base = static_cast<uint32_t>(batch->vertices.size());
+    batch->vertices.resize(base + verts.size());
+    GpuVertex* out = batch->vertices.data() + base;
+    for (const Vertex& v : verts) {
+        Vec3 p = w.TransformPoint(v.position);
+        Vec3 n = ax * v.normal.x + ay * v.normal.y + az * v.normal.z;
+        float r = ((v.color >> 16) & 0xFF) * gr, g = ((v.color >> 8) & 0xFF) * gg, b = (v.color & 0xFF) * gb;
+        float a = (v.color >> 24) * ga;
+        if (lit) {
+            Vec3 k = LightAt(p, Normalize(n));
+            r *= k.x, g *= k.y, b *= k.z;
+        }
+        uint32_t c = static_cast<uint32_t>(a + 0.5f) << 24 | static_cast<uint32_t>(r + 0.5f) << 16
+            | static_cast<uint32_t>(g + 0.5f) << 8 | static_cast<uint32_t>(b + 0.5f);
+        *out++ = { { p.x, p.y, p.z }, { n.x, n.y, n.z }, { v.u, v.v }, c };
+    }
+    if (flat) {
+        for (uint32_t i = 0; i < verts.size(); ++i)
+            batch->indices.push_back(base + i);
+    } else {
+        for (uint32_t index : group.indices)
+            batch->indices.push_back(base + index);
+    }
+}
+
+void GlBackend::FlushBatches()
+{
+    if (batches.empty())
+        return;
+    Matrix identity;
+    glUniformMatrix4fv(loc.world, 1, GL_FALSE, identity.m);
+    ColorUniform(loc.groupColor, 0xFFFFFFFF);
+    glUniform1i(loc.lit, 0); // lit on the CPU
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    size_t vertexTotal = 0, indexTotal = 0;
+    for (const Batch& b : batches) {
+        vertexTotal += b.vertices.size();
+        indexTotal += b.indices.size();
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, batchBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexTotal * sizeof(GpuVertex)), nullptr, GL_STREAM_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, batchIndexBuffer);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexTotal * sizeof(uint32_t)), nullptr,
+        GL_STREAM_DRAW);
+    size_t vertexOffset = 0, indexOffset = 0;
+    for (Batch& b : batches) {
+        glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(vertexOffset * sizeof(GpuVertex)),
+            static_cast<GLsizeiptr>(b.vertices.size() * sizeof(GpuVertex)), b.vertices.data());
+        for (uint32_t& index : b.indices)
+            index += static_cast<uint32_t>(vertexOffset);
+        glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLintptr>(indexOffset * sizeof(uint32_t)),
+            static_cast<GLsizeiptr>(b.indices.size() * sizeof(uint32_t)), b.indices.data());
+        vertexOffset += b.vertices.size();
+        indexOffset += b.indices.size();
+    }
+    SetAttributes();
+    indexOffset = 0;
+    for (const Batch& b : batches) {
+        glUniform1i(loc.textured, b.texture ? 1 : 0);
+        if (b.texture)
+            BindTexture(b.texture);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.indices.size()), GL_UNSIGNED_INT,
+            reinterpret_cast<void*>(indexOffset * sizeof(uint32_t)));
+        indexOffset += b.indices.size();
+    }
+    batches.clear();
+}
+
 bool GlBackend::Render(const RenderPass& pass)
 {
     ContextScope scope(window, context);
@@ -490,6 +648,9 @@ bool GlBackend::Render(const RenderPass& pass)
     glUniformMatrix4fv(loc.proj, 1, GL_FALSE, pass.projection.m);
     glUniform3f(loc.ambient, std::min(pass.ambient.x, 1.0f), std::min(pass.ambient.y, 1.0f),
         std::min(pass.ambient.z, 1.0f));
+    ambient = pass.ambient;
+    lightStore.assign(pass.lights.begin(), pass.lights.begin() + std::min<size_t>(pass.lights.size(), kMaxActiveLights));
+    lights = &lightStore;
     int count = static_cast<int>(std::min<size_t>(pass.lights.size(), kMaxActiveLights));
     GLint types[8] = {};
     float colors[24] = {}, positions[24] = {}, dirs[24] = {}, atts[32] = {}, cones[16] = {};
@@ -527,6 +688,13 @@ bool GlBackend::Render(const RenderPass& pass)
     size_t i = 0;
     while (i < pass.items.size()) {
         const DrawItem& item = pass.items[i];
+        if (Batchable(item)) {
+            AddToBatch(item);
+            ++i;
+            continue;
+        }
+        // Whatever is drawn in order (blended, without depth, decals, shadows) comes after the batches before it.
+        FlushBatches();
         if (item.kind == DrawItem::Kind::Decal) {
             size_t end = i;
             while (end < pass.items.size() && pass.items[end].kind == DrawItem::Kind::Decal)
@@ -569,6 +737,7 @@ bool GlBackend::Render(const RenderPass& pass)
             glDisable(GL_POLYGON_OFFSET_FILL);
         ++i;
     }
+    FlushBatches();
     glBindVertexArray(0);
     return glGetError() == GL_NO_ERROR;
 }

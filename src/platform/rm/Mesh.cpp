@@ -18,6 +18,30 @@ uint32_t ColorRgba(float r, float g, float b, float a)
 
 Mesh* Mesh::Create() { return new Mesh; }
 
+const std::vector<Vertex>& Mesh::Group::Triangles() const
+{
+    if (trianglesVersion == version && !triangles.empty())
+        return triangles;
+    triangles.clear();
+    triangles.reserve(indices.size());
+    for (size_t i = 0; i + 2 < indices.size(); i += 3) {
+        Vertex a = vertices[indices[i]], b = vertices[indices[i + 1]], c = vertices[indices[i + 2]];
+        if (quality.shade == Shade::Flat) {
+            // One normal and one colour per face.
+            Vec3 n = Normalize(Cross(b.position - a.position, c.position - a.position));
+            if (Length(n) == 0.0f)
+                n = a.normal;
+            a.normal = b.normal = c.normal = n;
+            b.color = c.color = a.color;
+        }
+        triangles.push_back(a);
+        triangles.push_back(b);
+        triangles.push_back(c);
+    }
+    trianglesVersion = version;
+    return triangles;
+}
+
 Mesh::~Mesh()
 {
     for (Group& g : groups) {
@@ -48,6 +72,7 @@ int Mesh::AddGroup(int vertexCount, int faceCount, int verticesPerFace, const ui
         }
     }
     groups.push_back(std::move(g));
+    Changed();
     return static_cast<int>(groups.size()) - 1;
 }
 
@@ -60,6 +85,7 @@ bool Mesh::SetVertices(int group, int first, int count, const Vertex* vertices)
         return false;
     std::copy(vertices, vertices + count, g.vertices.begin() + first);
     ++g.version;
+    Changed();
     return true;
 }
 
@@ -132,10 +158,17 @@ void Mesh::Scale(float sx, float sy, float sz)
             v.position = { v.position.x * sx, v.position.y * sy, v.position.z * sz };
         ++g.version;
     }
+    Changed();
 }
 
 bool Mesh::GetBox(Vec3& least, Vec3& greatest) const
 {
+    // Asked for every mesh on every frame: kept until the vertices change.
+    if (boxChanges == changes) {
+        least = boxLeast;
+        greatest = boxGreatest;
+        return boxAny;
+    }
     bool any = false;
     for (const Group& g : groups) {
         for (const Vertex& v : g.vertices) {
@@ -150,6 +183,10 @@ bool Mesh::GetBox(Vec3& least, Vec3& greatest) const
                 std::max(greatest.z, v.position.z) };
         }
     }
+    boxChanges = changes;
+    boxAny = any;
+    boxLeast = least;
+    boxGreatest = greatest;
     return any;
 }
 

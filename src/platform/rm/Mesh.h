@@ -52,6 +52,10 @@ public:
         mutable uint32_t gpuCount = 0;
         mutable uint32_t gpuGeneration = 0;
         mutable uint32_t gpuVersion = 0;
+        // Triangle list of the group for batching (flat groups with face normals), made on demand.
+        mutable std::vector<Vertex> triangles;
+        mutable uint32_t trianglesVersion = 0;
+        const std::vector<Vertex>& Triangles() const;
     };
 
     static Mesh* Create();
@@ -81,6 +85,11 @@ public:
     const std::vector<Group>& Groups() const { return groups; }
 
 private:
+    void Changed() { ++changes; }
+    uint32_t changes = 1;
+    mutable uint32_t boxChanges = 0;
+    mutable bool boxAny = false;
+    mutable Vec3 boxLeast, boxGreatest;
     Mesh()
         : Visual(Kind::Mesh)
     {

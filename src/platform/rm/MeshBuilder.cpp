@@ -230,6 +230,7 @@ Mesh* MeshBuilder::CreateMesh() const
             group.indices.push_back(corners[i + 1]);
         }
     }
+    mesh->Changed();
     return mesh;
 }
 

@@ -36,6 +36,20 @@ Vec3 Matrix::TransformDirection(const Vec3& d) const
 
 Matrix operator*(const Matrix& a, const Matrix& b)
 {
+    // Frames are affine: both bottom rows (0, 0, 0, 1) make the product cheap.
+    if (a.m[3] == 0.0f && a.m[7] == 0.0f && a.m[11] == 0.0f && a.m[15] == 1.0f && b.m[3] == 0.0f && b.m[7] == 0.0f
+        && b.m[11] == 0.0f && b.m[15] == 1.0f) {
+        Matrix r;
+        for (int col = 0; col < 4; ++col) {
+            const float* bc = b.m + col * 4;
+            for (int row = 0; row < 3; ++row)
+                r.m[col * 4 + row] = a.m[row] * bc[0] + a.m[4 + row] * bc[1] + a.m[8 + row] * bc[2]
+                    + (col == 3 ? a.m[12 + row] : 0.0f);
+        }
+        r.m[3] = r.m[7] = r.m[11] = 0.0f;
+        r.m[15] = 1.0f;
+        return r;
+    }
     Matrix r;
     for (int row = 0; row < 4; ++row) {
         for (int col = 0; col < 4; ++col) {

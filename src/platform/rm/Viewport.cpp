@@ -281,6 +281,7 @@ Matrix Viewport::ViewMatrix() const
 
 bool Viewport::Clear()
 {
+    ++frameStamp;
     device->GetBackend()->Clear(x, y, width, height);
     return true;
 }
@@ -324,8 +325,24 @@ bool Viewport::BuildPass(Frame* root, RenderPass& pass) const
     Traverse(t, root, rootParent, true);
     // A root drawn on its own (the sea, the sky) is lit by the lights of the camera's tree as well.
     Frame* cameraRoot = camera->GetRoot();
-    if (cameraRoot != const_cast<Frame*>(root)->GetRoot())
-        CollectTreeLights(t, cameraRoot, Matrix::Identity());
+    if (cameraRoot != root->GetRoot()) {
+        if (cameraLightsStamp != frameStamp || cameraLightsRoot != cameraRoot) {
+            Traversal lightsOnly = t;
+            RenderPass scratch;
+            lightsOnly.pass = &scratch;
+            lightsOnly.directional.clear();
+            lightsOnly.positional.clear();
+            CollectTreeLights(lightsOnly, cameraRoot, Matrix::Identity());
+            cameraDirectional = std::move(lightsOnly.directional);
+            cameraPositional = std::move(lightsOnly.positional);
+            cameraAmbient = scratch.ambient;
+            cameraLightsStamp = frameStamp;
+            cameraLightsRoot = cameraRoot;
+        }
+        t.directional.insert(t.directional.end(), cameraDirectional.begin(), cameraDirectional.end());
+        t.positional.insert(t.positional.end(), cameraPositional.begin(), cameraPositional.end());
+        pass.ambient = pass.ambient + cameraAmbient;
+    }
 
     // Lights: directional first in tree order, then the positional lights nearest the camera.
     std::stable_sort(t.positional.begin(), t.positional.end(), [&](const LightParams& a, const LightParams& b) {

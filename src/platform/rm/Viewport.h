@@ -71,6 +71,12 @@ private:
     Frame* camera = nullptr;
     int x = 0, y = 0, width = 1, height = 1;
     float front = 1.0f, back = 100.0f, field = 0.5f;
+    // The camera tree's lights, gathered once per frame (from one Clear to the next).
+    uint32_t frameStamp = 1;
+    mutable uint32_t cameraLightsStamp = 0;
+    mutable const Frame* cameraLightsRoot = nullptr;
+    mutable std::vector<LightParams> cameraDirectional, cameraPositional;
+    mutable Vec3 cameraAmbient;
 };
 
 } // namespace rm

@@ -1,0 +1,55 @@
+#include "ships/MessageTable.h"
+
+#define URGENT 255, 0, 0, 9
+#define NOTICE(p) 255, 255, 255, p
+
+const MessageTableRow MessageTable[kMessageTypeCount] = {
+    {"%s: Sinking", URGENT, 1},
+    {"%s: Sunk", URGENT, 0},
+    {"%s: Out of action", URGENT, 2},
+    {"%s: Detached - mistaken maneuver", URGENT, 6},
+    {"%s: Detached - collision", URGENT, 4},
+    {"%s: Detached - rudder jammed", URGENT, 5},
+    {"%s: Hit by torpedo", NOTICE(5), 11},
+    {"%s: Detects new contact", NOTICE(1), kNoVoice},
+    {"%s: Disengaged from battle", URGENT, 8},
+    {"%s: Evading torpedoes", NOTICE(5), 7},
+    {"%s: Slowing division", URGENT, 9},
+    {"%s: Enemy Sunk", URGENT, 3},
+    {"%s: Enemy Hit by Torpedo", NOTICE(5), 10},
+    {"%s: Main Gun Ammo 50%%", NOTICE(1), kNoVoice},
+    {"%s: Main Gun Ammo 25%%", NOTICE(1), kNoVoice},
+    {"%s: Turret Destroyed: %d Main Gun Turrets Left", NOTICE(1), kNoVoice},
+    {"%s: All main gun turrets destroyed", NOTICE(1), kNoVoice},
+    {"%s: Torpedo Mounts Reduced to %d", NOTICE(1), kNoVoice},
+    {"%s: All torpedo mounts destroyed", NOTICE(1), kNoVoice},
+    {"%s: Light hull damage", NOTICE(1), kNoVoice},
+    {"%s: Medium hull damage", NOTICE(1), kNoVoice},
+    {"%s: Heavy hull damage", NOTICE(1), kNoVoice},
+    {"%s: Light flooding", NOTICE(1), kNoVoice},
+    {"%s: Medium flooding", NOTICE(1), kNoVoice},
+    {"%s: Heavy flooding", NOTICE(1), kNoVoice},
+    {"%s: Maximum Speed %d Knots", NOTICE(1), kNoVoice},
+    {"%s: Minor fire", NOTICE(1), kNoVoice},
+    {"%s: Major fire", NOTICE(1), kNoVoice},
+    {"%s: Critical fire", NOTICE(1), kNoVoice},
+    {"%s: Minor engine damage", NOTICE(1), kNoVoice},
+    {"%s: Major engine damage", NOTICE(1), kNoVoice},
+    {"%s: Critical engine damage", NOTICE(1), kNoVoice},
+    {"%s: Engines destroyed", NOTICE(1), kNoVoice},
+    {"%s: Critical Steering Damage - Rudder Jammed", NOTICE(1), kNoVoice},
+    {"%s: Steering repaired", NOTICE(1), kNoVoice},
+    {"%s: Propulsion disabled", NOTICE(1), kNoVoice},
+    {"%s: Propulsion repaired", NOTICE(1), kNoVoice},
+    {"%s: Radar out of action", NOTICE(1), kNoVoice},
+    {"%s: Radar repaired", NOTICE(1), kNoVoice},
+    {"%s: Electrical system disabled", NOTICE(1), kNoVoice},
+    {"%s: Electrical system repaired", NOTICE(1), kNoVoice},
+    {"%s: Fire Director #%d Damaged", NOTICE(1), kNoVoice},
+    {"%s: Fire Director #%d Destroyed", NOTICE(1), kNoVoice},
+    {"%s: Magazine explodes", URGENT, kNoVoice},
+    {"%s: Detached - propulsion disabled", URGENT, kNoVoice},
+};
+
+#undef URGENT
+#undef NOTICE
