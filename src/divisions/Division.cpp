@@ -243,6 +243,8 @@ float DIVISION_C::RemoveMember(int k)
         return slots[0].heading;
     float heading = slots[k].heading;
     bool wasGuide = slots[k].shipIndex == guideShip;
+    if (turnStrategy == 1)
+        RemoveShipTurnPlot(k);
     for (int i = k; i < shipCount; ++i)
         slots[i] = slots[i + 1];
     shipCount -= 1;

@@ -131,6 +131,8 @@ public:
     void CreateTurnPlots();
     void CreatePlot(int slot, float stepDegrees);
     void RemoveTurnPlots(int leg);
+    // Removes the turn plot of the member in the slot from the leg-0 range, if it has one.
+    void RemoveShipTurnPlot(int slot);
     void RefreshShipSlots();
 
     // Work of the division AI (lands with its own issue).
@@ -274,19 +276,24 @@ static_assert(offsetof(DIVISION_C, clearance) == 2948);
 static_assert(offsetof(DIVISION_C, aiTimers) == 2960);
 static_assert(offsetof(DIVISION_C, reserved2976) == 2976);
 
+// Finds the ship's division and slot on either side and detaches it alone,
+// mission and orders kept; with the collision flag set on an AI division the
+// line behind the ship breaks up. The new division's number, or -1.
+int DetachShipFromItsDivision(Ship* ship, float value, int courseMode, float speed);
+
+// Set while the AI steps scratch copies of divisions: no ship is written or detached, no
+// message posted and no plot kept. An update in prediction sets it for its own run only.
+extern uint8_t predictionMode;
+// Set by the collision code around its detach call.
+extern uint8_t collisionDetach;
+
 // The live divisions by side and number, and the AI's scratch copies.
 extern DIVISION_C divisions[2][kDivisionsPerSide];
 extern DIVISION_C scratchDivisions[2][kDivisionsPerSide + 1];
 
 // Direction rule of the next SetCourse or PlotGetBackInLine: 0 clockwise, 1 counter-clockwise, 2 the shorter way.
 extern int pendingTurnDirection;
-// Set by the collision code around its call of DetachShipFromItsDivision: an AI line breaks up behind the ship.
-extern uint8_t detachAfterCollision;
-// True only while a prediction update runs.
 bool IsPredictionMode();
-// Finds the division and slot of the ship on either side and detaches it with mission and orders kept;
-// the new division's number or -1.
-int DetachShipFromItsDivision(Ship* ship, float value, int courseMode, float speed);
 // Posts a division or ship report for a ship of the player's side.
 void ReportShipStatus(Ship* ship);
 

@@ -15,8 +15,6 @@ constexpr float kKnot = 0.5144445f;
 constexpr float kDegreesPerRadian = 57.29578f;
 constexpr float kPi = 3.14159265f;
 
-// Set only while a prediction update runs; restored when it returns.
-extern bool predictionMode;
 // The step time of the running update, read for ships drifting after a collision.
 extern float stepTime;
 // A member that cannot keep up, to be detached at the end of the update.
@@ -30,19 +28,16 @@ struct SlotEvent {
 };
 extern SlotEvent slotEvents[kDivisionSlots];
 
-// Set while DetachShipFromItsDivision runs.
-extern bool detachingFromItsDivision;
-
 // Keeps predictionMode for one update and puts back what was there before.
 class PredictionScope {
 public:
-    explicit PredictionScope(bool on) : previous(predictionMode) { predictionMode = on; }
+    explicit PredictionScope(bool on) : previous(predictionMode) { predictionMode = on ? 1 : 0; }
     ~PredictionScope() { predictionMode = previous; }
     PredictionScope(const PredictionScope&) = delete;
     PredictionScope& operator=(const PredictionScope&) = delete;
 
 private:
-    bool previous;
+    uint8_t previous;
 };
 
 inline float Normalise(float degrees)

@@ -13,12 +13,10 @@ using namespace divisionstep;
 
 namespace divisionstep {
 
-bool predictionMode = false;
 float stepTime = 0.0f;
 bool stragglerRequested = false;
 int stragglerShip = -1;
 SlotEvent slotEvents[kDivisionSlots];
-bool detachingFromItsDivision = false;
 
 Ship* SlotShip(const DIVISION_C& d, int slot)
 {
@@ -71,7 +69,7 @@ bool ShipPosition(const Ship& ship, float& x, float& z, float& heading)
 
 bool IsPredictionMode()
 {
-    return predictionMode;
+    return predictionMode != 0;
 }
 
 namespace {

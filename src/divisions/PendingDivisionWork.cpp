@@ -5,6 +5,9 @@
 #include "divisions/DivisionAI.h"
 
 int divisionAIDecisionPosition = -1;
+DivisionAIScheduleEntry divisionAISchedule[kDivisionAIScheduleSize];
+int divisionAIScheduleOrder[kDivisionAIScheduleSize];
+int divisionAIScheduleLength = 0;
 
 void InitDivisionAI() {}
 void UpdateDivisionAI(float) {}

@@ -71,14 +71,12 @@ void RemoveShipPlot(int index)
     RemoveRecord(index, Renumber::LastAtOrAbove);
 }
 
-void RemoveShipPlotOf(int side, int number, const Ship* ship)
+void DIVISION_C::RemoveShipTurnPlot(int slot)
 {
-    if (predictionMode || !ship || side < 0 || side > 1 || number < 0 || number >= kDivisionsPerSide)
+    if (predictionMode || aiControlled || slot < 1 || slot > shipCount || firstPlot[0] < 0 || lastPlot[0] < 0)
         return;
-    const DIVISION_C& d = divisions[side][number];
-    if (d.firstPlot[0] < 0 || d.lastPlot[0] < 0)
-        return;
-    for (int i = d.firstPlot[0]; i <= d.lastPlot[0] && i < turnPlotCount; ++i) {
+    const Ship* ship = SlotShip(*this, slot);
+    for (int i = firstPlot[0]; ship && i <= lastPlot[0] && i < turnPlotCount; ++i) {
         if (turnPlots[i].ship == ship) {
             RemoveShipPlot(i);
             return;

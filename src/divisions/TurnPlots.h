@@ -31,8 +31,6 @@ extern int turnPlotCount;
 
 // Removes one record and renumbers the ranges of every live division.
 void RemoveShipPlot(int index);
-// Removes the plot of the ship found in the division's leg-0 range, if it has one.
-void RemoveShipPlotOf(int side, int number, const Ship* ship);
 // Negates the point count of every record in the range that is not yet running.
 void MarkTurnPlotsRunning(int first, int last);
 void FreeTurnPlots();

@@ -1,16 +1,16 @@
 // The master ship list and the historical names: every real ship of every
 // class, dates the game can compare, and refusal of faulty sources.
 
-#include "CampaignData.h"
 #include "Roster.h"
+
+#include "CampaignData.h"
 #include "core/GameDate.h"
 #include "support/TestSupport.h"
-
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <map>
 #include <set>
 
@@ -18,7 +18,10 @@ using namespace datasrc;
 
 namespace {
 
-std::string SourcePath(const std::string& relative) { return std::string(TM_DATA_SOURCE_DIR) + "/" + relative; }
+std::string SourcePath(const std::string& relative)
+{
+    return std::string(TM_DATA_SOURCE_DIR) + "/" + relative;
+}
 
 struct RosterFixture : ::testing::Test {
     void SetUp() override
@@ -174,18 +177,18 @@ TEST(HistoricalNames, HoldTheViewersRowsClassByClass)
         { "Queen_Elizabeth", 5 }, { "Royal_Sovereign", 5 }, { "Renown", 2 }, { "Hood", 1 }, { "Nelson", 2 },
         { "King_George_V", 5 }, { "Caledon", 5 }, { "Carlisle", 8 }, { "Hawkins", 3 }, { "D_Class", 8 },
         { "Emerald", 2 }, { "Kent", 13 }, { "Exeter", 2 }, { "Leander", 5 }, { "Arethusa", 4 }, { "Perth", 3 },
-        { "Southampton", 8 }, { "Edinburgh", 2 }, { "Dido", 11 }, { "Fiji", 8 }, { "AB_Class", 22 },
-        { "CD_Class", 14 }, { "EF_Class", 18 }, { "GHI_Class", 35 }, { "Tribal_Class", 17 }, { "JKN_Class", 22 },
-        { "LM_Class", 15 }, { "OP_Class", 16 }, { "QR_Class", 12 }, { "RN_Transport", 50 }, { "Fuso", 2 },
-        { "Ise", 2 }, { "Nagato", 2 }, { "Kongo", 4 }, { "Yamato", 2 }, { "Tenryu", 5 }, { "Nagara", 6 },
-        { "Sendai", 3 }, { "Yubari", 1 }, { "Furutaka", 2 }, { "Aoba", 2 }, { "Nachi", 4 }, { "Takao", 4 },
-        { "Mogami", 4 }, { "Tone", 2 }, { "Minekaze", 12 }, { "Kamikaze", 9 }, { "Mutsuki", 12 }, { "Fubuki", 20 },
-        { "Akatsuki", 4 }, { "Hatsuharu", 6 }, { "Shiratsuyu", 10 }, { "Asashio", 10 }, { "Kagero", 18 },
-        { "Yugumo", 8 }, { "Akitsuki", 4 }, { "IJN_Transport", 50 }, { "Texas", 2 }, { "Nevada", 2 },
-        { "Pennsylvania", 2 }, { "New_Mexico", 3 }, { "California", 2 }, { "Maryland", 3 }, { "North_Carolina", 2 },
-        { "South_Dakota", 4 }, { "Omaha", 10 }, { "Pensacola", 2 }, { "Northampton", 6 }, { "Portland", 2 },
-        { "NewOrleans", 8 }, { "Brooklyn", 9 }, { "Atlanta", 5 }, { "Farragut", 8 }, { "Porter", 8 }, { "Mahan", 18 },
-        { "Bagley", 12 }, { "Somers", 5 }, { "Benham", 10 }, { "Sims", 12 }, { "Benson", 81 }, { "Fletcher", 31 },
+        { "Southampton", 8 }, { "Edinburgh", 2 }, { "Dido", 11 }, { "Fiji", 8 }, { "AB_Class", 22 }, { "CD_Class", 14 },
+        { "EF_Class", 18 }, { "GHI_Class", 35 }, { "Tribal_Class", 17 }, { "JKN_Class", 22 }, { "LM_Class", 15 },
+        { "OP_Class", 16 }, { "QR_Class", 12 }, { "RN_Transport", 50 }, { "Fuso", 2 }, { "Ise", 2 }, { "Nagato", 2 },
+        { "Kongo", 4 }, { "Yamato", 2 }, { "Tenryu", 5 }, { "Nagara", 6 }, { "Sendai", 3 }, { "Yubari", 1 },
+        { "Furutaka", 2 }, { "Aoba", 2 }, { "Nachi", 4 }, { "Takao", 4 }, { "Mogami", 4 }, { "Tone", 2 },
+        { "Minekaze", 12 }, { "Kamikaze", 9 }, { "Mutsuki", 12 }, { "Fubuki", 20 }, { "Akatsuki", 4 },
+        { "Hatsuharu", 6 }, { "Shiratsuyu", 10 }, { "Asashio", 10 }, { "Kagero", 18 }, { "Yugumo", 8 },
+        { "Akitsuki", 4 }, { "IJN_Transport", 50 }, { "Texas", 2 }, { "Nevada", 2 }, { "Pennsylvania", 2 },
+        { "New_Mexico", 3 }, { "California", 2 }, { "Maryland", 3 }, { "North_Carolina", 2 }, { "South_Dakota", 4 },
+        { "Omaha", 10 }, { "Pensacola", 2 }, { "Northampton", 6 }, { "Portland", 2 }, { "NewOrleans", 8 },
+        { "Brooklyn", 9 }, { "Atlanta", 5 }, { "Farragut", 8 }, { "Porter", 8 }, { "Mahan", 18 }, { "Bagley", 12 },
+        { "Somers", 5 }, { "Benham", 10 }, { "Sims", 12 }, { "Benson", 81 }, { "Fletcher", 31 },
         { "Flush_Deck_DD", 24 }, { "APD", 13 }, { "USN_Transport", 50 } };
     Diagnostics diag;
     ShipTables tables;
@@ -225,13 +228,16 @@ struct MasterListRefusal {
 
 const MasterListRefusal kMasterListRefusals[] = {
     { 3, ",USN\n", ",USN,extra\n", "MasterList.csv:3: line has 9 columns, expected 8" },
-    { 4, "Fletcher,Fletcher,Fletcher", "Fletchr,Fletcher,Fletcher", "MasterList.csv:4: class \"Fletchr\" is not in DataTable.txt" },
+    { 4, "Fletcher,Fletcher,Fletcher", "Fletchr,Fletcher,Fletcher",
+        "MasterList.csv:4: class \"Fletchr\" is not in DataTable.txt" },
     { 5, "RN,Hood", "KM,Hood", "MasterList.csv:5: class \"Hood\" belongs to the RN, not the KM" },
     { 6, "Cossack,Cossack", "Cossack of the Tribal Class,Cossack", "is longer than 19 characters" },
     { 7, "1940-08-24,1941-05-27", "1934-12-31,1941-05-27", "MasterList.csv:7: date 1934-12-31 is out of range" },
     { 7, "1941-05-27", "1941-02-29", "MasterList.csv:7: date 1941-02-29 does not exist" },
-    { 8, "1937-01-14,1940-02-22", "1937-01-14,1936-02-22", "MasterList.csv:8: in service until 1936-02-22 lies before" },
-    { 9, "Kirishima,Kirishima", "Yukikaze,Kirishima", "MasterList.csv:10: ship \"Yukikaze\" of the IJN is already on line 9" },
+    { 8, "1937-01-14,1940-02-22", "1937-01-14,1936-02-22",
+        "MasterList.csv:8: in service until 1936-02-22 lies before" },
+    { 9, "Kirishima,Kirishima", "Yukikaze,Kirishima",
+        "MasterList.csv:10: ship \"Yukikaze\" of the IJN is already on line 9" },
     { 10, ",-\n", ",Pacific\n", "MasterList.csv:10: campaign \"Pacific\" is not one of" },
     { 3, "1941-04-09,1945", "1941/04/09,1945", "MasterList.csv:3: \"1941/04/09\" is not a date written YYYY-MM-DD" },
 };

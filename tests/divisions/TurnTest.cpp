@@ -1,6 +1,7 @@
 #include "DivisionFixture.h"
 
 #include "core/Utilities.h"
+#include "divisions/DivisionAI.h"
 
 using namespace divisiontest;
 
@@ -368,9 +369,9 @@ TEST_F(Turns, ARefusedDetachChangesNothing)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         logged.clear();
-        detachAfterCollision = c.collision ? 1 : 0;
+        collisionDetach = c.collision ? 1 : 0;
         EXPECT_EQ(DetachShipFromItsDivision(w.ships[0][1], 0.0f, 3, -99999.0f), -1);
-        detachAfterCollision = 0;
+        collisionDetach = 0;
         EXPECT_NE(logged.find("Cannot detach ship. MAX_DIVISIONS exceeded."), std::string::npos);
         EXPECT_EQ(Div().shipCount, 3);
         EXPECT_EQ(w.ships[0][1]->division, 0);
@@ -378,6 +379,41 @@ TEST_F(Turns, ARefusedDetachChangesNothing)
     }
     SetLogErrorHook(nullptr);
     Div().Update(1.0f);
+}
+
+} // namespace
+
+namespace {
+
+// The AI looks at the divisions of a broken-up line in turn; every entry it
+// is given names a division, also for the ship that stays or cannot leave.
+TEST_F(Turns, ABrokenUpLineNamesOnlyRealDivisionsToTheAI)
+{
+    struct Case {
+        const char* what;
+        int collided;
+        bool numbersUsedUp;
+    } cases[] = {
+        {"the lead ship collides: the last one left stays in its division", 0, false},
+        {"no division number is free", 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(Load());
+        if (c.numbersUsedUp)
+            w.ships[1][0]->division = 13, w.ships[0][0]->division = 13;
+        Div().SetAIControlled(true);
+        for (auto& entry : divisionAISchedule)
+            entry = {0, 0};
+        collisionDetach = 1;
+        DetachShipFromItsDivision(w.ships[0][c.collided], 0.0f, 1, -1.0f);
+        collisionDetach = 0;
+        for (int j = 0; j < 3 - c.collided; ++j) {
+            EXPECT_GE(divisionAISchedule[j].number, 0) << j;
+            EXPECT_LT(divisionAISchedule[j].number, kDivisionsPerSide) << j;
+        }
+        EndBattle();
+    }
 }
 
 } // namespace

@@ -21,8 +21,8 @@ uint32_t GetLe32(const std::string& bytes, size_t at)
 }
 
 // A text field of the record: NUL-padded, and it must leave room for the NUL.
-bool PutText(std::string& out, const std::string& text, size_t size, const char* what, int line,
-    datasrc::Diagnostics& diag)
+bool PutText(
+    std::string& out, const std::string& text, size_t size, const char* what, int line, datasrc::Diagnostics& diag)
 {
     if (text.size() >= size) {
         diag.Error("MasterList.csv", line,
@@ -79,8 +79,8 @@ bool BuildCampaignData(
     return ok;
 }
 
-bool ParseCampaignData(const std::string& bytes, std::vector<MasterShipRecord>& records, int counts[4],
-    std::string& why)
+bool ParseCampaignData(
+    const std::string& bytes, std::vector<MasterShipRecord>& records, int counts[4], std::string& why)
 {
     records.clear();
     if (bytes.size() < kCampaignDataHeaderSize) {

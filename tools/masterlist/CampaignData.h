@@ -31,5 +31,5 @@ static_assert(sizeof(MasterShipRecord) == kMasterShipRecordSize);
 bool BuildCampaignData(
     const std::vector<datasrc::MasterShipSource>& ships, std::string& bytes, datasrc::Diagnostics& diag);
 // Reads a file back, checking its size, version and counts.
-bool ParseCampaignData(const std::string& bytes, std::vector<MasterShipRecord>& records, int counts[4],
-    std::string& why);
+bool ParseCampaignData(
+    const std::string& bytes, std::vector<MasterShipRecord>& records, int counts[4], std::string& why);
