@@ -42,9 +42,9 @@ struct RosterFixture : ::testing::Test {
         }
         return -1;
     }
-    const MasterShipRecord* Find(int navy, const char* name) const
+    const CampaignDataRecord* Find(int navy, const char* name) const
     {
-        for (const MasterShipRecord& r : records) {
+        for (const CampaignDataRecord& r : records) {
             if (r.navy == navy && std::strcmp(r.name, name) == 0)
                 return &r;
         }
@@ -54,7 +54,7 @@ struct RosterFixture : ::testing::Test {
 
     Diagnostics diag;
     ShipTables tables;
-    std::vector<MasterShipRecord> records;
+    std::vector<CampaignDataRecord> records;
     int counts[4] = {};
 };
 
@@ -66,7 +66,7 @@ TEST_F(RosterFixture, RecordsAreGroupedByNavyAndResolveTheirClass)
     std::set<std::pair<int, std::string>> names;
     std::set<int> classesUsed;
     for (size_t i = 0; i < records.size(); i++) {
-        const MasterShipRecord& r = records[i];
+        const CampaignDataRecord& r = records[i];
         SCOPED_TRACE(r.name);
         EXPECT_EQ(r.navy, NavyOfRecord(i));
         int row = FindClass(tables, r.className);
@@ -83,7 +83,7 @@ TEST_F(RosterFixture, RecordsAreGroupedByNavyAndResolveTheirClass)
 
 TEST_F(RosterFixture, DatesHoldTheGamesDayNumbers)
 {
-    for (const MasterShipRecord& r : records) {
+    for (const CampaignDataRecord& r : records) {
         SCOPED_TRACE(r.name);
         for (const int32_t* d : { r.inServiceFrom, r.inServiceUntil, r.availableFrom, r.fourthDate }) {
             ASSERT_GE(d[2], 35);
@@ -97,7 +97,7 @@ TEST_F(RosterFixture, DatesHoldTheGamesDayNumbers)
         EXPECT_LE(r.inServiceFrom[3], r.availableFrom[3]);
     }
     // Known dates: 7 December 1941 is day 2533 of the game's calendar.
-    const MasterShipRecord* arizona = Find(0, "Arizona");
+    const CampaignDataRecord* arizona = Find(0, "Arizona");
     ASSERT_NE(arizona, nullptr);
     EXPECT_EQ(arizona->inServiceUntil[3], 2533);
 }
@@ -122,7 +122,7 @@ TEST_F(RosterFixture, ShipsServeOnTheirHistoricalDates)
         { 0, "Juneau", "Atlanta", { 14, 2, 1942 }, { 13, 11, 1942 } },
     };
     for (const Case& c : cases) {
-        const MasterShipRecord* r = Find(c.navy, c.name);
+        const CampaignDataRecord* r = Find(c.navy, c.name);
         ASSERT_NE(r, nullptr) << c.name;
         EXPECT_STREQ(r->className, c.className);
         EXPECT_EQ(r->inServiceFrom[3], DayNumber(c.from[0], c.from[1], c.from[2])) << c.name;
@@ -140,7 +140,7 @@ TEST_F(RosterFixture, EveryNavyCanFieldGeneratedBattlesAcrossThePeriod)
         for (int month = 9 + 12 * 1939; month <= 12 + 12 * 1942; month++) {
             int day = DayNumber(1, (month - 1) % 12 + 1, (month - 1) / 12);
             std::map<std::string, int> inService;
-            for (const MasterShipRecord& r : records) {
+            for (const CampaignDataRecord& r : records) {
                 if (r.navy == navy && r.inServiceFrom[3] <= day && day <= r.inServiceUntil[3])
                     inService[tables.classes[FindClass(tables, r.className)].typeName]++;
             }
@@ -157,7 +157,7 @@ TEST_F(RosterFixture, HistoricalCampaignShipsAreAfloatWhenTheirCampaignBegins)
 {
     const int pacificStart = DayNumber(8, 8, 1942);
     int fielded[4] = {};
-    for (const MasterShipRecord& r : records) {
+    for (const CampaignDataRecord& r : records) {
         if (r.campaignMask == 0)
             continue;
         fielded[r.navy]++;
@@ -295,7 +295,7 @@ TEST(MasterListSources, WriterRefusesTextsThatDoNotFitTheirFields)
     s.name = "Nineteen Characters";
     Diagnostics fine;
     EXPECT_TRUE(BuildCampaignData({ s }, bytes, fine)) << fine.Text();
-    EXPECT_EQ(bytes.size(), kCampaignDataHeaderSize + kMasterShipRecordSize);
+    EXPECT_EQ(bytes.size(), kCampaignDataHeaderSize + kCampaignDataRecordSize);
 }
 
 TEST(HistoricalNameSources, RefuseNamesOutOfPlaceOrUnknown)

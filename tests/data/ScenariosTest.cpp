@@ -94,6 +94,18 @@ TEST_F(ShippedScenarios, FilesTheGameAsksForExistUnderTheirNames)
         EXPECT_TRUE(platform::FileExists(testsupport::GamedataPath(p))) << p;
     for (const char* p : kTests)
         EXPECT_TRUE(state->scenarios.count(p)) << p;
+    // Each ship is set up from the three levels of its class's model, named after the class key.
+    std::set<std::string> keys;
+    for (const auto& [name, summary] : state->scenarios) {
+        for (const ScenarioShip& s : summary.ships)
+            keys.insert(ClassOf(s).classKey);
+    }
+    for (const std::string& key : keys) {
+        for (const char* level : { ".z3d", "_M.z3d", "_L.z3d" }) {
+            std::string model = "Meshes\\" + key + level;
+            EXPECT_TRUE(platform::FileExists(testsupport::GamedataPath(model))) << model;
+        }
+    }
     // No two shipped files differ only in letter case: the game could not tell them apart.
     std::set<std::string> folded;
     for (const auto& [name, summary] : state->scenarios)
@@ -105,14 +117,14 @@ TEST_F(ShippedScenarios, EveryShipIsAMasterListShipOfItsClassAndInService)
     // Read back from the compiled master list, as the game will find them.
     std::string bytes, why;
     ASSERT_TRUE(testsupport::ReadFile(testsupport::GamedataPath("Data/CampaignData.dat"), bytes));
-    std::vector<MasterShipRecord> records;
+    std::vector<CampaignDataRecord> records;
     int counts[4];
     ASSERT_TRUE(ParseCampaignData(bytes, records, counts, why)) << why;
     for (const auto& [name, summary] : state->scenarios) {
         for (const ScenarioShip& s : summary.ships) {
             SCOPED_TRACE(name + ": " + s.name);
-            const MasterShipRecord* found = nullptr;
-            for (const MasterShipRecord& r : records) {
+            const CampaignDataRecord* found = nullptr;
+            for (const CampaignDataRecord& r : records) {
                 if (EqualNoCase(r.name, s.name) && std::string(NavyName(r.navy)) == ClassOf(s).navy)
                     found = &r;
             }
