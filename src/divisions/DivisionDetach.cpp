@@ -1,13 +1,13 @@
 // Detaching a ship into a division of its own.
 
-#include <cmath>
-#include <cstdio>
-
 #include "core/Game.h"
 #include "core/Replay.h"
 #include "core/Utilities.h"
 #include "divisions/Division.h"
 #include "divisions/DivisionAI.h"
+
+#include <cmath>
+#include <cstdio>
 
 uint8_t predictionMode = 0;
 uint8_t collisionDetach = 0;
@@ -91,12 +91,12 @@ int DIVISION_C::DetachShipFromDivision(int k, float value, int courseMode, float
     } else if (hadStartedLeg0) {
         bool ordered = false;
         if (rememberedStrategy == 1) {
-            fresh.SetCourse(NormalizeAngleFloat(rememberedReference + (rememberedLeg0Direction == 0 ? 5.0f : -5.0f)),
-                            false);
+            fresh.SetCourse(
+                NormalizeAngleFloat(rememberedReference + (rememberedLeg0Direction == 0 ? 5.0f : -5.0f)), false);
             ordered = true;
         } else if (rememberedTurnState == 2) {
-            fresh.SetCourse(NormalizeAngleFloat(fresh.slots[0].heading + (rememberedDirection == 0 ? 5.0f : -5.0f)),
-                            false);
+            fresh.SetCourse(
+                NormalizeAngleFloat(fresh.slots[0].heading + (rememberedDirection == 0 ? 5.0f : -5.0f)), false);
             ordered = true;
         }
         if (ordered)
@@ -151,8 +151,8 @@ int DetachShipFromItsDivision(Ship* ship, float value, int courseMode, float spe
                 detachingShip = true;
                 int result = -1;
                 if (!(collisionDetach && division.aiControlled)) {
-                    result = division.DetachShipFromDivision(m + 1, value, courseMode, speed, 0, kMissionKeep,
-                                                             kOrdersKeep);
+                    result = division.DetachShipFromDivision(
+                        m + 1, value, courseMode, speed, 0, kMissionKeep, kOrdersKeep);
                 } else {
                     // The line behind the collided ship breaks up, each ship turning away at random.
                     int oldCount = division.shipCount;

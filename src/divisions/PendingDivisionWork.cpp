@@ -9,8 +9,12 @@ DivisionAIScheduleEntry divisionAISchedule[kDivisionAIScheduleSize];
 int divisionAIScheduleOrder[kDivisionAIScheduleSize];
 int divisionAIScheduleLength = 0;
 
-void InitDivisionAI() {}
-void UpdateDivisionAI(float) {}
+void InitDivisionAI()
+{
+}
+void UpdateDivisionAI(float)
+{
+}
 
 void DIVISION_C::ComputeOptGunneryRange() {}
 

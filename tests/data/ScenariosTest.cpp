@@ -290,6 +290,8 @@ const ScenarioRefusal kScenarioRefusals[] = {
     { "TORPMOUNT1TORPSLEFT = 4", "TORPMOUNT1TORPSLEFT = 9",
         "Small.scn:186: TORPMOUNT1TORPSLEFT \"9\" is not a whole number from 0 to 4" },
     { "SEASTATE = 0", "SEASTATE 0", "Small.scn:20: line is neither a group header nor key = value" },
+    { "RED_NAVY = IJN", "RED_NAVY = USN",
+        "Small.scn:153: RED_NAVY USN differs from the navy of the side's first ship, IJN" },
     { "SIDE = Red", "SIDE = red", "Small.scn:144: SIDE \"red\" is not one of Blue, Red" },
     { "RAIN = 0", "RAIN = 0\nRAIN = 1", "Small.scn:32: key RAIN appears twice in its group" },
     { "SHIPCNT = 1\nFLAGSHIPINDEX = 0\nENCUMBERED = 0\n\n[DIVISION1SHIP0]",

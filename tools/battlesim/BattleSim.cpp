@@ -6,13 +6,6 @@
 // folder), steps the battle with a fixed step and prints one line per ship,
 // then the result and a checksum of the battle state.
 
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <string>
-#include <unistd.h>
-
 #include "campaign/MasterShipList.h"
 #include "core/BattleRunner.h"
 #include "core/Game.h"
@@ -22,6 +15,13 @@
 #include "FormationTrace.h"
 #include "platform/Log.h"
 #include "platform/Time.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -35,7 +35,7 @@ void Usage()
                     "  --turn M:H          at game minute M order the player's divisions onto heading H\n");
 }
 
-const char* const kStateNames[5] = {"normal", "sinking", "sunk", "out-of-action", "disengaged"};
+const char* const kStateNames[5] = { "normal", "sinking", "sunk", "out-of-action", "disengaged" };
 
 uint32_t Crc(uint32_t crc, const void* bytes, size_t size)
 {
@@ -207,8 +207,8 @@ int main(int argc, char** argv)
             formationTrace.AfterStep();
         } else if (!trace.empty() && static_cast<int>(w.elapsedMinutes) != lastTraceMinute) {
             lastTraceMinute = static_cast<int>(w.elapsedMinutes);
-            printf("trace: %02d:%02d:%02d elapsed %d\n", w.hours, w.minutes, static_cast<int>(w.seconds),
-                   lastTraceMinute);
+            printf(
+                "trace: %02d:%02d:%02d elapsed %d\n", w.hours, w.minutes, static_cast<int>(w.seconds), lastTraceMinute);
         }
     }
     const char* reason = "until";
@@ -227,7 +227,7 @@ int main(int argc, char** argv)
             const ModelPart& root = s->GetCurrentLOD()->parts[0];
             int state = s->state >= 0 && s->state <= 4 ? s->state : 0;
             printf("ship: %d %d \"%s\" %s %.1f %.1f %.1f %.1f %.1f\n", side, i, s->className, kStateNames[state],
-                   s->structure, s->flotation, root.position.x, root.position.y, root.position.z);
+                s->structure, s->flotation, root.position.x, root.position.y, root.position.z);
         }
     }
     printf("result: %s %02d:%02d:%02d %.1f %.1f\n", reason, w.hours, w.minutes, static_cast<int>(w.seconds),

@@ -489,6 +489,18 @@ bool ReadScenario(const std::string& path, const std::string& file, const ShipTa
         if (summary.divisions[side] > kScenarioDivisionsPerSide)
             diag.Error(file, 0, std::string(side == 0 ? "Blue" : "Red") + " has more than 14 divisions");
     }
+    // The scenario list shows BLUE_NAVY and RED_NAVY; saved games record the navy of each side's first ship.
+    for (int side = 0; side < 2; side++) {
+        for (const ScenarioShip& ship : summary.ships) {
+            if (ship.side != side)
+                continue;
+            if (!summary.navies[side].empty() && ship.navy != summary.navies[side] && header)
+                diag.Error(file, ship.line,
+                    std::string(side == 0 ? "BLUE_NAVY " : "RED_NAVY ") + summary.navies[side]
+                        + " differs from the navy of the side's first ship, " + ship.navy);
+            break;
+        }
+    }
     for (size_t a = 0; a < summary.ships.size(); a++) {
         for (size_t b = a + 1; b < summary.ships.size(); b++) {
             const ScenarioShip& p = summary.ships[a];
