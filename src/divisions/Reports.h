@@ -5,7 +5,5 @@
 class Ship;
 
 using DivisionReportSink = void (*)(int messageId, Ship* ship, int parameter);
-// nullptr restores the default sink, which writes the report's text to the log.
+// nullptr restores the default sink, the battle's message queue.
 void SetDivisionReportSink(DivisionReportSink sink);
-// The report's text for the message id, with "%s" for the ship and "%d" for the parameter; null for others.
-const char* DivisionReportFormat(int messageId);

@@ -1,61 +1,21 @@
 // Reports about the division's ships: damage the player should hear about,
 // each given once per occurrence, and the rudder failure of a hard turn.
 
-#include <cstdio>
-
 #include "core/Utilities.h"
 #include "divisions/DivisionInternal.h"
 #include "divisions/Reports.h"
-#include "platform/Log.h"
+#include "ships/MessageQueue.h"
 
 using namespace divisionstep;
 
 namespace {
 
-struct ReportText {
-    int id;
-    const char* format;
-};
-
-const ReportText kReportTexts[] = {
-    {3, "%s: Detached - mistaken maneuver"},
-    {5, "%s: Detached - rudder jammed"},
-    {10, "%s: Slowing division"},
-    {19, "%s: Light hull damage"},
-    {20, "%s: Medium hull damage"},
-    {21, "%s: Heavy hull damage"},
-    {22, "%s: Light flooding"},
-    {23, "%s: Medium flooding"},
-    {24, "%s: Heavy flooding"},
-    {25, "%s: Maximum Speed %d Knots"},
-    {29, "%s: Minor engine damage"},
-    {30, "%s: Major engine damage"},
-    {31, "%s: Critical engine damage"},
-    {32, "%s: Engines destroyed"},
-    {33, "%s: Critical Steering Damage - Rudder Jammed"},
-    {34, "%s: Steering repaired"},
-    {35, "%s: Propulsion disabled"},
-    {36, "%s: Propulsion repaired"},
-    {37, "%s: Radar out of action"},
-    {38, "%s: Radar repaired"},
-    {39, "%s: Electrical system disabled"},
-    {40, "%s: Electrical system repaired"},
-    {42, "%s: Fire Director #%d Destroyed"},
-    {44, "%s: Detached - propulsion disabled"},
-};
-
-void LogReport(int id, Ship* ship, int parameter)
+void PostToQueue(int id, Ship* ship, int parameter)
 {
-    const char* format = DivisionReportFormat(id);
-    if (!format || !ship)
-        return;
-    char text[128];
-    // The formats hold one "%s" and at most one "%d", in that order.
-    snprintf(text, sizeof text, format, ship->name, parameter);
-    platform::DebugPrintf("%s\n", text);
+    MessageQueue::Post(id, ship, parameter);
 }
 
-DivisionReportSink reportSink = LogReport;
+DivisionReportSink reportSink = PostToQueue;
 
 // Posts once: the id's reported byte is set; a damaged/repaired pair re-arms its partner.
 void PostOnce(Ship* ship, int id, int parameter = 0)
@@ -90,16 +50,7 @@ void PostLevel(Ship* ship, float loss, int lightId)
 
 void SetDivisionReportSink(DivisionReportSink sink)
 {
-    reportSink = sink ? sink : LogReport;
-}
-
-const char* DivisionReportFormat(int messageId)
-{
-    for (const ReportText& t : kReportTexts) {
-        if (t.id == messageId)
-            return t.format;
-    }
-    return nullptr;
+    reportSink = sink ? sink : PostToQueue;
 }
 
 namespace divisionstep {
