@@ -1,5 +1,6 @@
 // battlesim --data DIR (--scenario PATH | --load PATH) [--seed N] [--step SECONDS]
 //           [--until MINUTES | --until-end] [--all-ai] [--trace KIND]
+//           [--turn MINUTES:HEADING]
 //           [--save-at MINUTES PATH] [--seed-after-save N]
 //
 // Loads a scenario or a saved game the way the game does (the working folder
@@ -13,6 +14,7 @@
 #include "core/Utilities.h"
 #include "core/VictoryPoints.h"
 #include "divisions/Division.h"
+#include "FormationTrace.h"
 #include "platform/Log.h"
 #include "platform/Time.h"
 #include "ships/MessageQueue.h"
@@ -31,14 +33,16 @@ void Usage()
     fprintf(stderr,
         "usage: battlesim --data DIR (--scenario PATH | --load PATH) [--seed N] [--step SECONDS]\n"
         "                 [--until MINUTES | --until-end] [--all-ai] [--trace KIND]\n"
-        "                 [--save-at MINUTES PATH] [--seed-after-save N]\n"
-        "  --save-at       save the battle at that game minute and go on\n"
-        "  --load          start from a saved game instead of a scenario\n"
-        "  --seed-after-save  the generator's seed right after saving and right after\n"
-        "                  loading (a saved game holds no seed; default 1)\n"
-        "  --trace steps   print the clock and ship count every game minute\n"
-        "  --trace ships   print each ship's changes of state, collisions, flooding and\n"
-        "                  division as they happen, and every report posted\n");
+        "                 [--turn MINUTES:HEADING] [--save-at MINUTES PATH] [--seed-after-save N]\n"
+        "  --trace steps       print the clock and ship count every game minute\n"
+        "  --trace ships       print each ship's changes of state, collisions, flooding and\n"
+        "                      division as they happen, and every report posted\n"
+        "  --trace formation   print each division's course and station error every game minute\n"
+        "  --turn M:H          at game minute M order the player's divisions onto heading H\n"
+        "  --save-at M PATH    save the battle at game minute M and go on\n"
+        "  --load PATH         start from a saved game instead of a scenario\n"
+        "  --seed-after-save N the generator's seed right after saving and right after\n"
+        "                      loading (a saved game holds no seed; default 1)\n");
 }
 
 const char* const kStateNames[5] = { "normal", "sinking", "sunk", "out-of-action", "disengaged" };
@@ -145,6 +149,7 @@ int main(int argc, char** argv)
     double untilMinutes = -1.0;
     bool untilEnd = false;
     bool allAi = false;
+    double turnMinute = -1.0, turnHeading = 0.0;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         auto value = [&](const char* name) -> const char* {
@@ -188,6 +193,20 @@ int main(int argc, char** argv)
             loadPath = value("--load");
         else if (arg == "--seed-after-save")
             seedAfterSave = static_cast<long>(number("--seed-after-save"));
+        else if (arg == "--turn") {
+            const char* text = value("--turn");
+            char* end = nullptr;
+            errno = 0;
+            turnMinute = strtod(text, &end);
+            bool ok = errno == 0 && end != text && *end == ':';
+            const char* headingText = ok ? end + 1 : text;
+            turnHeading = strtod(headingText, &end);
+            if (!ok || errno != 0 || end == headingText || *end != '\0' || !(turnMinute >= 0.0) ||
+                !(turnHeading >= 0.0 && turnHeading < 360.0)) {
+                fprintf(stderr, "battlesim: --turn needs MINUTES:HEADING, not \"%s\"\n", text);
+                return 2;
+            }
+        }
         else {
             Usage();
             return 2;
@@ -197,7 +216,7 @@ int main(int argc, char** argv)
         Usage();
         return 2;
     }
-    if (!trace.empty() && trace != "steps" && trace != "ships") {
+    if (!trace.empty() && trace != "steps" && trace != "ships" && trace != "formation") {
         fprintf(stderr, "battlesim: unknown trace kind \"%s\"\n", trace.c_str());
         return 2;
     }
@@ -248,6 +267,9 @@ int main(int argc, char** argv)
     GameWorld& w = game.world;
     w.paused = 0;
     int lastTraceMinute = -1;
+    FormationTrace formationTrace;
+    double runSeconds = 0.0;
+    bool turnOrdered = turnMinute < 0.0;
     bool traceShips = trace == "ships";
     if (traceShips) {
         MessageQueue::SetLogPosts(true);
@@ -265,12 +287,22 @@ int main(int argc, char** argv)
             SeedRandom(static_cast<int>(seedAfterSave));
             saveAt = -1.0;
         }
+        if (!turnOrdered && runSeconds >= turnMinute * 60.0) {
+            turnOrdered = true;
+            for (DIVISION_C& d : divisions[w.playerSide]) {
+                if (d.GetShipCount() > 0 && !d.IsAIControlled())
+                    d.SetCourse(static_cast<float>(turnHeading), false);
+            }
+        }
         StepBattleFrame(static_cast<float>(step));
+        runSeconds += step;
         if (traceShips) {
             TraceShipChanges();
             continue;
         }
-        if (!trace.empty() && static_cast<int>(w.elapsedMinutes) != lastTraceMinute) {
+        if (trace == "formation") {
+            formationTrace.AfterStep();
+        } else if (!trace.empty() && static_cast<int>(w.elapsedMinutes) != lastTraceMinute) {
             lastTraceMinute = static_cast<int>(w.elapsedMinutes);
             printf(
                 "trace: %02d:%02d:%02d elapsed %d\n", w.hours, w.minutes, static_cast<int>(w.seconds), lastTraceMinute);
@@ -296,7 +328,9 @@ int main(int argc, char** argv)
         }
     }
     printf("result: %s %02d:%02d:%02d %.1f %.1f\n", reason, w.hours, w.minutes, static_cast<int>(w.seconds),
-        sideTotals[0], sideTotals[1]);
+           sideTotals[0], sideTotals[1]);
+    if (trace == "formation")
+        formationTrace.Finish();
     printf("checksum: %08x\n", BattleChecksum());
     EndBattle();
     return 0;
