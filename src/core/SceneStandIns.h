@@ -151,8 +151,25 @@ void UpdateSplashes(float dt);
 void DestroyAllSplashes();
 int SplashCount();
 
+// A tracer or a star shell in flight; the tracer list owns it once it is launched.
+class TRACER {
+public:
+    ~TRACER();
+    void Launch(const Vec3& from, float speedMs, float headingDegrees, float elevationDegrees, int starShell,
+                const ::Ship* target);
+    void LaunchAt(const Vec3& from, float flightSeconds, int starShell);
+    Vec3 start;
+    float speed = 0.0f;
+    float heading = 0.0f;
+    float elevation = 0.0f;
+    float flightTime = 0.0f;
+    int starShell = 0;
+    const ::Ship* target = nullptr;
+    float age = 0.0f;
+};
 void UpdateTracers(float dt);
 void DestroyTracers();
+int TracerCount();
 void UpdateFlares(float dt);
 void DestroyAllFlares();
 
@@ -277,8 +294,10 @@ using standin::Splash;
 using standin::UpdateSplashes;
 using standin::DestroyAllSplashes;
 using standin::SplashCount;
+using standin::TRACER;
 using standin::UpdateTracers;
 using standin::DestroyTracers;
+using standin::TracerCount;
 using standin::UpdateFlares;
 using standin::DestroyAllFlares;
 using standin::HITEXPLOSION;

@@ -14,10 +14,6 @@ void MessageQueue::Reset()
     platform::RemoveFile("MessageQueueLog.txt");
 }
 
-void UpdateLineOfSight() {}
-
-void GameWorld::UpdateDetectionLevels() {}
-
 // A ship's own behaviour (status, gunnery, spotting, torpedoes, damage
 // control, collisions, sinking and model effects) arrives with the ship
 // work; until then a ship keeps the state the scenario and its division give it.
@@ -37,12 +33,10 @@ void Ship::UpdateFunnelSmoke(float) {}
 void Ship::UpdateWake(float) {}
 void Ship::UpdateFireEffects(float) {}
 void Ship::UpdateDamageSmoke(float) {}
-void Ship::UpdateVisibilityFlags(float) {}
 void Ship::UpdateModel(float, float) {}
 void Ship::DetachAfterCollision() {}
 void Ship::CheckCollisions() {}
 void Ship::DamageControl() {}
-void Ship::UpdateSpotting(float) {}
 void Ship::UpdateTorpedoHits() {}
 
 void Ship::UpdateSmokeScreen(float dt)
