@@ -3,11 +3,13 @@
 // state of the battle screen, the flags that end a battle or the program, the
 // switches of the engine ini file and the frame timer.
 
-#include <cstdint>
-
 #include "core/GameWorld.h"
 #include "core/ServiceStandIns.h"
 #include "engine/VKTLIB.h"
+
+#include <cstdint>
+#include <set>
+#include <string>
 
 struct GameSettings {
     int32_t gameSpeed = 0; // 0 NORMAL, 1 FAST, 2 FASTER, 3 TURBO (4 and 5 unoffered)
@@ -50,6 +52,10 @@ public:
     void SetGameSpeed(int index);
     float UpdateFrameTime();
     float GetFrameTime() const { return frameTime; }
+    // A command of the function bar or the panels: refused while the general
+    // popup is open; else offered to the open panel, then to DoCommand.
+    bool DispatchCommand(int command, int value);
+    bool HandlePanelMouse(int command, int value, Ship* ship);
     bool DoCommand(int command, int value);
     void AccelerateEnd();
     void ToggleMap();
@@ -100,8 +106,8 @@ public:
     float keyRepeatTimers[256] = {};
     float clickLatch = 0.0f;
     float rightClickLatch = 0.0f;
-    uint8_t applicationGuid[16] = {0x54, 0x4d, 0x61, 0x63, 0x68, 0x69, 0x61, 0x01,
-                                   0x9b, 0x3e, 0x41, 0x5c, 0x27, 0xd0, 0x6f, 0x12};
+    uint8_t applicationGuid[16]
+        = { 0x54, 0x4d, 0x61, 0x63, 0x68, 0x69, 0x61, 0x01, 0x9b, 0x3e, 0x41, 0x5c, 0x27, 0xd0, 0x6f, 0x12 };
 
     // Run flags
     uint8_t quitRequested = 0;
@@ -122,7 +128,7 @@ public:
     int divisionTextures[4] = {};
     uint8_t singleDivisionMode = 0;
     uint8_t cloudPreference = 1;
-    uint8_t preferenceBytes[4] = {0, 1, 1, 0};
+    uint8_t preferenceBytes[4] = { 0, 1, 1, 0 };
     uint8_t multiplayerLobby = 0;
     uint8_t campaignBattle = 0;
     uint8_t restrictedVisibility = 0;
@@ -157,6 +163,8 @@ public:
 
 private:
     bool LoadScenarioFile(const char* path);
+
+    std::set<std::string> shownAlerts;
 };
 
 extern Game game;

@@ -1,9 +1,9 @@
 #include "core/ServiceStandIns.h"
 
-#include <cstring>
-
 #include "core/Game.h"
 #include "platform/Log.h"
+
+#include <cstring>
 
 namespace standin {
 
@@ -14,7 +14,9 @@ int PlaySoundAt(int, int, float, float, float)
     return -1;
 }
 
-void PlayMovie(const char*, int) {}
+void PlayMovie(const char*, int)
+{
+}
 
 CAMERA* GetCamera()
 {
@@ -53,27 +55,37 @@ bool CanPlayerSeeEvent(const ::Ship* ship, const ::Ship* other)
     return true;
 }
 
-void Record_Sighting(const ::Ship*) {}
-void SetTagRadarSymbol(::Ship*, bool) {}
+void Record_Sighting(const ::Ship*) { }
+void SetTagRadarSymbol(::Ship*, bool) { }
 
-void ClearTickerMessages() {}
+void ClearTickerMessages()
+{
+}
 
 void ResetMapOptions(uint8_t options[20])
 {
-    static const uint8_t defaults[20] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 0, 0, 1, 0, 0};
+    static const uint8_t defaults[20] = { 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 0, 0, 1, 0, 0 };
     memcpy(options, defaults, sizeof defaults);
 }
 
-void FreeMap() {}
-void Init_Ship_List() {}
+void FreeMap()
+{
+}
+void Init_Ship_List()
+{
+}
 
 bool ReadOptionsFile()
 {
     return false;
 }
 
-void ApplyOptions() {}
-void RecordBattleDamage() {}
+void ApplyOptions()
+{
+}
+void RecordBattleDamage()
+{
+}
 
 bool SaveCampaign(const char* name)
 {

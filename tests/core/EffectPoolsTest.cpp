@@ -1,9 +1,8 @@
-#include <gtest/gtest.h>
-
-#include <functional>
-
 #include "core/BattleTestWorld.h"
 #include "platform/Log.h"
+
+#include <functional>
+#include <gtest/gtest.h>
 
 using namespace battletest;
 
@@ -32,17 +31,18 @@ TEST_F(EffectPoolsTest, PoolsHandOutEntriesUpToTheirLimitThenShareTheLast)
         const char* message;
         void* last;
     } cases[] = {
-        {"cannon fire", kCannonFireEntries, [&] { return static_cast<void*>(w.NextCannonFire(false)); },
-         "CANNONFIRE COUNT EXCEEDS LIMIT", w.cannonFire[kCannonFireEntries - 1]},
-        {"viewer cannon fire", kViewerCannonFireEntries, [&] { return static_cast<void*>(w.NextCannonFire(true)); },
-         "VIEWER CANNONFIRE COUNT EXCEEDS LIMIT", w.viewerCannonFire[kViewerCannonFireEntries - 1]},
-        {"sinks", kSinkEntries, [&] { return static_cast<void*>(w.NextSink(false)); }, "SINK COUNT EXCEEDS LIMIT",
-         w.sinks[kSinkEntries - 1]},
-        {"viewer sinks", kViewerSinkEntries, [&] { return static_cast<void*>(w.NextSink(true)); },
-         "VIEWER SINK COUNT EXCEEDS LIMIT", w.viewerSinks[kViewerSinkEntries - 1]},
-        {"viewer turrets", kViewerDestroyedTurretEntries,
-         [&] { return static_cast<void*>(w.NextDestroyedTurret(true)); },
-         "VIEWER DESTROYED TURRET COUNT EXCEEDS LIMIT", w.viewerDestroyedTurrets[kViewerDestroyedTurretEntries - 1]},
+        { "cannon fire", kCannonFireEntries, [&] { return static_cast<void*>(w.NextCannonFire(false)); },
+            "CANNONFIRE COUNT EXCEEDS LIMIT", w.cannonFire[kCannonFireEntries - 1] },
+        { "viewer cannon fire", kViewerCannonFireEntries, [&] { return static_cast<void*>(w.NextCannonFire(true)); },
+            "VIEWER CANNONFIRE COUNT EXCEEDS LIMIT", w.viewerCannonFire[kViewerCannonFireEntries - 1] },
+        { "sinks", kSinkEntries, [&] { return static_cast<void*>(w.NextSink(false)); }, "SINK COUNT EXCEEDS LIMIT",
+            w.sinks[kSinkEntries - 1] },
+        { "viewer sinks", kViewerSinkEntries, [&] { return static_cast<void*>(w.NextSink(true)); },
+            "VIEWER SINK COUNT EXCEEDS LIMIT", w.viewerSinks[kViewerSinkEntries - 1] },
+        { "viewer turrets", kViewerDestroyedTurretEntries,
+            [&] { return static_cast<void*>(w.NextDestroyedTurret(true)); },
+            "VIEWER DESTROYED TURRET COUNT EXCEEDS LIMIT",
+            w.viewerDestroyedTurrets[kViewerDestroyedTurretEntries - 1] },
     };
     for (Case& c : cases) {
         platform::LogCapture log;
@@ -57,14 +57,21 @@ TEST_F(EffectPoolsTest, PoolsHandOutEntriesUpToTheirLimitThenShareTheLast)
     }
 }
 
-TEST_F(EffectPoolsTest, AlertsWaitThroughTheInjectableSleep)
+TEST_F(EffectPoolsTest, AlertsWaitThroughTheInjectableSleepOncePerText)
 {
     uint32_t slept = 0;
     platform::SetSleepFunction([&slept](uint32_t ms) { slept += ms; });
-    for (int i = 0; i < kCannonFireEntries + 3; ++i)
-        w.NextCannonFire(false);
+    platform::LogCapture log;
+    w.ResetDestroyedTurrets(false);
+    for (int i = 0; i < kDestroyedTurretEntries + 3; ++i)
+        w.NextDestroyedTurret(false);
+    game.ShowAlert("A first alert of its kind");
     platform::SetSleepFunction([](uint32_t) {});
-    EXPECT_EQ(slept, 3u * 5000u);
+    EXPECT_EQ(slept, 2u * 5000u) << "three overflows hold the screen once; a new text holds it again";
+    size_t first = log.Text().find("\nDESTROYED TURRET COUNT EXCEEDS LIMIT");
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_NE(log.Text().find("\nDESTROYED TURRET COUNT EXCEEDS LIMIT", first + 1), std::string::npos)
+        << "still logged";
 }
 
 TEST_F(EffectPoolsTest, ResettingStopsTheBattleFlashes)

@@ -5,13 +5,6 @@
 // folder), steps the battle with a fixed step and prints one line per ship,
 // then the result and a checksum of the battle state.
 
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <string>
-#include <unistd.h>
-
 #include "campaign/MasterShipList.h"
 #include "core/BattleRunner.h"
 #include "core/Game.h"
@@ -21,16 +14,24 @@
 #include "platform/Log.h"
 #include "platform/Time.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
 namespace {
 
 void Usage()
 {
-    fprintf(stderr, "usage: battlesim --data DIR --scenario PATH [--seed N] [--step SECONDS]\n"
-                    "                 [--until MINUTES | --until-end] [--all-ai] [--trace KIND]\n"
-                    "  --trace steps   print the clock and ship count every game minute\n");
+    fprintf(stderr,
+        "usage: battlesim --data DIR --scenario PATH [--seed N] [--step SECONDS]\n"
+        "                 [--until MINUTES | --until-end] [--all-ai] [--trace KIND]\n"
+        "  --trace steps   print the clock and ship count every game minute\n");
 }
 
-const char* const kStateNames[5] = {"normal", "sinking", "sunk", "out-of-action", "disengaged"};
+const char* const kStateNames[5] = { "normal", "sinking", "sunk", "out-of-action", "disengaged" };
 
 uint32_t Crc(uint32_t crc, const void* bytes, size_t size)
 {
@@ -174,8 +175,8 @@ int main(int argc, char** argv)
         StepBattleFrame(static_cast<float>(step));
         if (!trace.empty() && static_cast<int>(w.elapsedMinutes) != lastTraceMinute) {
             lastTraceMinute = static_cast<int>(w.elapsedMinutes);
-            printf("trace: %02d:%02d:%02d elapsed %d\n", w.hours, w.minutes, static_cast<int>(w.seconds),
-                   lastTraceMinute);
+            printf(
+                "trace: %02d:%02d:%02d elapsed %d\n", w.hours, w.minutes, static_cast<int>(w.seconds), lastTraceMinute);
         }
     }
     const char* reason = "until";
@@ -194,11 +195,11 @@ int main(int argc, char** argv)
             const ModelPart& root = s->GetCurrentLOD()->parts[0];
             int state = s->state >= 0 && s->state <= 4 ? s->state : 0;
             printf("ship: %d %d \"%s\" %s %.1f %.1f %.1f %.1f %.1f\n", side, i, s->className, kStateNames[state],
-                   s->structure, s->flotation, root.position.x, root.position.y, root.position.z);
+                s->structure, s->flotation, root.position.x, root.position.y, root.position.z);
         }
     }
     printf("result: %s %02d:%02d:%02d %.1f %.1f\n", reason, w.hours, w.minutes, static_cast<int>(w.seconds),
-           sideTotals[0], sideTotals[1]);
+        sideTotals[0], sideTotals[1]);
     printf("checksum: %08x\n", BattleChecksum());
     EndBattle();
     return 0;
