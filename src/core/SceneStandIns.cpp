@@ -281,8 +281,8 @@ TRACER::~TRACER()
 {
     Unlink(this);
 }
-void TRACER::Launch(const Vec3& from, float speedMs, float headingDegrees, float elevationDegrees, int shell,
-    const ::Ship* aimedAt)
+void TRACER::Launch(
+    const Vec3& from, float speedMs, float headingDegrees, float elevationDegrees, int shell, const ::Ship* aimedAt)
 {
     start = from;
     speed = speedMs;

@@ -55,8 +55,12 @@ bool CanPlayerSeeEvent(const ::Ship* ship, const ::Ship* other)
     return true;
 }
 
-void Record_Sighting(const ::Ship*) { }
-void SetTagRadarSymbol(::Ship*, bool) { }
+void Record_Sighting(const ::Ship*)
+{
+}
+void SetTagRadarSymbol(::Ship*, bool)
+{
+}
 
 void ClearTickerMessages()
 {
