@@ -255,6 +255,8 @@ bool Game::LoadScenarioFile(const char* path)
         const char* prefix = side == 0 ? "BLUEBRIEFING" : "REDBRIEFING";
         snprintf(scratchShared, sizeof scratchShared, "%s_LINECNT", prefix);
         file.Int(scratchShared, scratchInt);
+        if (scratchInt >= kScenarioTextSize)
+            return refuse("a briefing has more lines than its text can hold");
         w.briefings[side][0] = '\0';
         for (int i = 0; i < scratchInt; ++i) {
             snprintf(scratchShared, sizeof scratchShared, "%s_LINE%d", prefix, i);
@@ -431,7 +433,7 @@ bool Game::LoadScenarioFile(const char* path)
             ship->crewFatigue = ParseCrewFatigue(scratchCrew);
             file.Text("NIGHTTRAINING", scratchCrew);
             ship->nightTraining = ParseNightTraining(scratchCrew);
-            int seaBonus = (w.seaState - SeaStateThreshold(ship->shipType)) * 10;
+            long long seaBonus = (static_cast<long long>(w.seaState) - SeaStateThreshold(ship->shipType)) * 10;
             seaBonus = seaBonus < 0 ? 0 : seaBonus > 60 ? 60 : seaBonus;
             ship->crewEfficiency = static_cast<float>(120 - CrewQualityModifier(ship->crewQuality)
                                        - CrewFatigueModifier(ship->crewFatigue) + seaBonus)

@@ -225,10 +225,17 @@ int DetachShipFromItsDivision(Ship* ship, float value, int courseMode, float spe
                     int j = 0;
                     for (int member = oldCount - 1; member >= m; --member, ++j) {
                         float turn = RandomNumber() * 100 / 32768 < 50 ? 30.0f : -30.0f;
+                        const Ship* moved = game.world.GetShip(side, division.slots[member + 1].shipIndex);
                         int number
                             = division.DetachShipFromDivision(member + 1, turn, 3, speed, 0, kMissionKeep, kOrdersKeep);
                         if (j < kDivisionAIScheduleSize) {
-                            divisionAISchedule[j] = { side, number };
+                            // A refused detach (-1) leaves the ship in its division: schedule that one,
+                            // never a division number of -1.
+                            int scheduled = number >= 0 ? number : (moved ? moved->division : -1);
+                            if (scheduled >= 0 && scheduled < kDivisionsPerSide)
+                                divisionAISchedule[j] = { side, scheduled };
+                            else
+                                divisionAISchedule[j] = { -1, -1 };
                             divisionAIScheduleOrder[j] = j;
                         }
                         if (member == m)

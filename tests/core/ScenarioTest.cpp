@@ -287,6 +287,12 @@ TEST_F(ScenarioTest, LongBriefingIsRefusedNotOverrun)
     EXPECT_FALSE(Load(text));
 }
 
+TEST_F(ScenarioTest, HugeBriefingLineCountIsRefusedAtOnce)
+{
+    std::string text = Replace(TinyScenario(), "REDBRIEFING_LINECNT=1", "REDBRIEFING_LINECNT=2000000000");
+    EXPECT_FALSE(Load(text));
+}
+
 TEST_F(ScenarioTest, MissingFileIsRefused)
 {
     platform::LogCapture log;

@@ -13,6 +13,7 @@
 #include "divisions/Division.h"
 #include "platform/Log.h"
 #include "platform/Time.h"
+#include "ships/MessageQueue.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -28,7 +29,9 @@ void Usage()
     fprintf(stderr,
         "usage: battlesim --data DIR --scenario PATH [--seed N] [--step SECONDS]\n"
         "                 [--until MINUTES | --until-end] [--all-ai] [--trace KIND]\n"
-        "  --trace steps   print the clock and ship count every game minute\n");
+        "  --trace steps   print the clock and ship count every game minute\n"
+        "  --trace ships   print each ship's changes of state, collisions, flooding and\n"
+        "                  division as they happen, and every report posted\n");
 }
 
 const char* const kStateNames[5] = { "normal", "sinking", "sunk", "out-of-action", "disengaged" };
@@ -77,6 +80,53 @@ uint32_t BattleChecksum()
 }
 
 } // namespace
+
+// What the ship trace compares from one step to the next.
+struct TracedShip {
+    int state = 0;
+    int division = 0;
+    float flotation = 0.0f;
+    float collisionTimer = -1.0f;
+};
+TracedShip traced[2][kShipsPerSide];
+
+void RememberShips()
+{
+    for (int side = 0; side < 2; ++side) {
+        for (int i = 0; i < game.world.shipCount[side] && i < kShipsPerSide; ++i) {
+            const Ship* s = game.world.ships[side][i];
+            traced[side][i] = { s->state, s->division, s->flotation, s->collisionTimer };
+        }
+    }
+}
+
+void TraceShipChanges()
+{
+    const GameWorld& w = game.world;
+    for (int side = 0; side < 2; ++side) {
+        for (int i = 0; i < w.shipCount[side] && i < kShipsPerSide; ++i) {
+            const Ship* s = w.ships[side][i];
+            TracedShip& was = traced[side][i];
+            char when[16];
+            snprintf(when, sizeof when, "%02d:%02d:%02d", w.hours, w.minutes, static_cast<int>(w.seconds));
+            if (s->collisionTimer > was.collisionTimer + 0.5f)
+                printf("trace: %s %d %d %s collision, timer %.1f s\n", when, side, i, s->name, s->collisionTimer);
+            if (s->flotation < was.flotation)
+                printf(
+                    "trace: %s %d %d %s flotation %.1f -> %.1f\n", when, side, i, s->name, was.flotation, s->flotation);
+            if (s->division != was.division)
+                printf("trace: %s %d %d %s detached: division %d -> %d\n", when, side, i, s->name, was.division,
+                    s->division);
+            if (s->state != was.state) {
+                int from = was.state >= 0 && was.state <= 4 ? was.state : 0;
+                int to = s->state >= 0 && s->state <= 4 ? s->state : 0;
+                printf(
+                    "trace: %s %d %d %s state %s -> %s\n", when, side, i, s->name, kStateNames[from], kStateNames[to]);
+            }
+            was = { s->state, s->division, s->flotation, s->collisionTimer };
+        }
+    }
+}
 
 int main(int argc, char** argv)
 {
@@ -131,7 +181,7 @@ int main(int argc, char** argv)
         Usage();
         return 2;
     }
-    if (!trace.empty() && trace != "steps") {
+    if (!trace.empty() && trace != "steps" && trace != "ships") {
         fprintf(stderr, "battlesim: unknown trace kind \"%s\"\n", trace.c_str());
         return 2;
     }
@@ -169,10 +219,20 @@ int main(int argc, char** argv)
     GameWorld& w = game.world;
     w.paused = 0;
     int lastTraceMinute = -1;
+    bool traceShips = trace == "ships";
+    if (traceShips) {
+        MessageQueue::SetLogPosts(true);
+        platform::SetLogToStderr(true);
+        RememberShips();
+    }
     while (!game.battleOver && !game.quitRequested) {
         if (!untilEnd && w.elapsedMinutes >= untilMinutes)
             break;
         StepBattleFrame(static_cast<float>(step));
+        if (traceShips) {
+            TraceShipChanges();
+            continue;
+        }
         if (!trace.empty() && static_cast<int>(w.elapsedMinutes) != lastTraceMinute) {
             lastTraceMinute = static_cast<int>(w.elapsedMinutes);
             printf(
