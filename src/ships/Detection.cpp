@@ -4,6 +4,7 @@
 #include "core/Utilities.h"
 #include "ships/Crew.h"
 #include "ships/LineOfSight.h"
+#include "ships/MessageTable.h"
 #include "ships/Ship.h"
 
 #include <cmath>
@@ -106,11 +107,6 @@ float RadarRatio(const Ship* observer, const Ship* observed, float rangeM)
     return r >= 1.0f ? rangeM / r : 0.0f;
 }
 
-// "Detects new contact" for the message queue, which has not landed yet.
-void PostNewContactMessage(Ship*)
-{
-}
-
 void ReportNewContact(Ship* observer, Ship* observed, bool radarOnly)
 {
     GameWorld& w = game.world;
@@ -126,7 +122,7 @@ void ReportNewContact(Ship* observer, Ship* observed, bool radarOnly)
         return;
     if (CanPlayerSeeEvent(observer, nullptr))
         GetCamera()->ReportShipEvent(14, observer, observed, 2.0f);
-    PostNewContactMessage(observer);
+    observer->Report(Msg::NewContact);
 }
 
 } // namespace

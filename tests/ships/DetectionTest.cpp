@@ -1,6 +1,7 @@
 #include "ships/Detection.h"
 
 #include "ships/LineOfSight.h"
+#include "ships/MessageQueue.h"
 #include "ships/TinyBattle.h"
 
 #include <cmath>
@@ -35,16 +36,6 @@ protected:
         bb->radarDamage = 0;
         bb->radarRepairing = 0;
         Pose(bb, 0.0f, 0.0f, 0.0f);
-        // Forget what the set-up pass saw.
-        for (int side = 0; side < 2; ++side) {
-            for (int i = 0; i < w.shipCount[side]; ++i) {
-                Ship* s = S(side, i);
-                memset(s->contactLevel, 0, sizeof s->contactLevel);
-                memset(s->sightingProgress, 0, sizeof s->sightingProgress);
-                memset(s->radarContact, 0, sizeof s->radarContact);
-                w.sightingHoldOff[side][i] = 0;
-            }
-        }
         UpdateLineOfSight();
     }
     void TearDown() override
@@ -328,6 +319,7 @@ TEST_F(DetectionTest, NewContactIsReportedOnceInTenMinutes)
     w.sightingHoldOff[1][0] = 0;
     PlaceCruiser(10000.0f);
     int before = camera->eventCount;
+    MessageQueue::Reset();
     bb->UpdateSpotting(100.0f);
     ASSERT_EQ(bb->contactLevel[1][0], 3);
     EXPECT_EQ(w.sightingHoldOff[1][0], kNewContactHoldOff);
@@ -335,6 +327,7 @@ TEST_F(DetectionTest, NewContactIsReportedOnceInTenMinutes)
     EXPECT_EQ(camera->lastEventId, 14);
     EXPECT_EQ(camera->lastEventShip, bb);
     EXPECT_EQ(camera->lastEventOther, ca);
+    EXPECT_EQ(MessageQueue::Count(), 1) << "Detects new contact";
 
     // A destroyer of the same division makes its own new contact: no second report.
     Ship* dd = S(0, 1);
@@ -344,6 +337,7 @@ TEST_F(DetectionTest, NewContactIsReportedOnceInTenMinutes)
     dd->UpdateSpotting(200.0f);
     EXPECT_GT(dd->contactLevel[1][0], 0);
     EXPECT_EQ(camera->eventCount, before + 1);
+    EXPECT_EQ(MessageQueue::Count(), 1);
 
     // Once the hold-off has run down the next new contact is reported again.
     for (int s = 0; s < kNewContactHoldOff; ++s)

@@ -3,7 +3,6 @@
 #include "ships/TinyBattle.h"
 
 #include <cmath>
-#include <cstring>
 
 using namespace shiptest;
 
@@ -18,9 +17,6 @@ protected:
         bb = S(0, 0);
         target = S(1, 0);
         Pose(bb, 0.0f, 0.0f, 0.0f);
-        // Only the battleship's own contacts decide; the set-up pass gave every ship its contacts.
-        for (int i = 1; i < w.shipCount[0]; ++i)
-            memset(S(0, i)->contactLevel, 0, sizeof S(0, i)->contactLevel);
     }
     void PlaceTargetAt(float bearing, float range)
     {
