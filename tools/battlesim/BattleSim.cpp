@@ -1,5 +1,6 @@
 // battlesim --data DIR --scenario PATH [--seed N] [--step SECONDS]
 //           [--until MINUTES | --until-end] [--all-ai] [--trace KIND]
+//           [--turn MINUTES:HEADING]
 //
 // Loads a scenario the way the game does (the working folder is the data
 // folder), steps the battle with a fixed step and prints one line per ship,
@@ -11,6 +12,7 @@
 #include "core/Utilities.h"
 #include "core/VictoryPoints.h"
 #include "divisions/Division.h"
+#include "FormationTrace.h"
 #include "platform/Log.h"
 #include "platform/Time.h"
 #include "ships/MessageQueue.h"
@@ -29,9 +31,12 @@ void Usage()
     fprintf(stderr,
         "usage: battlesim --data DIR --scenario PATH [--seed N] [--step SECONDS]\n"
         "                 [--until MINUTES | --until-end] [--all-ai] [--trace KIND]\n"
-        "  --trace steps   print the clock and ship count every game minute\n"
-        "  --trace ships   print each ship's changes of state, collisions, flooding and\n"
-        "                  division as they happen, and every report posted\n");
+        "                 [--turn MINUTES:HEADING]\n"
+        "  --trace steps       print the clock and ship count every game minute\n"
+        "  --trace ships       print each ship's changes of state, collisions, flooding and\n"
+        "                      division as they happen, and every report posted\n"
+        "  --trace formation   print each division's course and station error every game minute\n"
+        "  --turn M:H          at game minute M order the player's divisions onto heading H\n");
 }
 
 const char* const kStateNames[5] = { "normal", "sinking", "sunk", "out-of-action", "disengaged" };
@@ -136,6 +141,7 @@ int main(int argc, char** argv)
     double untilMinutes = -1.0;
     bool untilEnd = false;
     bool allAi = false;
+    double turnMinute = -1.0, turnHeading = 0.0;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         auto value = [&](const char* name) -> const char* {
@@ -172,6 +178,20 @@ int main(int argc, char** argv)
             allAi = true;
         else if (arg == "--trace")
             trace = value("--trace");
+        else if (arg == "--turn") {
+            const char* text = value("--turn");
+            char* end = nullptr;
+            errno = 0;
+            turnMinute = strtod(text, &end);
+            bool ok = errno == 0 && end != text && *end == ':';
+            const char* headingText = ok ? end + 1 : text;
+            turnHeading = strtod(headingText, &end);
+            if (!ok || errno != 0 || end == headingText || *end != '\0' || !(turnMinute >= 0.0) ||
+                !(turnHeading >= 0.0 && turnHeading < 360.0)) {
+                fprintf(stderr, "battlesim: --turn needs MINUTES:HEADING, not \"%s\"\n", text);
+                return 2;
+            }
+        }
         else {
             Usage();
             return 2;
@@ -181,7 +201,7 @@ int main(int argc, char** argv)
         Usage();
         return 2;
     }
-    if (!trace.empty() && trace != "steps" && trace != "ships") {
+    if (!trace.empty() && trace != "steps" && trace != "ships" && trace != "formation") {
         fprintf(stderr, "battlesim: unknown trace kind \"%s\"\n", trace.c_str());
         return 2;
     }
@@ -219,6 +239,9 @@ int main(int argc, char** argv)
     GameWorld& w = game.world;
     w.paused = 0;
     int lastTraceMinute = -1;
+    FormationTrace formationTrace;
+    double runSeconds = 0.0;
+    bool turnOrdered = turnMinute < 0.0;
     bool traceShips = trace == "ships";
     if (traceShips) {
         MessageQueue::SetLogPosts(true);
@@ -228,12 +251,22 @@ int main(int argc, char** argv)
     while (!game.battleOver && !game.quitRequested) {
         if (!untilEnd && w.elapsedMinutes >= untilMinutes)
             break;
+        if (!turnOrdered && runSeconds >= turnMinute * 60.0) {
+            turnOrdered = true;
+            for (DIVISION_C& d : divisions[w.playerSide]) {
+                if (d.GetShipCount() > 0 && !d.IsAIControlled())
+                    d.SetCourse(static_cast<float>(turnHeading), false);
+            }
+        }
         StepBattleFrame(static_cast<float>(step));
+        runSeconds += step;
         if (traceShips) {
             TraceShipChanges();
             continue;
         }
-        if (!trace.empty() && static_cast<int>(w.elapsedMinutes) != lastTraceMinute) {
+        if (trace == "formation") {
+            formationTrace.AfterStep();
+        } else if (!trace.empty() && static_cast<int>(w.elapsedMinutes) != lastTraceMinute) {
             lastTraceMinute = static_cast<int>(w.elapsedMinutes);
             printf(
                 "trace: %02d:%02d:%02d elapsed %d\n", w.hours, w.minutes, static_cast<int>(w.seconds), lastTraceMinute);
@@ -259,7 +292,9 @@ int main(int argc, char** argv)
         }
     }
     printf("result: %s %02d:%02d:%02d %.1f %.1f\n", reason, w.hours, w.minutes, static_cast<int>(w.seconds),
-        sideTotals[0], sideTotals[1]);
+           sideTotals[0], sideTotals[1]);
+    if (trace == "formation")
+        formationTrace.Finish();
     printf("checksum: %08x\n", BattleChecksum());
     EndBattle();
     return 0;
