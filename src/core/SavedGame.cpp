@@ -5,6 +5,7 @@
 #include "core/Replay.h"
 #include "core/Utilities.h"
 #include "divisions/Division.h"
+#include "divisions/TurnPlots.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
 #include "ships/MessageQueue.h"
@@ -112,6 +113,9 @@ struct LoadedGame {
     std::vector<SmokeShipRecord> smokeShips;
     std::vector<SmokePuffRecord> puffs;
     std::vector<SearchlightRecord> searchlights;
+    // The turn-plot section, read by its owner once the ships stand.
+    const uint8_t* plots = nullptr;
+    size_t plotsLength = 0;
 };
 
 bool Refuse(const char* why)
@@ -246,8 +250,7 @@ bool WriteShellsInFlight(FILE* file)
 
 bool WriteTurnPlotSection(FILE* file)
 {
-    // The turn plots come with the division work; a battle without them has none.
-    return PutInt(file, 0);
+    return SaveTurnPlots(file);
 }
 
 bool WriteSmokeSection(FILE* file)
@@ -435,21 +438,24 @@ bool ParseShells(Cursor& in, LoadedGame& g)
     return true;
 }
 
-bool ParseTurnPlots(Cursor& in)
+bool ParseTurnPlots(Cursor& in, LoadedGame& g, const uint8_t* data)
 {
+    size_t start = in.Position();
     int32_t count = 0;
-    if (!in.TakeInt(count) || count < 0 || count > 10000)
+    if (!in.TakeInt(count) || count < 0 || count > kMaxTurnPlots)
         return Refuse("the turn-plot count is out of range");
     for (int i = 0; i < count; ++i) {
         int32_t head[3];
         if (!in.Take(head, sizeof head))
             return Refuse("the turn plots are cut short");
         int32_t points = head[0];
-        if (points < -10000 || points > 10000 || !InRange(head[1], 0, kShipsPerSide - 1))
+        if (points < -kMaxTurnPlotPoints || points > kMaxTurnPlotPoints || !InRange(head[1], 0, kShipsPerSide - 1))
             return Refuse("a turn plot is out of range");
-        if (!in.Skip(static_cast<size_t>(std::abs(points)) * 12))
+        if (!in.Skip(static_cast<size_t>(std::abs(points)) * sizeof(TurnPlotPoint)))
             return Refuse("the turn plots are cut short");
     }
+    g.plots = data + start;
+    g.plotsLength = in.Position() - start;
     return true;
 }
 
@@ -577,7 +583,7 @@ bool ParseSavedGame(const uint8_t* data, size_t size, LoadedGame& g)
 
     if (!in.Skip(kCameraRecordSize))
         return Refuse("the camera record is cut short");
-    if (!ParseShells(in, g) || !ParseTurnPlots(in) || !ParseSmoke(in, g) || !ParseFlares(in)
+    if (!ParseShells(in, g) || !ParseTurnPlots(in, g, data) || !ParseSmoke(in, g) || !ParseFlares(in)
         || !ParseSearchlights(in, g) || !ParseSpreads(in))
         return false;
     if (in.Left() != 0)
@@ -755,6 +761,14 @@ bool ApplySavedGame(const LoadedGame& g)
     GetScene()->SetTimeOfDay(w.hours, w.minutes, w.ocean, w.sky, w.sunLight, w.ambientLight, w.moon, w.skyLevelApplied);
     GetCamera()->ResetForBattle();
     RestoreShellRows(g.shells);
+    FILE* plots = fmemopen(const_cast<uint8_t*>(g.plots), g.plotsLength, "rb");
+    bool plotsRead = plots && LoadTurnPlots(plots);
+    if (plots)
+        fclose(plots);
+    if (!plotsRead) {
+        ClearBattle();
+        return Refuse("the turn plots cannot be read");
+    }
     ApplySmoke(g);
     ApplySearchlights(g);
     for (int side = 0; side < 2; ++side) {

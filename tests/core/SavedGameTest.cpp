@@ -247,6 +247,12 @@ TEST_F(SavedGameTest, DamagedContentsAreRefusedPastTheCrc)
         { "division with 11 ships", [&](std::string& r) { Poke<int32_t>(r, divisionsAt + 44, 11); } },
         { "shell section longer than its bound", [&](std::string& r) { Poke<int32_t>(r, shellsAt, 1 << 20); } },
         { "shell section of length 0", [&](std::string& r) { Poke<int32_t>(r, shellsAt, 0); } },
+        { "281 turn plots",
+            [&](std::string& r) {
+                int32_t packed = 0;
+                memcpy(&packed, r.data() + shellsAt, 4);
+                Poke<int32_t>(r, shellsAt + 4 + static_cast<size_t>(packed), 281);
+            } },
         { "shell bytes not a stream", [&](std::string& r) { r[shellsAt + 6] = static_cast<char>(r[shellsAt + 6] ^ 0x55); } },
     };
     std::string raw = RawStream();
