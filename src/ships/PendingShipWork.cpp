@@ -4,8 +4,6 @@
 #include "platform/Files.h"
 #include "ships/Ship.h"
 
-void ShellTable::Update(float) {}
-void ShellTable::Clear() {}
 void Spread::UpdateAll(float) {}
 void Spread::DestroyAll() {}
 
@@ -26,10 +24,7 @@ void Ship::UpdateSearchlights(float) {}
 void Ship::UpdateIlluminationTargets(float) {}
 void Ship::AssignStarShellGuns() {}
 void Ship::UpdateMainTargets() {}
-void Ship::UpdateMainBattery(float) {}
 void Ship::UpdateSecondaryTargets() {}
-void Ship::UpdateSecondaryBattery(float) {}
-void Ship::UpdateCloseRangeFire(float) {}
 void Ship::UpdateTorpedoMounts(float) {}
 void Ship::CheckDisengage() {}
 void Ship::UpdateSinking(float, OCEAN*) {}
@@ -41,7 +36,6 @@ void Ship::UpdateVisibilityFlags(float) {}
 void Ship::UpdateModel(float, float) {}
 void Ship::DetachAfterCollision() {}
 void Ship::CheckCollisions() {}
-void Ship::DamageControl() {}
 void Ship::UpdateSpotting(float) {}
 void Ship::UpdateTorpedoHits() {}
 

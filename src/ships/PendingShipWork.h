@@ -1,14 +1,10 @@
 #pragma once
 // Battle services of the ship code that land with the ship-behaviour work:
-// shells in flight, torpedo spreads, line of sight and the message queue.
-// Until then a battle has no shells, spreads or messages and every line of
+// torpedo spreads, line of sight and the message queue.
+// Until then a battle has no spreads or messages and every line of
 // sight is clear.
 
-class ShellTable {
-public:
-    static void Update(float dt);
-    static void Clear();
-};
+#include "ships/Shells.h"
 
 class Spread {
 public:

@@ -176,6 +176,14 @@ public:
     void UpdateSpotting(float dt);
     void UpdateTorpedoHits();
 
+    // Gunnery and damage.
+    bool AreMainGunsReady(const Ship* target);
+    bool AreSecondaryGunsReady(const Ship* target);
+    void TurretDestroyed(Turret* turret);
+    // After a hit of a kind (0 weapons, 1 structure, 2 belt, 3 deck): the fire may start or grow.
+    static void UpdateFires(Ship* ship, int kind);
+    void StartFireEffect();
+
     // Strength and state
     float structure = 0.0f;
     float flotation = 0.0f;
@@ -332,6 +340,10 @@ public:
     int8_t transportTask = 0;
     int32_t fireSound = -1;
     int32_t engineSound = -1;
+
+    // Game time gathered toward the next light-gun and close-range rolls.
+    float lightGunTime = 0.0f;
+    float closeRangeTime = 0.0f;
 };
 
 // The damage locations as model part names, by group and letter; empty where a group has no such letter.
