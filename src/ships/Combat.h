@@ -102,6 +102,10 @@ using CombatTraceHook = void (*)(const char* line);
 void SetCombatTraceHook(CombatTraceHook hook);
 void CombatTrace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// 0 to 9999 from one random number, evenly: the remainder of a division by
+// 10000 would favour 0 to 2767 by a third.
+int UniformDraw10000();
+
 // Index into a table of `count` rows, clamped; keeps odd data inside the table.
 inline int TableIndex(int value, int count)
 {

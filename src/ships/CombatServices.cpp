@@ -41,6 +41,11 @@ float Bonus(int base, int spread, bool draw)
 
 } // namespace
 
+int UniformDraw10000()
+{
+    return (RandomNumber() * 10000) / 32768;
+}
+
 void SetCombatTraceHook(CombatTraceHook hook)
 {
     traceHook = hook;
@@ -70,9 +75,10 @@ bool CanPlayerSeeEvent(const Ship* ship)
 
 void ReportCombatEvent(int event, const Ship* ship, const Ship* other, float seconds)
 {
+    (void)event;
+    (void)ship;
+    (void)other;
     (void)seconds;
-    if (event == 106 && ship && other)
-        CombatTrace("event %s fires at the %s", ship->shortName, other->shortName);
 }
 
 void PostShipMessage(int messageId, Ship* ship, int parameter)

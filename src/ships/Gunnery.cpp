@@ -181,7 +181,7 @@ void UpdateBattery(Ship& s, Battery b, float dt)
         Ship* target = (*b.targets)[c];
         if (!target || !BatteryReady(b, target))
             continue;
-        s.salvoDraw = RandomNumber() % 10000;
+        s.salvoDraw = UniformDraw10000();
         int shells[kMaxBatteryTurrets] = {};
         int n = 0;
         for (int i = 0; i < b.count; ++i) {

@@ -96,7 +96,7 @@ void ShellTable::Impact(int row)
     GameWorld& w = game.world;
     if (t->side >= 0 && t->side < kSides)
         w.underFire[t->side] = 1;
-    if (RandomNumber() % 10000 < static_cast<int>(s.hitChance * 100.0f)) {
+    if (UniformDraw10000() < static_cast<int>(s.hitChance * 100.0f)) {
         // A peer-commanded target would be told of the hit here; the hit is applied on every machine that rolls it.
         ApplyShellHit(row);
         return;

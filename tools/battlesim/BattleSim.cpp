@@ -1,5 +1,6 @@
 // battlesim --data DIR --scenario PATH [--seed N] [--step SECONDS]
 //           [--until MINUTES | --until-end] [--all-ai] [--trace KIND]
+//           [--fixed-targets]
 //
 // Loads a scenario the way the game does (the working folder is the data
 // folder), steps the battle with a fixed step and prints one line per ship,
@@ -20,6 +21,7 @@
 #include "divisions/Division.h"
 #include "platform/Log.h"
 #include "platform/Time.h"
+#include "ships/Combat.h"
 
 namespace {
 
@@ -27,7 +29,43 @@ void Usage()
 {
     fprintf(stderr, "usage: battlesim --data DIR --scenario PATH [--seed N] [--step SECONDS]\n"
                     "                 [--until MINUTES | --until-end] [--all-ai] [--trace KIND]\n"
-                    "  --trace steps   print the clock and ship count every game minute\n");
+                    "                 [--fixed-targets]\n"
+                    "  --trace steps    print the clock and ship count every game minute\n"
+                    "  --trace gunnery  print every salvo, hit, fire and critical hit with the clock\n"
+                    "  --fixed-targets  every ship holds the first enemy ship as its target, in sight\n");
+}
+
+void PrintCombatLine(const char* line)
+{
+    const GameWorld& w = game.world;
+    printf("trace: %02d:%02d:%05.2f %s\n", w.hours, w.minutes, static_cast<double>(w.seconds), line);
+}
+
+// Until target selection and detection run in the battle, each ship is given
+// the first enemy ship as the target of both batteries, with the contacts to fire on it.
+void FixTargets()
+{
+    GameWorld& w = game.world;
+    for (int side = 0; side < 2; ++side) {
+        int other = 1 - side;
+        Ship* enemy = nullptr;
+        for (int i = 0; i < w.shipCount[other] && !enemy; ++i)
+            enemy = w.ships[other][i] && w.ships[other][i]->inUse ? w.ships[other][i] : nullptr;
+        if (!enemy)
+            continue;
+        for (int i = 0; i < w.shipCount[side]; ++i) {
+            Ship* s = w.ships[side][i];
+            if (!s)
+                continue;
+            s->mainTargets[0] = enemy;
+            s->secondaryTargets[0] = enemy;
+            s->contactLevel[other][enemy->index] = 3;
+            for (int j = 0; j < w.shipCount[side]; ++j)
+                s->contactLevel[side][j] = 4;
+            s->visibleShips[0] = enemy;
+            s->visibleCount = 1;
+        }
+    }
 }
 
 const char* const kStateNames[5] = {"normal", "sinking", "sunk", "out-of-action", "disengaged"};
@@ -85,6 +123,7 @@ int main(int argc, char** argv)
     double untilMinutes = -1.0;
     bool untilEnd = false;
     bool allAi = false;
+    bool fixedTargets = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         auto value = [&](const char* name) -> const char* {
@@ -119,6 +158,8 @@ int main(int argc, char** argv)
             untilEnd = true;
         else if (arg == "--all-ai")
             allAi = true;
+        else if (arg == "--fixed-targets")
+            fixedTargets = true;
         else if (arg == "--trace")
             trace = value("--trace");
         else {
@@ -130,7 +171,7 @@ int main(int argc, char** argv)
         Usage();
         return 2;
     }
-    if (!trace.empty() && trace != "steps") {
+    if (!trace.empty() && trace != "steps" && trace != "gunnery") {
         fprintf(stderr, "battlesim: unknown trace kind \"%s\"\n", trace.c_str());
         return 2;
     }
@@ -165,6 +206,10 @@ int main(int argc, char** argv)
                 d.SetAIControlled(true);
         }
     }
+    if (fixedTargets)
+        FixTargets();
+    if (trace == "gunnery")
+        SetCombatTraceHook(PrintCombatLine);
     GameWorld& w = game.world;
     w.paused = 0;
     int lastTraceMinute = -1;
@@ -172,7 +217,7 @@ int main(int argc, char** argv)
         if (!untilEnd && w.elapsedMinutes >= untilMinutes)
             break;
         StepBattleFrame(static_cast<float>(step));
-        if (!trace.empty() && static_cast<int>(w.elapsedMinutes) != lastTraceMinute) {
+        if (trace == "steps" && static_cast<int>(w.elapsedMinutes) != lastTraceMinute) {
             lastTraceMinute = static_cast<int>(w.elapsedMinutes);
             printf("trace: %02d:%02d:%02d elapsed %d\n", w.hours, w.minutes, static_cast<int>(w.seconds),
                    lastTraceMinute);
