@@ -25,3 +25,8 @@ void ErrorScreen::ShowMessage(const char* text)
 }
 
 void VKTLIB::ResetScene() {}
+
+bool IsGeneralPopupOpen()
+{
+    return false;
+}

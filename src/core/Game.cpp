@@ -3,11 +3,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "divisions/Division.h"
 #include "engine/ErrorScreen.h"
+#include "engine/GeneralPopup.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
 #include "platform/Time.h"
@@ -61,6 +63,20 @@ float Game::UpdateFrameTime()
     if (frameTime > 1.0f || frameTime < 0.0f || std::isnan(frameTime))
         frameTime = 1.0f;
     return frameTime;
+}
+
+bool Game::DispatchCommand(int command, int value)
+{
+    if (IsGeneralPopupOpen())
+        return false;
+    HandlePanelMouse(command, value, world.GetShip(world.playerSide, world.selectedShip));
+    return DoCommand(command, value);
+}
+
+bool Game::HandlePanelMouse(int, int, Ship*)
+{
+    // The bottom panels' mouse handlers arrive with the panels.
+    return false;
 }
 
 bool Game::DoCommand(int command, int value)
@@ -184,6 +200,13 @@ void Game::SetViewSize(int width, int height)
 
 void Game::ShowAlert(const char* text)
 {
+    // An alert already shown in this run is only logged: a class model missing
+    // parts or a pool past its limit would otherwise hold the screen again for
+    // every ship or barrel.
+    if (!shownAlerts.insert(text ? text : "").second) {
+        platform::DebugPrintf("%s\n", text ? text : "");
+        return;
+    }
     // The box holds the screen for five seconds; without a screen the wait is kept, through the same injectable sleep.
     if (engine.primary.IsValid()) {
         ErrorScreen screen;

@@ -4,6 +4,8 @@
 // switches of the engine ini file and the frame timer.
 
 #include <cstdint>
+#include <set>
+#include <string>
 
 #include "core/GameWorld.h"
 #include "core/ServiceStandIns.h"
@@ -50,6 +52,10 @@ public:
     void SetGameSpeed(int index);
     float UpdateFrameTime();
     float GetFrameTime() const { return frameTime; }
+    // A command of the function bar or the panels: refused while the general
+    // popup is open; else offered to the open panel, then to DoCommand.
+    bool DispatchCommand(int command, int value);
+    bool HandlePanelMouse(int command, int value, Ship* ship);
     bool DoCommand(int command, int value);
     void AccelerateEnd();
     void ToggleMap();
@@ -157,6 +163,8 @@ public:
 
 private:
     bool LoadScenarioFile(const char* path);
+
+    std::set<std::string> shownAlerts;
 };
 
 extern Game game;

@@ -69,7 +69,21 @@ public:
     void SelectGuideShip();
     float RemoveMember(int slot);
 
+    // Moves the ship of member slot k into a division of its own; the new
+    // division's number, or -1 when nothing was done or the ship stayed.
+    int DetachShipFromDivision(int k, float value, int courseMode, float speed, int leadTurnState, int newMission,
+                               int newOrders);
+    bool CanShipSteer(int slot) const;
+    bool CanAnyShipSteer() const;
+    void SetOrderedSpeed(float metresPerSecond);
+    void DropFirstLeg();
+    void CheckColumnFormation();
+
     // Work of the formation, turn, speed, plot and AI code (they land with their own issues).
+    void SetCourse(float heading, bool longWay);
+    void RemoveLegPlots(int leg);
+    void RemoveShipTurnPlot(int slot);
+    void ComputeStationOffsets();
     void UpdateSpeed(float dt);
     void SortMembersForHeading(float heading, int count);
     void ComputeBearingOfLine();
@@ -215,6 +229,16 @@ static_assert(offsetof(DIVISION_C, holdFire) == 2940);
 static_assert(offsetof(DIVISION_C, clearance) == 2948);
 static_assert(offsetof(DIVISION_C, aiTimers) == 2960);
 static_assert(offsetof(DIVISION_C, reserved2976) == 2976);
+
+// Finds the ship's division and slot on either side and detaches it alone,
+// mission and orders kept; with the collision flag set on an AI division the
+// line behind the ship breaks up. The new division's number, or -1.
+int DetachShipFromItsDivision(Ship* ship, float value, int courseMode, float speed);
+
+// Set while the AI steps scratch copies of divisions: no ship is written or detached.
+extern uint8_t predictionMode;
+// Set by the collision code around its detach call.
+extern uint8_t collisionDetach;
 
 // The live divisions by side and number, and the AI's scratch copies.
 extern DIVISION_C divisions[2][kDivisionsPerSide];

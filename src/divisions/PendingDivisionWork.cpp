@@ -6,6 +6,9 @@
 #include "divisions/DivisionAI.h"
 
 int divisionAIDecisionPosition = -1;
+DivisionAIScheduleEntry divisionAISchedule[kDivisionAIScheduleSize];
+int divisionAIScheduleOrder[kDivisionAIScheduleSize];
+int divisionAIScheduleLength = 0;
 
 void InitDivisionAI() {}
 void UpdateDivisionAI(float) {}
@@ -24,3 +27,8 @@ bool DIVISION_C::DivisionNeedsTargets(int)
 }
 
 void DIVISION_C::DistributeFire(int) {}
+
+void DIVISION_C::SetCourse(float, bool) {}
+void DIVISION_C::RemoveLegPlots(int) {}
+void DIVISION_C::RemoveShipTurnPlot(int) {}
+void DIVISION_C::ComputeStationOffsets() {}

@@ -17,6 +17,19 @@ bool Surface::Create(int w, int h)
     return true;
 }
 
+Surface& Surface::operator=(Surface&& other) noexcept
+{
+    if (this == &other)
+        return *this;
+    width = std::exchange(other.width, 0);
+    height = std::exchange(other.height, 0);
+    pitchPixels = std::exchange(other.pitchPixels, 0);
+    lockCount = std::exchange(other.lockCount, 0);
+    pixels = std::move(other.pixels);
+    other.pixels.clear();
+    return *this;
+}
+
 void Surface::Release()
 {
     width = height = pitchPixels = lockCount = 0;

@@ -11,6 +11,7 @@
 #include "platform/Types.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -44,8 +45,9 @@ public:
     Surface(int width, int height) { Create(width, height); }
     Surface(const Surface&) = delete;
     Surface& operator=(const Surface&) = delete;
-    Surface(Surface&&) = default;
-    Surface& operator=(Surface&&) = default;
+    // A moved-from surface is empty (no picture), never half of one.
+    Surface(Surface&& other) noexcept { *this = std::move(other); }
+    Surface& operator=(Surface&& other) noexcept;
 
     // Makes a black picture of width x height (1 to kMaxDimension each); false
     // and no picture for any other size.

@@ -57,14 +57,21 @@ TEST_F(EffectPoolsTest, PoolsHandOutEntriesUpToTheirLimitThenShareTheLast)
     }
 }
 
-TEST_F(EffectPoolsTest, AlertsWaitThroughTheInjectableSleep)
+TEST_F(EffectPoolsTest, AlertsWaitThroughTheInjectableSleepOncePerText)
 {
     uint32_t slept = 0;
     platform::SetSleepFunction([&slept](uint32_t ms) { slept += ms; });
-    for (int i = 0; i < kCannonFireEntries + 3; ++i)
-        w.NextCannonFire(false);
+    platform::LogCapture log;
+    w.ResetDestroyedTurrets(false);
+    for (int i = 0; i < kDestroyedTurretEntries + 3; ++i)
+        w.NextDestroyedTurret(false);
+    game.ShowAlert("A first alert of its kind");
     platform::SetSleepFunction([](uint32_t) {});
-    EXPECT_EQ(slept, 3u * 5000u);
+    EXPECT_EQ(slept, 2u * 5000u) << "three overflows hold the screen once; a new text holds it again";
+    size_t first = log.Text().find("\nDESTROYED TURRET COUNT EXCEEDS LIMIT");
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_NE(log.Text().find("\nDESTROYED TURRET COUNT EXCEEDS LIMIT", first + 1), std::string::npos)
+        << "still logged";
 }
 
 TEST_F(EffectPoolsTest, ResettingStopsTheBattleFlashes)

@@ -1,16 +1,16 @@
 // The master ship list and the historical names: every real ship of every
 // class, dates the game can compare, and refusal of faulty sources.
 
-#include "CampaignData.h"
 #include "Roster.h"
+
+#include "CampaignData.h"
 #include "core/GameDate.h"
 #include "support/TestSupport.h"
-
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <map>
 #include <set>
 
@@ -18,7 +18,10 @@ using namespace datasrc;
 
 namespace {
 
-std::string SourcePath(const std::string& relative) { return std::string(TM_DATA_SOURCE_DIR) + "/" + relative; }
+std::string SourcePath(const std::string& relative)
+{
+    return std::string(TM_DATA_SOURCE_DIR) + "/" + relative;
+}
 
 struct RosterFixture : ::testing::Test {
     void SetUp() override
@@ -39,9 +42,9 @@ struct RosterFixture : ::testing::Test {
         }
         return -1;
     }
-    const MasterShipRecord* Find(int navy, const char* name) const
+    const CampaignDataRecord* Find(int navy, const char* name) const
     {
-        for (const MasterShipRecord& r : records) {
+        for (const CampaignDataRecord& r : records) {
             if (r.navy == navy && std::strcmp(r.name, name) == 0)
                 return &r;
         }
@@ -51,7 +54,7 @@ struct RosterFixture : ::testing::Test {
 
     Diagnostics diag;
     ShipTables tables;
-    std::vector<MasterShipRecord> records;
+    std::vector<CampaignDataRecord> records;
     int counts[4] = {};
 };
 
@@ -63,7 +66,7 @@ TEST_F(RosterFixture, RecordsAreGroupedByNavyAndResolveTheirClass)
     std::set<std::pair<int, std::string>> names;
     std::set<int> classesUsed;
     for (size_t i = 0; i < records.size(); i++) {
-        const MasterShipRecord& r = records[i];
+        const CampaignDataRecord& r = records[i];
         SCOPED_TRACE(r.name);
         EXPECT_EQ(r.navy, NavyOfRecord(i));
         int row = FindClass(tables, r.className);
@@ -80,7 +83,7 @@ TEST_F(RosterFixture, RecordsAreGroupedByNavyAndResolveTheirClass)
 
 TEST_F(RosterFixture, DatesHoldTheGamesDayNumbers)
 {
-    for (const MasterShipRecord& r : records) {
+    for (const CampaignDataRecord& r : records) {
         SCOPED_TRACE(r.name);
         for (const int32_t* d : { r.inServiceFrom, r.inServiceUntil, r.availableFrom, r.fourthDate }) {
             ASSERT_GE(d[2], 35);
@@ -94,7 +97,7 @@ TEST_F(RosterFixture, DatesHoldTheGamesDayNumbers)
         EXPECT_LE(r.inServiceFrom[3], r.availableFrom[3]);
     }
     // Known dates: 7 December 1941 is day 2533 of the game's calendar.
-    const MasterShipRecord* arizona = Find(0, "Arizona");
+    const CampaignDataRecord* arizona = Find(0, "Arizona");
     ASSERT_NE(arizona, nullptr);
     EXPECT_EQ(arizona->inServiceUntil[3], 2533);
 }
@@ -119,7 +122,7 @@ TEST_F(RosterFixture, ShipsServeOnTheirHistoricalDates)
         { 0, "Juneau", "Atlanta", { 14, 2, 1942 }, { 13, 11, 1942 } },
     };
     for (const Case& c : cases) {
-        const MasterShipRecord* r = Find(c.navy, c.name);
+        const CampaignDataRecord* r = Find(c.navy, c.name);
         ASSERT_NE(r, nullptr) << c.name;
         EXPECT_STREQ(r->className, c.className);
         EXPECT_EQ(r->inServiceFrom[3], DayNumber(c.from[0], c.from[1], c.from[2])) << c.name;
@@ -137,7 +140,7 @@ TEST_F(RosterFixture, EveryNavyCanFieldGeneratedBattlesAcrossThePeriod)
         for (int month = 9 + 12 * 1939; month <= 12 + 12 * 1942; month++) {
             int day = DayNumber(1, (month - 1) % 12 + 1, (month - 1) / 12);
             std::map<std::string, int> inService;
-            for (const MasterShipRecord& r : records) {
+            for (const CampaignDataRecord& r : records) {
                 if (r.navy == navy && r.inServiceFrom[3] <= day && day <= r.inServiceUntil[3])
                     inService[tables.classes[FindClass(tables, r.className)].typeName]++;
             }
@@ -154,7 +157,7 @@ TEST_F(RosterFixture, HistoricalCampaignShipsAreAfloatWhenTheirCampaignBegins)
 {
     const int pacificStart = DayNumber(8, 8, 1942);
     int fielded[4] = {};
-    for (const MasterShipRecord& r : records) {
+    for (const CampaignDataRecord& r : records) {
         if (r.campaignMask == 0)
             continue;
         fielded[r.navy]++;
@@ -174,18 +177,18 @@ TEST(HistoricalNames, HoldTheViewersRowsClassByClass)
         { "Queen_Elizabeth", 5 }, { "Royal_Sovereign", 5 }, { "Renown", 2 }, { "Hood", 1 }, { "Nelson", 2 },
         { "King_George_V", 5 }, { "Caledon", 5 }, { "Carlisle", 8 }, { "Hawkins", 3 }, { "D_Class", 8 },
         { "Emerald", 2 }, { "Kent", 13 }, { "Exeter", 2 }, { "Leander", 5 }, { "Arethusa", 4 }, { "Perth", 3 },
-        { "Southampton", 8 }, { "Edinburgh", 2 }, { "Dido", 11 }, { "Fiji", 8 }, { "AB_Class", 22 },
-        { "CD_Class", 14 }, { "EF_Class", 18 }, { "GHI_Class", 35 }, { "Tribal_Class", 17 }, { "JKN_Class", 22 },
-        { "LM_Class", 15 }, { "OP_Class", 16 }, { "QR_Class", 12 }, { "RN_Transport", 50 }, { "Fuso", 2 },
-        { "Ise", 2 }, { "Nagato", 2 }, { "Kongo", 4 }, { "Yamato", 2 }, { "Tenryu", 5 }, { "Nagara", 6 },
-        { "Sendai", 3 }, { "Yubari", 1 }, { "Furutaka", 2 }, { "Aoba", 2 }, { "Nachi", 4 }, { "Takao", 4 },
-        { "Mogami", 4 }, { "Tone", 2 }, { "Minekaze", 12 }, { "Kamikaze", 9 }, { "Mutsuki", 12 }, { "Fubuki", 20 },
-        { "Akatsuki", 4 }, { "Hatsuharu", 6 }, { "Shiratsuyu", 10 }, { "Asashio", 10 }, { "Kagero", 18 },
-        { "Yugumo", 8 }, { "Akitsuki", 4 }, { "IJN_Transport", 50 }, { "Texas", 2 }, { "Nevada", 2 },
-        { "Pennsylvania", 2 }, { "New_Mexico", 3 }, { "California", 2 }, { "Maryland", 3 }, { "North_Carolina", 2 },
-        { "South_Dakota", 4 }, { "Omaha", 10 }, { "Pensacola", 2 }, { "Northampton", 6 }, { "Portland", 2 },
-        { "NewOrleans", 8 }, { "Brooklyn", 9 }, { "Atlanta", 5 }, { "Farragut", 8 }, { "Porter", 8 }, { "Mahan", 18 },
-        { "Bagley", 12 }, { "Somers", 5 }, { "Benham", 10 }, { "Sims", 12 }, { "Benson", 81 }, { "Fletcher", 31 },
+        { "Southampton", 8 }, { "Edinburgh", 2 }, { "Dido", 11 }, { "Fiji", 8 }, { "AB_Class", 22 }, { "CD_Class", 14 },
+        { "EF_Class", 18 }, { "GHI_Class", 35 }, { "Tribal_Class", 17 }, { "JKN_Class", 22 }, { "LM_Class", 15 },
+        { "OP_Class", 16 }, { "QR_Class", 12 }, { "RN_Transport", 50 }, { "Fuso", 2 }, { "Ise", 2 }, { "Nagato", 2 },
+        { "Kongo", 4 }, { "Yamato", 2 }, { "Tenryu", 5 }, { "Nagara", 6 }, { "Sendai", 3 }, { "Yubari", 1 },
+        { "Furutaka", 2 }, { "Aoba", 2 }, { "Nachi", 4 }, { "Takao", 4 }, { "Mogami", 4 }, { "Tone", 2 },
+        { "Minekaze", 12 }, { "Kamikaze", 9 }, { "Mutsuki", 12 }, { "Fubuki", 20 }, { "Akatsuki", 4 },
+        { "Hatsuharu", 6 }, { "Shiratsuyu", 10 }, { "Asashio", 10 }, { "Kagero", 18 }, { "Yugumo", 8 },
+        { "Akitsuki", 4 }, { "IJN_Transport", 50 }, { "Texas", 2 }, { "Nevada", 2 }, { "Pennsylvania", 2 },
+        { "New_Mexico", 3 }, { "California", 2 }, { "Maryland", 3 }, { "North_Carolina", 2 }, { "South_Dakota", 4 },
+        { "Omaha", 10 }, { "Pensacola", 2 }, { "Northampton", 6 }, { "Portland", 2 }, { "NewOrleans", 8 },
+        { "Brooklyn", 9 }, { "Atlanta", 5 }, { "Farragut", 8 }, { "Porter", 8 }, { "Mahan", 18 }, { "Bagley", 12 },
+        { "Somers", 5 }, { "Benham", 10 }, { "Sims", 12 }, { "Benson", 81 }, { "Fletcher", 31 },
         { "Flush_Deck_DD", 24 }, { "APD", 13 }, { "USN_Transport", 50 } };
     Diagnostics diag;
     ShipTables tables;
@@ -225,13 +228,16 @@ struct MasterListRefusal {
 
 const MasterListRefusal kMasterListRefusals[] = {
     { 3, ",USN\n", ",USN,extra\n", "MasterList.csv:3: line has 9 columns, expected 8" },
-    { 4, "Fletcher,Fletcher,Fletcher", "Fletchr,Fletcher,Fletcher", "MasterList.csv:4: class \"Fletchr\" is not in DataTable.txt" },
+    { 4, "Fletcher,Fletcher,Fletcher", "Fletchr,Fletcher,Fletcher",
+        "MasterList.csv:4: class \"Fletchr\" is not in DataTable.txt" },
     { 5, "RN,Hood", "KM,Hood", "MasterList.csv:5: class \"Hood\" belongs to the RN, not the KM" },
     { 6, "Cossack,Cossack", "Cossack of the Tribal Class,Cossack", "is longer than 19 characters" },
     { 7, "1940-08-24,1941-05-27", "1934-12-31,1941-05-27", "MasterList.csv:7: date 1934-12-31 is out of range" },
     { 7, "1941-05-27", "1941-02-29", "MasterList.csv:7: date 1941-02-29 does not exist" },
-    { 8, "1937-01-14,1940-02-22", "1937-01-14,1936-02-22", "MasterList.csv:8: in service until 1936-02-22 lies before" },
-    { 9, "Kirishima,Kirishima", "Yukikaze,Kirishima", "MasterList.csv:10: ship \"Yukikaze\" of the IJN is already on line 9" },
+    { 8, "1937-01-14,1940-02-22", "1937-01-14,1936-02-22",
+        "MasterList.csv:8: in service until 1936-02-22 lies before" },
+    { 9, "Kirishima,Kirishima", "Yukikaze,Kirishima",
+        "MasterList.csv:10: ship \"Yukikaze\" of the IJN is already on line 9" },
     { 10, ",-\n", ",Pacific\n", "MasterList.csv:10: campaign \"Pacific\" is not one of" },
     { 3, "1941-04-09,1945", "1941/04/09,1945", "MasterList.csv:3: \"1941/04/09\" is not a date written YYYY-MM-DD" },
 };
@@ -289,7 +295,7 @@ TEST(MasterListSources, WriterRefusesTextsThatDoNotFitTheirFields)
     s.name = "Nineteen Characters";
     Diagnostics fine;
     EXPECT_TRUE(BuildCampaignData({ s }, bytes, fine)) << fine.Text();
-    EXPECT_EQ(bytes.size(), kCampaignDataHeaderSize + kMasterShipRecordSize);
+    EXPECT_EQ(bytes.size(), kCampaignDataHeaderSize + kCampaignDataRecordSize);
 }
 
 TEST(HistoricalNameSources, RefuseNamesOutOfPlaceOrUnknown)

@@ -8,12 +8,11 @@
 #include "platform/Files.h"
 #include "support/TestSupport.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <map>
 #include <set>
 
@@ -21,7 +20,10 @@ using namespace datasrc;
 
 namespace {
 
-std::string SourcePath(const std::string& relative) { return std::string(TM_DATA_SOURCE_DIR) + "/" + relative; }
+std::string SourcePath(const std::string& relative)
+{
+    return std::string(TM_DATA_SOURCE_DIR) + "/" + relative;
+}
 
 class ShippedScenarios : public ::testing::Test {
 protected:
@@ -76,7 +78,10 @@ ShippedScenarios::State* ShippedScenarios::state = nullptr;
 const char* const kTests[] = { "Tests/Gunnery Duel.scn", "Tests/Column Turn.scn", "Tests/Night Torpedo Attack.scn",
     "Tests/Collision Course.scn" };
 
-bool IsTestScenario(const std::string& name) { return name.rfind("Tests/", 0) == 0; }
+bool IsTestScenario(const std::string& name)
+{
+    return name.rfind("Tests/", 0) == 0;
+}
 
 } // namespace
 
@@ -89,6 +94,18 @@ TEST_F(ShippedScenarios, FilesTheGameAsksForExistUnderTheirNames)
         EXPECT_TRUE(platform::FileExists(testsupport::GamedataPath(p))) << p;
     for (const char* p : kTests)
         EXPECT_TRUE(state->scenarios.count(p)) << p;
+    // Each ship is set up from the three levels of its class's model, named after the class key.
+    std::set<std::string> keys;
+    for (const auto& [name, summary] : state->scenarios) {
+        for (const ScenarioShip& s : summary.ships)
+            keys.insert(ClassOf(s).classKey);
+    }
+    for (const std::string& key : keys) {
+        for (const char* level : { ".z3d", "_M.z3d", "_L.z3d" }) {
+            std::string model = "Meshes\\" + key + level;
+            EXPECT_TRUE(platform::FileExists(testsupport::GamedataPath(model))) << model;
+        }
+    }
     // No two shipped files differ only in letter case: the game could not tell them apart.
     std::set<std::string> folded;
     for (const auto& [name, summary] : state->scenarios)
@@ -100,14 +117,14 @@ TEST_F(ShippedScenarios, EveryShipIsAMasterListShipOfItsClassAndInService)
     // Read back from the compiled master list, as the game will find them.
     std::string bytes, why;
     ASSERT_TRUE(testsupport::ReadFile(testsupport::GamedataPath("Data/CampaignData.dat"), bytes));
-    std::vector<MasterShipRecord> records;
+    std::vector<CampaignDataRecord> records;
     int counts[4];
     ASSERT_TRUE(ParseCampaignData(bytes, records, counts, why)) << why;
     for (const auto& [name, summary] : state->scenarios) {
         for (const ScenarioShip& s : summary.ships) {
             SCOPED_TRACE(name + ": " + s.name);
-            const MasterShipRecord* found = nullptr;
-            for (const MasterShipRecord& r : records) {
+            const CampaignDataRecord* found = nullptr;
+            for (const CampaignDataRecord& r : records) {
                 if (EqualNoCase(r.name, s.name) && std::string(NavyName(r.navy)) == ClassOf(s).navy)
                     found = &r;
             }
@@ -229,8 +246,9 @@ TEST_F(ShippedScenarios, EveryScenarioLoadsInTheGameWithAllItsShips)
     // The game's own loader, through the headless battle harness, on the generated data set.
     for (const auto& [name, summary] : state->scenarios) {
         SCOPED_TRACE(name);
-        std::string command = testsupport::BinPath("battlesim") + " --data \"" + testsupport::GamedataPath("") + "\" --scenario \""
-            + testsupport::GamedataPath("Scenarios/" + name) + "\" --seed 1 --step 1 --until 1 2>/dev/null";
+        std::string command = testsupport::BinPath("battlesim") + " --data \"" + testsupport::GamedataPath("")
+            + "\" --scenario \"" + testsupport::GamedataPath("Scenarios/" + name)
+            + "\" --seed 1 --step 1 --until 1 2>/dev/null";
         FILE* pipe = popen(command.c_str(), "r");
         ASSERT_NE(pipe, nullptr);
         std::string output;
@@ -259,22 +277,28 @@ const ScenarioRefusal kScenarioRefusals[] = {
     { "\nNAME = Haguro", "\nNAME = Nachi", "" }, // a sister in service is fine
     { "YEAR = 1942", "YEAR = 1946", "Small.scn:12: YEAR \"1946\" is not a whole number from 1939 to 1945" },
     { "\nNAME = Louisville", "\nNAME = Houston", "Small.scn:64: ship \"Houston\" is not in service" },
-    { "MANUEVERSYSTEMDIRECTION = Center", "MANEUVERSYSTEMDIRECTION = Center", "Small.scn:170: unknown key MANEUVERSYSTEMDIRECTION" },
+    { "MANUEVERSYSTEMDIRECTION = Center", "MANEUVERSYSTEMDIRECTION = Center",
+        "Small.scn:170: unknown key MANEUVERSYSTEMDIRECTION" },
     { "VERSIONNUMBER = 63", "VERSIONNUMBER = 62", "Small.scn:3: VERSIONNUMBER \"62\" is not a whole number from 63" },
     { "DESCRIPTION_LINECNT = 1", "DESCRIPTION_LINECNT = 2", "Small.scn:5: [SCENARIODATA] lacks DESCRIPTION_LINE1" },
     { "BLUEBRIEFING_LINECNT = 0", "BLUEBRIEFING_LINECNT = 2\nBLUEBRIEFING_LINE0 = Sink\nBLUEBRIEFING_LINE1 = her.",
         "Small.scn:13: briefing lines are joined without a blank" },
-    { "ZPOSITION = 12800.0", "ZPOSITION = 100.0", "Small.scn:153: ship \"Haguro\" starts within 200 m of \"Louisville\"" },
-    { "SHIPCNT = 1\nFLAGSHIPINDEX = 0\nENCUMBERED = 0\n\n[DIVISION1SHIP0]", "SHIPCNT = 2\nFLAGSHIPINDEX = 0\nENCUMBERED = 0\n\n[DIVISION1SHIP0]",
-        "group [DIVISION1SHIP1] is missing" },
-    { "TORPMOUNT1TORPSLEFT = 4", "TORPMOUNT1TORPSLEFT = 9", "Small.scn:186: TORPMOUNT1TORPSLEFT \"9\" is not a whole number from 0 to 4" },
+    { "ZPOSITION = 12800.0", "ZPOSITION = 100.0",
+        "Small.scn:153: ship \"Haguro\" starts within 200 m of \"Louisville\"" },
+    { "SHIPCNT = 1\nFLAGSHIPINDEX = 0\nENCUMBERED = 0\n\n[DIVISION1SHIP0]",
+        "SHIPCNT = 2\nFLAGSHIPINDEX = 0\nENCUMBERED = 0\n\n[DIVISION1SHIP0]", "group [DIVISION1SHIP1] is missing" },
+    { "TORPMOUNT1TORPSLEFT = 4", "TORPMOUNT1TORPSLEFT = 9",
+        "Small.scn:186: TORPMOUNT1TORPSLEFT \"9\" is not a whole number from 0 to 4" },
     { "SEASTATE = 0", "SEASTATE 0", "Small.scn:20: line is neither a group header nor key = value" },
+    { "RED_NAVY = IJN", "RED_NAVY = USN",
+        "Small.scn:153: RED_NAVY USN differs from the navy of the side's first ship, IJN" },
     { "SIDE = Red", "SIDE = red", "Small.scn:144: SIDE \"red\" is not one of Blue, Red" },
     { "RAIN = 0", "RAIN = 0\nRAIN = 1", "Small.scn:32: key RAIN appears twice in its group" },
-    { "SHIPCNT = 1\nFLAGSHIPINDEX = 0\nENCUMBERED = 0\n\n[DIVISION1SHIP0]", "SHIPCNT = 2\nFLAGSHIPINDEX = 0\nENCUMBERED = 0\n\n"
-      "[DIVISION1SHIP1]\nNAME = Hood\nSHORTNAME = Hood\nTYPE = BC\nCLASS = Hood\nNAVY = RN\nXPOSITION = 0.0\n"
-      "ZPOSITION = 14000.0\nCREWQUALITY = Average\nCREWFATIGUE = Normal\nNIGHTTRAINING = Average\n"
-      "RADARTYPE = Historical\n\n[DIVISION1SHIP0]",
+    { "SHIPCNT = 1\nFLAGSHIPINDEX = 0\nENCUMBERED = 0\n\n[DIVISION1SHIP0]",
+        "SHIPCNT = 2\nFLAGSHIPINDEX = 0\nENCUMBERED = 0\n\n"
+        "[DIVISION1SHIP1]\nNAME = Hood\nSHORTNAME = Hood\nTYPE = BC\nCLASS = Hood\nNAVY = RN\nXPOSITION = 0.0\n"
+        "ZPOSITION = 14000.0\nCREWQUALITY = Average\nCREWFATIGUE = Normal\nNIGHTTRAINING = Average\n"
+        "RADARTYPE = Historical\n\n[DIVISION1SHIP0]",
         "ship \"Hood\" of the RN shares a division with \"Haguro\" of the IJN" },
 };
 
@@ -332,7 +356,8 @@ TEST(ScenarioSources, ToolCopiesGoodScenariosUnchangedAndNothingFromBadOnes)
     std::string good;
     ASSERT_TRUE(testsupport::ReadFile(testsupport::FixturePath("data/SmallScenario.scn"), good));
     std::filesystem::create_directories(dir.File("bad"));
-    ASSERT_TRUE(testsupport::WriteFile(dir.File("bad/Bad.scn"), LastOccurrenceReplaced(good, "\nNAME = Haguro", "\nNAME = Hagoro")));
+    ASSERT_TRUE(testsupport::WriteFile(
+        dir.File("bad/Bad.scn"), LastOccurrenceReplaced(good, "\nNAME = Haguro", "\nNAME = Hagoro")));
     ASSERT_TRUE(testsupport::WriteFile(dir.File("bad/Good.scn"), good));
     command = tool + dir.File("bad") + " " + dir.File("badout") + " Good.scn Bad.scn 2> " + dir.File("errors.txt");
     EXPECT_NE(std::system(command.c_str()), 0);

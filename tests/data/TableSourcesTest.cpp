@@ -4,10 +4,9 @@
 #include "ShipTables.h"
 #include "support/TestSupport.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <filesystem>
+#include <gtest/gtest.h>
 
 using namespace datasrc;
 
@@ -17,8 +16,8 @@ const char* const kTableFiles[] = { "DataTable.txt", "Guns.txt", "Torps.txt" };
 
 // Copies the generated tables into the folder and edits one line of one file:
 // the first occurrence of `from` becomes `to`; an empty `from` deletes the line.
-bool MakeEditedTables(const std::string& folder, const std::string& file, int line, const std::string& from,
-    const std::string& to)
+bool MakeEditedTables(
+    const std::string& folder, const std::string& file, int line, const std::string& from, const std::string& to)
 {
     for (const char* name : kTableFiles) {
         std::string bytes;
@@ -57,20 +56,27 @@ struct RefusalCase {
 
 const RefusalCase kRefusals[] = {
     { "DataTable.txt", 5, "\tKM\t", "\t", "DataTable.txt:5: row has 91 columns, expected 92" },
-    { "DataTable.txt", 2, "38cm_SK_C/34", "38cm_SK_C/99", "DataTable.txt:2: MainGun \"38cm_SK_C/99\" is not a key of Guns.txt" },
+    { "DataTable.txt", 2, "38cm_SK_C/34", "38cm_SK_C/99",
+        "DataTable.txt:2: MainGun \"38cm_SK_C/99\" is not a key of Guns.txt" },
     { "DataTable.txt", 4, "G7a", "G7z", "DataTable.txt:4: TorpedoType \"G7z\" is not a key of Torps.txt" },
     { "DataTable.txt", 14, "Queen_Elizabeth", "Queen_Elizabeth_Class", "is longer than 19 characters" },
-    { "DataTable.txt", 4, "\tPort\t", "\tPortsideTorpedoMountNumberOne123\t", "DataTable.txt:4: column 75 (MountName)" },
-    { "DataTable.txt", 2, "StandardBB", "StandrdBB", "DataTable.txt:2: column 13 (Handling): \"StandrdBB\" is not one of" },
+    { "DataTable.txt", 4, "\tPort\t", "\tPortsideTorpedoMountNumberOne123\t",
+        "DataTable.txt:4: column 75 (MountName)" },
+    { "DataTable.txt", 2, "StandardBB", "StandrdBB",
+        "DataTable.txt:2: column 13 (Handling): \"StandrdBB\" is not one of" },
     { "DataTable.txt", 2, "\tPoor\t", "\tpoor\t", "DataTable.txt:2: column 26 (Radar)" },
-    { "DataTable.txt", 2, "\t8\t2\t2\t", "\t9\t2\t2\t", "DataTable.txt:2: MainCount is 9 but the turret columns hold 8" },
-    { "DataTable.txt", 2, "\t823\t", "\t823.5\t", "DataTable.txt:2: column 9 (Length): \"823.5\" is not a whole number" },
-    { "DataTable.txt", 3, "Scharnhorst", "Bismarck", "DataTable.txt:3: class \"Bismarck\" repeats the class on line 2" },
+    { "DataTable.txt", 2, "\t8\t2\t2\t", "\t9\t2\t2\t",
+        "DataTable.txt:2: MainCount is 9 but the turret columns hold 8" },
+    { "DataTable.txt", 2, "\t823\t", "\t823.5\t",
+        "DataTable.txt:2: column 9 (Length): \"823.5\" is not a whole number" },
+    { "DataTable.txt", 3, "Scharnhorst", "Bismarck",
+        "DataTable.txt:3: class \"Bismarck\" repeats the class on line 2" },
     { "DataTable.txt", 97, "", "", "DataTable.txt: holds 95 class rows, expected 96" },
     { "Guns.txt", 10, "", "", "Guns.txt: holds 55 gun lines, expected 56" },
     { "Guns.txt", 3, "38 cm SK", "38 cm SiK", "Guns.txt:3: name \"38 cm SiK C/34\" reads as" },
     { "Guns.txt", 3, "\t843\t", "\t843x\t", "Guns.txt:3: Damage \"843x\" is not a decimal number" },
-    { "Guns.txt", 4, "\t28cm_SK_C/34\t", "\t38cm_SK_C/34\t", "Guns.txt:4: key \"38cm_SK_C/34\" repeats the key on line 3" },
+    { "Guns.txt", 4, "\t28cm_SK_C/34\t", "\t38cm_SK_C/34\t",
+        "Guns.txt:4: key \"38cm_SK_C/34\" repeats the key on line 3" },
     { "Guns.txt", 5, "\t", "", "Guns.txt:5: line has 11 tab-separated fields, expected 12" },
     { "Torps.txt", 9, "# Kriegsmarine", "Kriegsmarine", "Torps.txt:9: the loader skips this line" },
     { "Torps.txt", 4, "\t-1\t", "\t9000\t", "Torps.txt:4: speed setting 2 needs both range and speed" },

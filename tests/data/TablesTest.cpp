@@ -4,10 +4,9 @@
 #include "ShipTables.h"
 #include "support/TestSupport.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <map>
 
 using namespace datasrc;
@@ -58,8 +57,14 @@ const char* const kViewerOrder[96] = { "Bismarck", "Scharnhorst", "Deutschland",
     "Portland", "NewOrleans", "Brooklyn", "Atlanta", "Farragut", "Porter", "Mahan", "Bagley", "Somers", "Benham",
     "Sims", "Benson", "Fletcher", "Flush_Deck_DD", "APD", "USN_Transport" };
 
-bool IsCapital(const ShipClassRow& c) { return c.typeName == "BB" || c.typeName == "BC"; }
-bool IsCruiser(const ShipClassRow& c) { return c.typeName == "CA" || c.typeName == "CL"; }
+bool IsCapital(const ShipClassRow& c)
+{
+    return c.typeName == "BB" || c.typeName == "BC";
+}
+bool IsCruiser(const ShipClassRow& c)
+{
+    return c.typeName == "CA" || c.typeName == "CL";
+}
 
 } // namespace
 

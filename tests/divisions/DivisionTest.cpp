@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/BattleTestWorld.h"
+#include "divisions/DivisionAI.h"
 #include "platform/Log.h"
 
 using namespace battletest;
@@ -184,6 +185,117 @@ TEST_F(DivisionTest, ColumnTurnStepsBackWhenTheNewHeadHasNotTurned)
     d.RemoveMember(1);
     EXPECT_EQ(d.currentLeg, 0);
     EXPECT_EQ(d.nextLegOpen, 1);
+}
+
+} // namespace
+
+namespace {
+
+class DetachTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        UseFixtureWorld();
+        ASSERT_TRUE(LoadText(dir, TinyScenario()));
+    }
+    void TearDown() override { EndBattle(); }
+    GameWorld& w = game.world;
+    testsupport::ScratchDir dir;
+};
+
+TEST_F(DetachTest, AShipLeavesForTheNextFreeNumber)
+{
+    DIVISION_C& d = divisions[0][0];
+    d.SetAIControlled(true);
+    d.mission = 4;
+    d.orders = 2;
+    Ship* dd = w.ships[0][2];
+    EXPECT_EQ(DetachShipFromItsDivision(dd, -99999.0f, 0, -99999.0f), 1);
+    EXPECT_EQ(dd->division, 1);
+    EXPECT_EQ(dd->originalDivision, 0);
+    EXPECT_EQ(d.shipCount, 2);
+    EXPECT_EQ(w.divisionCount[0], 2);
+    const DIVISION_C& fresh = divisions[0][1];
+    EXPECT_EQ(fresh.shipCount, 1);
+    EXPECT_STREQ(fresh.name, "Div 2");
+    EXPECT_EQ(fresh.formation, FORMATION_CONVOY);
+    EXPECT_TRUE(fresh.IsAIControlled());
+    EXPECT_EQ(fresh.mission, 4);
+    EXPECT_EQ(fresh.orders, 2);
+    EXPECT_EQ(fresh.guideShip, 2);
+}
+
+TEST_F(DetachTest, TheOnlyShipStaysAndKeepsItsOrders)
+{
+    Ship* dd = w.ships[0][2];
+    ASSERT_EQ(DetachShipFromItsDivision(dd, 0.0f, 0, -1.0f), 1);
+    DIVISION_C& single = divisions[0][1];
+    single.SetAIControlled(true);
+    single.mission = 7;
+    single.orders = 3;
+    EXPECT_EQ(single.DetachShipFromDivision(1, 0.0f, 0, -1.0f, 0, 14, 10), -1);
+    EXPECT_EQ(single.shipCount, 1);
+    EXPECT_TRUE(single.IsAIControlled());
+    EXPECT_EQ(single.mission, 7);
+    EXPECT_EQ(single.orders, 3);
+    EXPECT_EQ(dd->division, 1);
+}
+
+TEST_F(DetachTest, NoNumberBeyondThirteen)
+{
+    for (int i = 0; i < 3; ++i)
+        w.ships[0][i]->division = i == 0 ? 0 : 13;
+    ASSERT_TRUE(divisions[0][0].Init(0, 0, "DIV 1", 0, FORMATION_COLUMN, 90.0f, 600.0f));
+    w.ships[0][1]->division = 0;
+    ASSERT_TRUE(divisions[0][0].Init(0, 0, "DIV 1", 0, FORMATION_COLUMN, 90.0f, 600.0f));
+    ASSERT_EQ(divisions[0][0].shipCount, 2);
+    EXPECT_EQ(divisions[0][0].DetachShipFromDivision(2, 0.0f, 0, -1.0f, 0, 14, 10), -1);
+    EXPECT_EQ(w.ships[0][1]->division, 0) << "the ship stays where it was";
+    EXPECT_EQ(divisions[0][0].shipCount, 2);
+}
+
+TEST_F(DetachTest, NothingIsDetachedWhilePredicting)
+{
+    predictionMode = 1;
+    EXPECT_EQ(DetachShipFromItsDivision(w.ships[0][1], 0.0f, 0, -1.0f), -1);
+    predictionMode = 0;
+    EXPECT_EQ(w.ships[0][1]->division, 0);
+}
+
+TEST_F(DetachTest, CollisionBreaksAnAIColumnBehindTheShip)
+{
+    DIVISION_C& d = divisions[0][0];
+    d.SetAIControlled(true);
+    collisionDetach = 1;
+    SeedRandom(3);
+    int result = DetachShipFromItsDivision(w.ships[0][1], 0.0f, 1, -1.0f);
+    collisionDetach = 0;
+    EXPECT_EQ(d.shipCount, 1);
+    EXPECT_NE(w.ships[0][1]->division, 0);
+    EXPECT_NE(w.ships[0][2]->division, 0);
+    EXPECT_NE(w.ships[0][1]->division, w.ships[0][2]->division);
+    EXPECT_EQ(result, w.ships[0][1]->division);
+    EXPECT_EQ(divisionAIScheduleLength, 4);
+    EXPECT_EQ(divisionAIDecisionPosition, 2);
+    EXPECT_EQ(divisionAISchedule[0].number, w.ships[0][2]->division) << "the last member goes first";
+}
+
+TEST_F(DetachTest, DropFirstLegMovesTheLegsDown)
+{
+    DIVISION_C& d = divisions[0][0];
+    d.currentLeg = 2;
+    d.turnAngle[1] = 30.0f;
+    d.turnAngle[2] = 45.0f;
+    d.legStarted[1] = 1;
+    d.slots[2].legStatus[2] = 3;
+    d.DropFirstLeg();
+    EXPECT_EQ(d.currentLeg, 1);
+    EXPECT_FLOAT_EQ(d.turnAngle[0], 30.0f);
+    EXPECT_FLOAT_EQ(d.turnAngle[1], 45.0f);
+    EXPECT_EQ(d.legStarted[0], 1);
+    EXPECT_EQ(d.legStarted[2], 0);
+    EXPECT_EQ(d.firstPlot[2], -1);
+    EXPECT_EQ(d.slots[2].legStatus[1], 3);
 }
 
 } // namespace

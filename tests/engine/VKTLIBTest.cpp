@@ -138,3 +138,46 @@ TEST_F(VKTLIBTest, FlipShowsTheBackBufferAndKeepsIt)
 }
 
 } // namespace
+
+namespace {
+
+// The settings file of the data set starts the engine as the game needs it.
+TEST(GamedataIni, EngineSettingsOfTheDataSet)
+{
+    const std::string path = testsupport::GamedataPath("Ini/VktLib.ini");
+    std::string text;
+    ASSERT_TRUE(testsupport::ReadFile(path, text)) << path << " (build the gamedata target)";
+    ASSERT_TRUE(platform::StartVideo(platform::VideoDriver::Null));
+    {
+        VKTLIB e;
+        platform::LogCapture log;
+        ASSERT_TRUE(e.Init(path.c_str()));
+        EXPECT_EQ(e.screenX, 640);
+        EXPECT_EQ(e.screenY, 480);
+        EXPECT_EQ(e.viewportRect.right, 640);
+        EXPECT_EQ(e.viewportRect.bottom, 320);
+        EXPECT_GT(e.viewDistance, 8000.0f) << "beyond the fog's start";
+        EXPECT_GT(e.fov, 0.0f);
+        EXPECT_STRNE(e.movieFolder, "");
+        EXPECT_FALSE(log.Contains("Parser:")) << log.Text();
+        EXPECT_FALSE(log.Contains("WARNING")) << log.Text();
+    }
+    platform::StopVideo();
+    // Lines 12 to 20 hold the switches read by position: a word, a tab, a word, a blank and a number.
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        lines.push_back(text.substr(start, end - start));
+        start = end == std::string::npos ? text.size() : end + 1;
+    }
+    ASSERT_GE(lines.size(), 20u);
+    for (int i = 11; i < 20; ++i) {
+        char first[64], second[64];
+        int value = -1;
+        EXPECT_EQ(std::sscanf(lines[i].c_str(), "%63[^\t]\t%63s %d", first, second, &value), 3) << "line " << i + 1;
+        EXPECT_TRUE(value == 0 || value == 1) << "line " << i + 1;
+    }
+}
+
+} // namespace

@@ -169,6 +169,23 @@ TEST(Surface, RefusesImpossibleSizes)
     EXPECT_FALSE(dst.BltFast(0, 0, none, nullptr));
 }
 
+TEST(Surface, MovedFromSurfaceIsEmpty)
+{
+    Surface a(4, 3);
+    a.Fill(0x1234);
+    Surface b(std::move(a));
+    EXPECT_FALSE(a.IsValid());
+    EXPECT_EQ(a.Lock(), nullptr);
+    Surface target(4, 3);
+    EXPECT_FALSE(target.Blt(nullptr, a, nullptr)) << "blitting from a moved-from surface";
+    EXPECT_EQ(b.GetPixel(3, 2), 0x1234);
+    Surface c;
+    c = std::move(b);
+    EXPECT_FALSE(b.IsValid());
+    EXPECT_EQ(c.Width(), 4);
+    EXPECT_EQ(c.GetPixel(0, 0), 0x1234);
+}
+
 TEST(Surface, ColourPacking)
 {
     EXPECT_EQ(platform::PackColour(1.0f, 1.0f, 1.0f), 0xFFFF);

@@ -3,9 +3,12 @@
 #include "BmpWrite.h"
 #include "RmTestHelpers.h"
 #include "engine/Engine3D.h"
+#include "engine/RMTEXTUREMANAGER.h"
 #include "platform/rm/Light.h"
 #include "platform/rm/Texture.h"
+#include "scene/LIGHT.h"
 #include "scene/SCENE.h"
+#include "scene/SPATIALOBJECT.h"
 #include "scene/SCENEOBJECT.h"
 #include "support/TestSupport.h"
 
@@ -146,6 +149,52 @@ TEST_F(RenderTest, LitModelShowsItsSunSideBrighter)
     ambient->Release();
     hull->Release();
     bridge->Release();
+}
+
+// A generated ship model on the sea, lit by the battle's two lights, with its shadow.
+TEST_F(RenderTest, GeneratedShipModelIsLitAndShadowed)
+{
+    Engine3D engine;
+    Engine3DSettings settings;
+    settings.screenX = 200;
+    settings.screenY = 120;
+    settings.viewport = { 0, 0, 200, 120 };
+    settings.fov = 60.0f;
+    settings.backend = rm::BackendKind::Gl;
+    ASSERT_TRUE(engine.Init(settings));
+    engine.textureManager->AddSearchPath(testsupport::GamedataPath("Textures").c_str());
+    LIGHT ambient(0, 128, 128, 128);
+    LIGHT sun(3, 128, 128, 128);
+    sun.lightYaw = 90;
+    sun.lightPitch = -30;
+    sun.Update();
+    engine.scene->AddObject(&ambient);
+    engine.scene->AddObject(&sun);
+    std::string path = testsupport::GamedataPath("Meshes/Fletcher.z3d");
+    SPATIALOBJECT ship;
+    ASSERT_TRUE(ship.Load(path.c_str(), &sun, -1)) << path;
+    engine.scene->AddObject(&ship);
+    ship.partPositions[0] = { 0, 0, 0 };
+    ship.partYaw[0] = 300;
+    ship.Update();
+    engine.cameraFrame->SetPosition(nullptr, { 60, 35, -110 });
+    engine.cameraFrame->SetOrientation(nullptr, { -60, -35, 110 }, { 0, 1, 0 });
+
+    platform::Surface back(200, 120);
+    back.Fill(kBackground);
+    engine.ClearZBuffer();
+    engine.Render(nullptr, nullptr, false, &back);
+    std::vector<uint16_t> pixels(back.Pixels(), back.Pixels() + 200 * 120);
+    // The ship fills the middle of the picture; its sunny side is lit, not black.
+    Vec4 mid;
+    engine.viewport->Transform({ 0, 3, 0 }, mid);
+    Rgb centre = ToRgb(pixels[static_cast<int>(mid.y / mid.w) * 200 + static_cast<int>(mid.x / mid.w)]);
+    EXPECT_NE(pixels[static_cast<int>(mid.y / mid.w) * 200 + static_cast<int>(mid.x / mid.w)], kBackground);
+    EXPECT_GT(centre.r + centre.g + centre.b, 120);
+    CompareWithGolden("ship_model", pixels, 200, 120);
+    engine.scene->RemoveObject(&ship);
+    engine.scene->RemoveObject(&sun);
+    engine.scene->RemoveObject(&ambient);
 }
 
 // A sea plane from the engine's render pass, by day and by night.

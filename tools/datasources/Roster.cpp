@@ -30,7 +30,10 @@ int DaysInMonth(int month, int year)
 
 } // namespace
 
-const char* NavyName(int navy) { return (navy >= 0 && navy < 4) ? kNavies[navy] : "?"; }
+const char* NavyName(int navy)
+{
+    return (navy >= 0 && navy < 4) ? kNavies[navy] : "?";
+}
 
 int NavyFromName(const std::string& text)
 {
@@ -126,7 +129,8 @@ bool ReadMasterList(
         }
         s.name = f[2];
         s.shortName = f[3];
-        const std::pair<const char*, const std::string*> texts[2] = { { "name", &s.name }, { "short name", &s.shortName } };
+        const std::pair<const char*, const std::string*> texts[2]
+            = { { "name", &s.name }, { "short name", &s.shortName } };
         for (const auto& t : texts) {
             if (t.second->empty()) {
                 diag.Error(file, l.number, std::string(t.first) + " is empty");

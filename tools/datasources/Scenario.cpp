@@ -8,8 +8,8 @@ namespace datasrc {
 
 namespace {
 
-const char* const kMonths[12] = { "January", "February", "March", "April", "May", "June", "July", "August",
-    "September", "October", "November", "December" };
+const char* const kMonths[12] = { "January", "February", "March", "April", "May", "June", "July", "August", "September",
+    "October", "November", "December" };
 
 struct IniEntry {
     std::string key;
@@ -31,7 +31,10 @@ struct IniSection {
     }
 };
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
 
 std::string TrimBlanks(const std::string& text)
 {
@@ -132,11 +135,12 @@ bool KnownShipKey(const std::string& k)
         "CURRENTFIRECOUNT", "PROPULSIONSYSTEMPERCENTAGE", "PROPULSIONSYSTEMDAMAGE", "MANUEVERSYSTEMDIRECTION",
         "MANUEVERSYSTEMDAMAGE", "RADARTYPE", "RADARDAMAGE", "ELECTRICALSYSTEMDAMAGE", "BRIDGEDAMAGE",
         "DAMAGECONTROLPERCENTAGE", "DAMAGECONTROLDAMAGE", "CIWPERCENTAGE", "CIWDAMAGE", "DIRECTOR1DAMAGE",
-        "DIRECTOR2DAMAGE", "SECONDARYGUNSFORECNT", "SECONDARYGUNSAFTCNT", "SECONDARYGUNSPORTCNT",
-        "SECONDARYGUNSSTBCNT", "SECONDARYMAGDAMAGE", "SECONDARYMAGHE", "SECONDARYMAGCOM", "SECONDARYMAGAP",
-        "MAGADAMAGE", "MAGAHE", "MAGAAP", "MAGACOM", "MAGBDAMAGE", "MAGBHE", "MAGBAP", "MAGBCOM" };
-    if (keys.count(k) || IsNumberedKey(k, "SEARCHLIGHTP", "DAMAGE", 1, 4) || IsNumberedKey(k, "SEARCHLIGHTS", "DAMAGE", 1, 4)
-        || IsNumberedKey(k, "TORPMOUNT", "TORPSLEFT", 1, 4) || IsNumberedKey(k, "TORPMOUNT", "DAMAGE", 1, 4))
+        "DIRECTOR2DAMAGE", "SECONDARYGUNSFORECNT", "SECONDARYGUNSAFTCNT", "SECONDARYGUNSPORTCNT", "SECONDARYGUNSSTBCNT",
+        "SECONDARYMAGDAMAGE", "SECONDARYMAGHE", "SECONDARYMAGCOM", "SECONDARYMAGAP", "MAGADAMAGE", "MAGAHE", "MAGAAP",
+        "MAGACOM", "MAGBDAMAGE", "MAGBHE", "MAGBAP", "MAGBCOM" };
+    if (keys.count(k) || IsNumberedKey(k, "SEARCHLIGHTP", "DAMAGE", 1, 4)
+        || IsNumberedKey(k, "SEARCHLIGHTS", "DAMAGE", 1, 4) || IsNumberedKey(k, "TORPMOUNT", "TORPSLEFT", 1, 4)
+        || IsNumberedKey(k, "TORPMOUNT", "DAMAGE", 1, 4))
         return true;
     if (k.size() == 10 && k.compare(0, 3, "MGT") == 0 && k.compare(4, 6, "DAMAGE") == 0)
         return std::string(kTurretLetters).find(k[3]) != std::string::npos;
@@ -232,8 +236,14 @@ bool KnownDivisionKey(const std::string& k)
     return keys.count(k) != 0;
 }
 
-bool KnownVersionKey(const std::string& k) { return k == "VERSIONNUMBER"; }
-bool KnownInfoKey(const std::string& k) { return k == "DIVISIONCNT"; }
+bool KnownVersionKey(const std::string& k)
+{
+    return k == "VERSIONNUMBER";
+}
+bool KnownInfoKey(const std::string& k)
+{
+    return k == "DIVISIONCNT";
+}
 
 int DaysInMonth(int month, int year)
 {
@@ -416,7 +426,8 @@ bool ReadScenario(const std::string& path, const std::string& file, const ShipTa
             }
             const ShipClassRow& c = tables.classes[row];
             if (c.typeName != typeText)
-                diag.Error(file, s->line, "TYPE " + typeText + " differs from class " + c.displayName + "'s " + c.typeName);
+                diag.Error(
+                    file, s->line, "TYPE " + typeText + " differs from class " + c.displayName + "'s " + c.typeName);
             int entry = FindMasterShip(roster, NavyFromName(c.navy), ship.name);
             if (entry < 0) {
                 diag.Error(file, s->line, "ship \"" + ship.name + "\" of the " + c.navy + " is not in the master list");
@@ -430,7 +441,8 @@ bool ReadScenario(const std::string& path, const std::string& file, const ShipTa
                     CalendarDate first { 1, summary.month, summary.year };
                     CalendarDate last { DaysInMonth(summary.month, summary.year), summary.month, summary.year };
                     if (last < m.inService || m.until < first)
-                        diag.Error(file, s->line, "ship \"" + ship.name + "\" is not in service in the scenario's month");
+                        diag.Error(
+                            file, s->line, "ship \"" + ship.name + "\" is not in service in the scenario's month");
                 }
             }
             double hp = 0, fp = 0;
@@ -444,8 +456,8 @@ bool ReadScenario(const std::string& path, const std::string& file, const ShipTa
                 int tubes = m <= c.torpedoMountCount ? c.torpedoMounts[m - 1].tubes : 0;
                 sr.Int(key, 0, tubes, left, false);
             }
-            const char* groups[4] = { "SECONDARYGUNSFORECNT", "SECONDARYGUNSAFTCNT", "SECONDARYGUNSPORTCNT",
-                "SECONDARYGUNSSTBCNT" };
+            const char* groups[4]
+                = { "SECONDARYGUNSFORECNT", "SECONDARYGUNSAFTCNT", "SECONDARYGUNSPORTCNT", "SECONDARYGUNSSTBCNT" };
             for (int g = 0; g < 4; g++) {
                 long n = 0;
                 sr.Int(groups[g], 0, c.secondaryMounts[g], n, false);
@@ -476,6 +488,18 @@ bool ReadScenario(const std::string& path, const std::string& file, const ShipTa
             diag.Error(file, 0, std::string(side == 0 ? "Blue" : "Red") + " has more than 14 ships");
         if (summary.divisions[side] > kScenarioDivisionsPerSide)
             diag.Error(file, 0, std::string(side == 0 ? "Blue" : "Red") + " has more than 14 divisions");
+    }
+    // The scenario list shows BLUE_NAVY and RED_NAVY; saved games record the navy of each side's first ship.
+    for (int side = 0; side < 2; side++) {
+        for (const ScenarioShip& ship : summary.ships) {
+            if (ship.side != side)
+                continue;
+            if (!summary.navies[side].empty() && ship.navy != summary.navies[side] && header)
+                diag.Error(file, ship.line,
+                    std::string(side == 0 ? "BLUE_NAVY " : "RED_NAVY ") + summary.navies[side]
+                        + " differs from the navy of the side's first ship, " + ship.navy);
+            break;
+        }
     }
     for (size_t a = 0; a < summary.ships.size(); a++) {
         for (size_t b = a + 1; b < summary.ships.size(); b++) {

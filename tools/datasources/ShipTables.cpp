@@ -107,7 +107,10 @@ std::string FileName(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+std::string Quoted(const std::string& text)
+{
+    return "\"" + text + "\"";
+}
 
 // Checks one class-table item against its column kind; false after reporting.
 bool CheckItem(const std::string& file, int line, int columnNumber, const Column& column, const std::string& item,
@@ -123,7 +126,8 @@ bool CheckItem(const std::string& file, int line, int columnNumber, const Column
         return false;
     }
     if (static_cast<int>(item.size()) > kTableTextMax) {
-        diag.Error(file, line, where + Quoted(item) + " is longer than " + std::to_string(kTableTextMax) + " characters");
+        diag.Error(
+            file, line, where + Quoted(item) + " is longer than " + std::to_string(kTableTextMax) + " characters");
         return false;
     }
     long l = 0;
@@ -286,7 +290,8 @@ void CheckClassRow(const std::string& file, const ShipClassRow& r, Diagnostics& 
     for (int i = 0; i < kTurretSlots; i++) {
         int b = r.turretBarrels[i];
         if (b < 0 || b > 4)
-            diag.Error(file, line, std::string("turret ") + kTurretLetters[i] + " has " + std::to_string(b)
+            diag.Error(file, line,
+                std::string("turret ") + kTurretLetters[i] + " has " + std::to_string(b)
                     + " barrels; a turret holds 0 to 4");
         barrels += b;
     }
@@ -352,8 +357,8 @@ std::string JoinLines(const std::vector<SourceLine>& lines)
     return text;
 }
 
-bool CheckTextField(const std::string& file, int line, const char* what, const std::string& text, bool mayBeEmpty,
-    Diagnostics& diag)
+bool CheckTextField(
+    const std::string& file, int line, const char* what, const std::string& text, bool mayBeEmpty, Diagnostics& diag)
 {
     if (text.empty() && !mayBeEmpty) {
         diag.Error(file, line, std::string(what) + " is empty");
@@ -361,7 +366,8 @@ bool CheckTextField(const std::string& file, int line, const char* what, const s
     }
     if (static_cast<int>(text.size()) > kTableTextMax) {
         diag.Error(file, line,
-            std::string(what) + " " + Quoted(text) + " is longer than " + std::to_string(kTableTextMax) + " characters");
+            std::string(what) + " " + Quoted(text) + " is longer than " + std::to_string(kTableTextMax)
+                + " characters");
         return false;
     }
     return true;
@@ -454,7 +460,8 @@ bool ReadGunTable(const std::string& path, ShipTables& tables, Diagnostics& diag
         std::vector<std::string> f = Split(l.text, '\t');
         if (static_cast<int>(f.size()) != kGunFields) {
             diag.Error(file, l.number,
-                "line has " + std::to_string(f.size()) + " tab-separated fields, expected " + std::to_string(kGunFields));
+                "line has " + std::to_string(f.size()) + " tab-separated fields, expected "
+                    + std::to_string(kGunFields));
             continue;
         }
         GunRow g;
@@ -495,8 +502,8 @@ bool ReadGunTable(const std::string& path, ShipTables& tables, Diagnostics& diag
             continue;
         for (const GunRow& other : tables.guns) {
             if (EqualNoCase(UnderscoresToBlanks(other.key), UnderscoresToBlanks(g.key)))
-                diag.Error(file, l.number,
-                    "key " + Quoted(g.key) + " repeats the key on line " + std::to_string(other.line));
+                diag.Error(
+                    file, l.number, "key " + Quoted(g.key) + " repeats the key on line " + std::to_string(other.line));
         }
         tables.guns.push_back(g);
     }
@@ -522,8 +529,8 @@ bool ReadTorpedoTable(const std::string& path, ShipTables& tables, Diagnostics& 
     for (const SourceLine& l : lines) {
         if (l.number == 1)
             continue;
-        bool skipped = l.number == 9 || l.number == 10 || l.number == 12 || l.number == 13 || l.number == 15
-            || l.number == 16;
+        bool skipped
+            = l.number == 9 || l.number == 10 || l.number == 12 || l.number == 13 || l.number == 15 || l.number == 16;
         if (skipped) {
             if (!l.text.empty() && l.text[0] != '#')
                 diag.Error(file, l.number,
@@ -563,8 +570,8 @@ bool ReadTorpedoTable(const std::string& path, ShipTables& tables, Diagnostics& 
             &t.speed[2], &t.extra[0], &t.extra[1], &t.extra[2] };
         for (int k = 0; k < 10; k++) {
             if (!ParseFloat(f[2 + k], *numbers[k])) {
-                diag.Error(file, l.number, "field " + std::to_string(3 + k) + " " + Quoted(f[2 + k])
-                        + " is not a decimal number");
+                diag.Error(file, l.number,
+                    "field " + std::to_string(3 + k) + " " + Quoted(f[2 + k]) + " is not a decimal number");
                 ok = false;
             }
         }
@@ -582,8 +589,8 @@ bool ReadTorpedoTable(const std::string& path, ShipTables& tables, Diagnostics& 
             diag.Error(file, l.number, "speed setting 0 must exist");
         for (const TorpedoRow& other : tables.torpedoes) {
             if (EqualNoCase(UnderscoresToBlanks(other.key), UnderscoresToBlanks(t.key)))
-                diag.Error(file, l.number,
-                    "key " + Quoted(t.key) + " repeats the key on line " + std::to_string(other.line));
+                diag.Error(
+                    file, l.number, "key " + Quoted(t.key) + " repeats the key on line " + std::to_string(other.line));
         }
         tables.torpedoes.push_back(t);
     }
@@ -627,8 +634,8 @@ bool CheckTableReferences(const std::string& classPath, const ShipTables& tables
     std::string file = FileName(classPath);
     size_t errorsBefore = diag.Messages().size();
     for (const ShipClassRow& r : tables.classes) {
-        const std::pair<const char*, const std::string*> keys[3]
-            = { { "MainGun", &r.mainGunKey }, { "SecondaryGun", &r.secondaryGunKey }, { "TertiaryGun", &r.tertiaryGunKey } };
+        const std::pair<const char*, const std::string*> keys[3] = { { "MainGun", &r.mainGunKey },
+            { "SecondaryGun", &r.secondaryGunKey }, { "TertiaryGun", &r.tertiaryGunKey } };
         for (const auto& k : keys) {
             if (FindGunKey(tables, *k.second) < 0)
                 diag.Error(file, r.line, std::string(k.first) + " " + Quoted(*k.second) + " is not a key of Guns.txt");

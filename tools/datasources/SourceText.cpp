@@ -121,7 +121,10 @@ std::string ToLower(std::string text)
     return text;
 }
 
-bool EqualNoCase(const std::string& a, const std::string& b) { return ToUpper(a) == ToUpper(b); }
+bool EqualNoCase(const std::string& a, const std::string& b)
+{
+    return ToUpper(a) == ToUpper(b);
+}
 
 bool ParseInt(const std::string& text, long& value)
 {

@@ -21,8 +21,8 @@ uint32_t GetLe32(const std::string& bytes, size_t at)
 }
 
 // A text field of the record: NUL-padded, and it must leave room for the NUL.
-bool PutText(std::string& out, const std::string& text, size_t size, const char* what, int line,
-    datasrc::Diagnostics& diag)
+bool PutText(
+    std::string& out, const std::string& text, size_t size, const char* what, int line, datasrc::Diagnostics& diag)
 {
     if (text.size() >= size) {
         diag.Error("MasterList.csv", line,
@@ -70,7 +70,7 @@ bool BuildCampaignData(
             PutDate(bytes, s.available);
             PutDate(bytes, s.until); // the fourth date is kept as the last date in service
             PutLe32(bytes, s.campaignMask);
-            if (bytes.size() - start != kMasterShipRecordSize) {
+            if (bytes.size() - start != kCampaignDataRecordSize) {
                 diag.Error("MasterList.csv", s.line, "record came out with the wrong size");
                 return false;
             }
@@ -79,8 +79,8 @@ bool BuildCampaignData(
     return ok;
 }
 
-bool ParseCampaignData(const std::string& bytes, std::vector<MasterShipRecord>& records, int counts[4],
-    std::string& why)
+bool ParseCampaignData(
+    const std::string& bytes, std::vector<CampaignDataRecord>& records, int counts[4], std::string& why)
 {
     records.clear();
     if (bytes.size() < kCampaignDataHeaderSize) {
@@ -102,13 +102,13 @@ bool ParseCampaignData(const std::string& bytes, std::vector<MasterShipRecord>& 
         counts[i] = n;
         total += static_cast<size_t>(n);
     }
-    if (bytes.size() != kCampaignDataHeaderSize + total * kMasterShipRecordSize) {
+    if (bytes.size() != kCampaignDataHeaderSize + total * kCampaignDataRecordSize) {
         why = "size does not match the counts";
         return false;
     }
     for (size_t r = 0; r < total; r++) {
-        size_t at = kCampaignDataHeaderSize + r * kMasterShipRecordSize;
-        MasterShipRecord rec;
+        size_t at = kCampaignDataHeaderSize + r * kCampaignDataRecordSize;
+        CampaignDataRecord rec;
         std::memset(&rec, 0, sizeof rec);
         rec.navy = static_cast<int32_t>(GetLe32(bytes, at));
         std::memcpy(rec.className, bytes.data() + at + 4, 20);

@@ -10,11 +10,12 @@
 #include <vector>
 
 constexpr int32_t kCampaignDataVersion = 1002;
-constexpr size_t kMasterShipRecordSize = 132;
+constexpr size_t kCampaignDataRecordSize = 132;
 constexpr size_t kCampaignDataHeaderSize = 20;
 
-// The record as the file holds it (little-endian on disk, written field by field).
-struct MasterShipRecord {
+// The record as the file holds it (little-endian on disk, written field by field); our own
+// name, apart from the game's reader of the same layout.
+struct CampaignDataRecord {
     int32_t navy;
     char className[20];
     char name[20];
@@ -25,11 +26,11 @@ struct MasterShipRecord {
     int32_t fourthDate[4];
     uint32_t campaignMask;
 };
-static_assert(sizeof(MasterShipRecord) == kMasterShipRecordSize);
+static_assert(sizeof(CampaignDataRecord) == kCampaignDataRecordSize);
 
 // Builds the file; false (with a message) when a text does not fit its field.
 bool BuildCampaignData(
     const std::vector<datasrc::MasterShipSource>& ships, std::string& bytes, datasrc::Diagnostics& diag);
 // Reads a file back, checking its size, version and counts.
-bool ParseCampaignData(const std::string& bytes, std::vector<MasterShipRecord>& records, int counts[4],
-    std::string& why);
+bool ParseCampaignData(
+    const std::string& bytes, std::vector<CampaignDataRecord>& records, int counts[4], std::string& why);

@@ -88,11 +88,20 @@ public:
         CloseWindow();
         pictureWidth = width;
         pictureHeight = height;
-        int scale = 1;
+        int windowWidth = width;
+        int windowHeight = height;
         SDL_Rect usable;
-        if (!fullDesktop && SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+        SDL_DisplayMode desktop;
+        if (fullDesktop && SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
+            // Made at the desktop's size at once: without a window manager the
+            // fullscreen request alone leaves the window as it was made.
+            windowWidth = desktop.w;
+            windowHeight = desktop.h;
+        } else if (!fullDesktop && SDL_GetDisplayUsableBounds(0, &usable) == 0) {
             // Leave room for the window frame.
-            scale = std::max(1, std::min((usable.w - 32) / width, (usable.h - 64) / height));
+            int scale = std::max(1, std::min((usable.w - 32) / width, (usable.h - 64) / height));
+            windowWidth = width * scale;
+            windowHeight = height * scale;
         }
         Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
         if (fullDesktop)
@@ -103,7 +112,7 @@ public:
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-        window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width * scale, height * scale,
+        window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowWidth, windowHeight,
             flags | SDL_WINDOW_OPENGL);
         if (window) {
             glContext = SDL_GL_CreateContext(window);
@@ -118,7 +127,7 @@ public:
         }
         if (!window) {
             window = SDL_CreateWindow(
-                title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width * scale, height * scale, flags);
+                title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowWidth, windowHeight, flags);
             if (!window) {
                 DebugPrintf("SdlVideo::OpenWindow() - %s\n", SDL_GetError());
                 return false;

@@ -23,16 +23,21 @@ platform::Surface KnownPicture()
     return s;
 }
 
+// One window for the whole program, as the game has.
 class WindowTest : public testing::Test {
 protected:
-    void SetUp() override
+    static void SetUpTestSuite()
     {
         platform::SetLogToStderr(true);
-        ASSERT_TRUE(platform::StartVideo(platform::VideoDriver::Sdl));
-        ASSERT_TRUE(platform::OpenWindow("Thalassomachia", 640, 480, false));
+        started = platform::StartVideo(platform::VideoDriver::Sdl)
+            && platform::OpenWindow("Thalassomachia", 640, 480, false);
     }
-    void TearDown() override { platform::StopVideo(); }
+    void SetUp() override { ASSERT_TRUE(started) << "no window: " << platform::VideoDescription(); }
+
+    static bool started;
 };
+
+bool WindowTest::started = false;
 
 TEST_F(WindowTest, PresentedPictureIsWhatTheWindowShows)
 {
@@ -73,6 +78,39 @@ TEST_F(WindowTest, InjectedKeysReachTheKeyArrayThroughTheWindowSystem)
     ASSERT_TRUE(platform::ReadKeyEvent(e));
     EXPECT_EQ(e.code, platform::DIK_X);
     EXPECT_TRUE(e.down);
+}
+
+} // namespace
+
+namespace {
+
+// Filling the desktop keeps the picture's aspect, in whole steps where they fit, with no mode change.
+TEST_F(WindowTest, WholeDesktopShowsThePictureInWholeSteps)
+{
+    platform::CloseWindow();
+    ASSERT_TRUE(platform::OpenWindow("Thalassomachia", 640, 480, true));
+    platform::Surface picture = KnownPicture();
+    for (int frame = 0; frame < 5; ++frame) {
+        platform::PumpEvents();
+        ASSERT_TRUE(platform::Present(picture));
+    }
+    Rect area = platform::PictureArea();
+    const int w = area.right - area.left;
+    const int h = area.bottom - area.top;
+    EXPECT_EQ(w * 3, h * 4) << w << "x" << h;
+    if (w >= 640) {
+        EXPECT_EQ(w % 640, 0) << w;
+    }
+    platform::Surface shown;
+    ASSERT_TRUE(platform::ReadWindowPicture(shown));
+    int differences = 0;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x)
+            differences += shown.GetPixel(x, y) != picture.GetPixel(x, y);
+    EXPECT_EQ(differences, 0) << platform::VideoDescription() << " area " << area.left << "," << area.top << " " << w
+                              << "x" << h;
+    platform::CloseWindow();
+    ASSERT_TRUE(platform::OpenWindow("Thalassomachia", 640, 480, false));
 }
 
 } // namespace

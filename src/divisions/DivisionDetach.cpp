@@ -1,0 +1,246 @@
+// Detaching a ship into a division of its own, and the small turn and speed
+// bookkeeping that detaching relies on.
+
+#include <cmath>
+#include <cstdio>
+
+#include "core/Game.h"
+#include "core/Replay.h"
+#include "core/Utilities.h"
+#include "divisions/Division.h"
+#include "divisions/DivisionAI.h"
+
+uint8_t predictionMode = 0;
+uint8_t collisionDetach = 0;
+
+namespace {
+// Set while DetachShipFromItsDivision runs.
+bool detachingShip = false;
+constexpr int kMissionKeep = 14;
+constexpr int kOrdersKeep = 10;
+} // namespace
+
+bool DIVISION_C::CanShipSteer(int slot) const
+{
+    const Ship* ship = game.world.GetShip(side, slots[slot].shipIndex);
+    return ship && ship->steeringDamage <= 0 && !ship->steeringRepairing;
+}
+
+bool DIVISION_C::CanAnyShipSteer() const
+{
+    for (int i = 1; i <= shipCount && i < kDivisionSlots; ++i) {
+        if (CanShipSteer(i))
+            return true;
+    }
+    return false;
+}
+
+void DIVISION_C::SetOrderedSpeed(float metresPerSecond)
+{
+    orderedSpeed = metresPerSecond < 0.0f ? 0.0f : metresPerSecond > 40.0f ? 40.0f : metresPerSecond;
+}
+
+void DIVISION_C::DropFirstLeg()
+{
+    if (currentLeg <= 0)
+        return;
+    for (int leg = 0; leg < currentLeg; ++leg) {
+        int from = leg + 1;
+        turnDirection[leg] = turnDirection[from];
+        turnRadius[leg] = turnRadius[from];
+        turnCentreX[leg] = turnCentreX[from];
+        turnCentreZ[leg] = turnCentreZ[from];
+        legEndX[leg] = legEndX[from];
+        legEndZ[leg] = legEndZ[from];
+        radiusVectorX[leg] = radiusVectorX[from];
+        radiusVectorZ[leg] = radiusVectorZ[from];
+        legProgress[leg] = legProgress[from];
+        arcLength[leg] = arcLength[from];
+        turnAngle[leg] = turnAngle[from];
+        legStartHeading[leg] = legStartHeading[from];
+        orderedHeading[leg] = orderedHeading[from];
+        legStarted[leg] = legStarted[from];
+        hardTurn[leg] = hardTurn[from];
+        firstPlot[leg] = firstPlot[from];
+        lastPlot[leg] = lastPlot[from];
+        for (int s = 0; s <= shipCount && s < kDivisionSlots; ++s) {
+            DivisionSlot& slot = slots[s];
+            slot.legStartX[leg] = slot.legStartX[from];
+            slot.legStartZ[leg] = slot.legStartZ[from];
+            slot.turnStartDistance[leg] = slot.turnStartDistance[from];
+            slot.turnEndDistance[leg] = slot.turnEndDistance[from];
+            slot.legStatus[leg] = slot.legStatus[from];
+            slot.steeringBreakdown[leg] = slot.steeringBreakdown[from];
+        }
+    }
+    legStarted[currentLeg] = 0;
+    firstPlot[currentLeg] = -1;
+    lastPlot[currentLeg] = -1;
+    currentLeg -= 1;
+}
+
+void DIVISION_C::CheckColumnFormation()
+{
+    int reference = static_cast<int>(slots[0].heading + 0.5f);
+    int axis = static_cast<int>(formationHeading + 0.5f);
+    int reciprocal = static_cast<int>(NormalizeAngleFloat(formationHeading - 180.0f) + 0.5f);
+    if (reference == axis || reference == reciprocal)
+        formation = FORMATION_COLUMN;
+}
+
+int DIVISION_C::DetachShipFromDivision(int k, float value, int courseMode, float speed, int leadTurnState,
+                                       int newMission, int newOrders)
+{
+    if (predictionMode)
+        return -1;
+    if (k < 1 || k > shipCount || k >= kDivisionSlots)
+        return -1;
+    GameWorld& w = game.world;
+    Ship* ship = w.GetShip(side, slots[k].shipIndex);
+    if (!ship)
+        return -1;
+
+    int newNumber = number;
+    if (shipCount > 1) {
+        int highest = -1;
+        for (const Ship* s : w.ships[side]) {
+            if (s && s->inUse && s->division > highest)
+                highest = s->division;
+        }
+        newNumber = highest + 1;
+        if (newNumber >= kDivisionsPerSide) {
+            LogError("Cannot detach ship. MAX_DIVISIONS exceeded.", "DetachShipFromDivision");
+            return -1;
+        }
+        w.divisionCount[side] += 1;
+        RecordReplayEvent(REPLAY_DETACHED, ship, nullptr);
+    }
+
+    restationFromScratch = ((k == 1 || k == shipCount) && slots[k].currentStation == slots[k].targetStation) ? 1 : 0;
+    int rememberedTurnState = slots[k].turnState;
+    int rememberedDirection = slots[k].activeTurnDirection;
+    uint8_t rememberedAI = aiControlled;
+    int rememberedMission = mission;
+    int rememberedOrders = orders;
+    // A one-ship division is set up again in place, so what it was doing is kept first.
+    bool hadStartedLeg0 = legStarted[0] != 0;
+    int rememberedStrategy = turnStrategy;
+    int rememberedLeg0Direction = turnDirection[0];
+    float rememberedReference = slots[0].heading;
+    ship->division = newNumber;
+
+    float heading;
+    if (shipCount > 1) {
+        heading = RemoveMember(k);
+    } else {
+        heading = slots[0].heading;
+        RemoveShipTurnPlot(k);
+    }
+
+    float newHeading = courseMode == 1 ? value : heading;
+    char newName[32];
+    snprintf(newName, sizeof newName, "Div %d", newNumber + 1);
+    DIVISION_C& fresh = divisions[side][newNumber];
+    fresh.Init(side, newNumber, newName, -1, FORMATION_LINE_OF_BEARING, newHeading, 0.0f);
+    if (shipCount == 0)
+        return newNumber == number ? -1 : newNumber;
+
+    fresh.aiControlled = rememberedAI;
+    fresh.mission = newMission == kMissionKeep ? rememberedMission : newMission;
+    fresh.orders = newOrders == kOrdersKeep ? rememberedOrders : newOrders;
+    if (speed >= 0.0f)
+        fresh.SetOrderedSpeed(speed);
+
+    if (fresh.CanAnyShipSteer()) {
+        if (courseMode == 2 || courseMode == 3) {
+            fresh.SetCourse(courseMode == 2 ? value : NormalizeAngleFloat(heading + value), false);
+            if (leadTurnState != 0)
+                fresh.slots[1].legStatus[0] = leadTurnState;
+        }
+    } else if (hadStartedLeg0) {
+        bool ordered = false;
+        if (rememberedStrategy == 1) {
+            fresh.SetCourse(NormalizeAngleFloat(rememberedReference + (rememberedLeg0Direction == 0 ? 5.0f : -5.0f)),
+                            false);
+            ordered = true;
+        } else if (rememberedTurnState == 2) {
+            fresh.SetCourse(NormalizeAngleFloat(fresh.slots[0].heading + (rememberedDirection == 0 ? 5.0f : -5.0f)),
+                            false);
+            ordered = true;
+        }
+        if (ordered)
+            fresh.slots[1].legStatus[0] = 2;
+    }
+
+    if (detachingShip && shipCount == 1 && legStarted[0] && newNumber != number) {
+        if (turnStrategy == 1) {
+            legStarted[0] = 0;
+            RemoveLegPlots(0);
+            if (formation != FORMATION_CONVOY) {
+                CheckColumnFormation();
+                ComputeStationOffsets();
+            }
+            turnAngle[0] = 0.0f;
+            if (!CanShipSteer(1)) {
+                SetCourse(NormalizeAngleFloat(slots[0].heading + (turnDirection[0] == 0 ? 5.0f : -5.0f)), false);
+                slots[1].legStatus[0] = 2;
+            }
+        } else {
+            RemoveLegPlots(0);
+            while (currentLeg > 0)
+                DropFirstLeg();
+            RemoveLegPlots(0);
+            legStarted[0] = 0;
+            int direction = slots[1].activeTurnDirection;
+            char ownName[32];
+            snprintf(ownName, sizeof ownName, "Div %d", number + 1);
+            Init(side, number, ownName, -1, FORMATION_LINE_OF_BEARING, slots[1].heading, 0.0f);
+            if (shipCount >= 1 && !CanShipSteer(1)) {
+                SetCourse(NormalizeAngleFloat(slots[1].heading + (direction == 0 ? 5.0f : -5.0f)), false);
+                slots[1].legStatus[0] = 2;
+            }
+        }
+    }
+    return newNumber == number ? -1 : newNumber;
+}
+
+int DetachShipFromItsDivision(Ship* ship, float value, int courseMode, float speed)
+{
+    if (!ship)
+        return -1;
+    for (int side = 0; side < 2; ++side) {
+        for (int d = 0; d < kDivisionsPerSide; ++d) {
+            DIVISION_C& division = divisions[side][d];
+            for (int m = 0; m < division.shipCount && m < kMaxDivisionShips; ++m) {
+                if (division.side != ship->side || division.slots[m + 1].shipIndex != ship->index)
+                    continue;
+                detachingShip = true;
+                int result = -1;
+                if (!(collisionDetach && division.aiControlled)) {
+                    result = division.DetachShipFromDivision(m + 1, value, courseMode, speed, 0, kMissionKeep,
+                                                             kOrdersKeep);
+                } else {
+                    // The line behind the collided ship breaks up, each ship turning away at random.
+                    int oldCount = division.shipCount;
+                    int j = 0;
+                    for (int member = oldCount - 1; member >= m; --member, ++j) {
+                        float turn = RandomNumber() * 100 / 32768 < 50 ? 30.0f : -30.0f;
+                        int number = division.DetachShipFromDivision(member + 1, turn, 3, speed, 0, kMissionKeep,
+                                                                     kOrdersKeep);
+                        if (j < kDivisionAIScheduleSize) {
+                            divisionAISchedule[j] = {side, number};
+                            divisionAIScheduleOrder[j] = j;
+                        }
+                        if (member == m)
+                            result = number;
+                    }
+                    divisionAIDecisionPosition = m + 1;
+                    divisionAIScheduleLength = oldCount + 1;
+                }
+                detachingShip = false;
+                return result;
+            }
+        }
+    }
+    return -1;
+}
