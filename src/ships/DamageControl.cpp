@@ -32,7 +32,8 @@ void Ship::DamageControl()
             step = 0;
     }
     float f = RepairSpeedFactor(side == game.world.playerSide, game.difficulty);
-    int q = static_cast<int>(f * 100.0f);
+    // In double, as the table's floats give 69 for 0.7 and 129 for 1.3.
+    int q = static_cast<int>(static_cast<double>(f) * 100.0);
     if (f < 1.0f) {
         if (RandomNumber() % 100 < 100 - q)
             step += 1;
