@@ -14,7 +14,7 @@ Engine3D::~Engine3D() = default;
 
 void VKTLIB::SetViewport(int left, int top, int right, int bottom)
 {
-    requestedView = Rect{left, top, right, bottom};
+    requestedView = Rect { left, top, right, bottom };
 }
 
 ErrorScreen::ErrorScreen() = default;
@@ -24,7 +24,9 @@ void ErrorScreen::ShowMessage(const char* text)
     platform::DebugOutput(text ? text : "");
 }
 
-void VKTLIB::ResetScene() {}
+void VKTLIB::ResetScene()
+{
+}
 
 bool IsGeneralPopupOpen()
 {

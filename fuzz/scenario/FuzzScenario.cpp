@@ -2,10 +2,6 @@
 // file) through the loader, and a loaded battle through a minute of steps.
 // The tables and master list are the test fixture's.
 
-#include <cstdlib>
-#include <string>
-#include <unistd.h>
-
 #include "campaign/MasterShipList.h"
 #include "core/BattleRunner.h"
 #include "core/Game.h"
@@ -13,6 +9,10 @@
 #include "fuzz/FuzzFile.h"
 #include "platform/Log.h"
 #include "platform/Time.h"
+
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -22,8 +22,8 @@ bool HullModel(const std::string&, int, std::vector<ModelPart>& parts)
     ModelPart hull;
     hull.name = "Hull";
     hull.hasMesh = true;
-    hull.meshMin = {-5.0f, -3.0f, -50.0f};
-    hull.meshMax = {5.0f, 8.0f, 50.0f};
+    hull.meshMin = { -5.0f, -3.0f, -50.0f };
+    hull.meshMax = { 5.0f, 8.0f, 50.0f };
     parts.push_back(hull);
     return true;
 }
@@ -40,8 +40,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     std::string source = __FILE__;
     std::string data = source.substr(0, source.rfind("/fuzz/")) + "/tests/fixtures/core/data";
     char here[4096];
-    if (!getcwd(here, sizeof here) || chdir(data.c_str()) != 0 || !game.world.LoadDataTables() ||
-        !LoadScenarioGeneratorMasterShipList() || chdir(here) != 0)
+    if (!getcwd(here, sizeof here) || chdir(data.c_str()) != 0 || !game.world.LoadDataTables()
+        || !LoadScenarioGeneratorMasterShipList() || chdir(here) != 0)
         std::abort();
     game.world.Create3DWorld();
     return 0;

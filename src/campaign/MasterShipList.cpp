@@ -1,15 +1,15 @@
 #include "campaign/MasterShipList.h"
 
+#include "core/Catalog.h"
+#include "core/DataTables.h"
+#include "core/Game.h"
+#include "core/Utilities.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
 #include <vector>
-
-#include "core/Catalog.h"
-#include "core/DataTables.h"
-#include "core/Game.h"
-#include "core/Utilities.h"
 
 MasterShipTable masterShipList[kNavies];
 bool masterShipListLoaded = false;
@@ -26,8 +26,8 @@ void CopyName(char (&field)[20], const char (&from)[20])
 
 int32_t ReadInt(const uint8_t* p)
 {
-    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                                static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
+    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8
+        | static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
 }
 
 bool ComesBefore(const MasterShip& a, const MasterShip& b)
@@ -82,8 +82,8 @@ bool ParseMasterShipList(const uint8_t* data, size_t size)
     }
     int version = ReadInt(data);
     if (version != kMasterListVersion) {
-        snprintf(text, sizeof text, "CampaignData.dat version %d  Game expecting version %d", version,
-                 kMasterListVersion);
+        snprintf(
+            text, sizeof text, "CampaignData.dat version %d  Game expecting version %d", version, kMasterListVersion);
         LogError(text, kReporter);
         return false;
     }

@@ -180,8 +180,9 @@ void ResolveDamagedShips()
             Ship* s = w.ships[side][i];
             if (!s || !s->inUse || s->controller == 2 || s->state == SHIPSTATE_SUNK)
                 continue;
-            int f = s->fireCount;
-            int q = f * f;
+            // The fire count comes from the scenario file too; its square must not overflow.
+            long long f = s->fireCount;
+            long long q = f * f;
             if (q > 0) {
                 int r = RandomNumber() % 100;
                 if (r < q) {
@@ -252,9 +253,9 @@ void EndBattle()
     DestroyOceanGrid();
     w.seconds = 0.0f;
     w.lastSecond = 59.0f;
-    w.sunriseHour = w.sunriseMinute = 0;
-    w.sunsetHour = w.sunsetMinute = 0;
-    w.startHour = w.startMinute = 0;
+    w.sunriseMinute = 0;
+    w.sunsetMinute = 0;
+    w.startMinute = 0;
     w.DeleteAllBlackSmoke(false);
     w.DeleteAllFires(false);
     w.DeleteAllHitExplosions(false);

@@ -1,27 +1,27 @@
 #include "core/DataTables.h"
 
+#include "platform/Files.h"
+#include "platform/Log.h"
+
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
 
-#include "platform/Files.h"
-#include "platform/Log.h"
-
 namespace {
 
-const char* const kHandlingClasses[10] = {"StandardTR", "SluggishBB", "StandardBB", "NimbleBB",   "SluggishCA",
-                                          "StandardCA", "NimbleCA",   "SluggishDD", "StandardDD", "NimbleDD"};
-const char* const kAccelerationClasses[10] = {"NormalTR", "SlowBB",   "NormalBB", "FastBB",   "SlowCA",
-                                              "NormalCA", "FastCA",   "SlowDD",   "NormalDD", "FastDD"};
+const char* const kHandlingClasses[10] = { "StandardTR", "SluggishBB", "StandardBB", "NimbleBB", "SluggishCA",
+    "StandardCA", "NimbleCA", "SluggishDD", "StandardDD", "NimbleDD" };
+const char* const kAccelerationClasses[10]
+    = { "NormalTR", "SlowBB", "NormalBB", "FastBB", "SlowCA", "NormalCA", "FastCA", "SlowDD", "NormalDD", "FastDD" };
 
 // Copies at most 31 characters into a 32-byte field; a longer text is cut and reported.
 void CopyField(char* field, const char* text, const char* path, int row)
 {
     size_t n = strlen(text);
     if (n >= kTableTextSize) {
-        platform::DebugPrintf("WARNING: %s row %d: text \"%s\" cut to %d characters\n", path, row, text,
-                              kTableTextSize - 1);
+        platform::DebugPrintf(
+            "WARNING: %s row %d: text \"%s\" cut to %d characters\n", path, row, text, kTableTextSize - 1);
         n = kTableTextSize - 1;
     }
     memset(field, 0, kTableTextSize);
@@ -39,7 +39,10 @@ void UnderscoresToBlanks(char* text)
 // Reads the next white-space separated item of the class table.
 class TokenReader {
 public:
-    explicit TokenReader(FILE* f) : file(f) {}
+    explicit TokenReader(FILE* f)
+        : file(f)
+    {
+    }
     bool Next(char* out, size_t size)
     {
         int c = fgetc(file);
@@ -70,7 +73,7 @@ bool IsYes(const char* text)
 
 int ShipTypeFromName(const char* text)
 {
-    static const char* const names[6] = {"BB", "BC", "CA", "CL", "DD", "TR"};
+    static const char* const names[6] = { "BB", "BC", "CA", "CL", "DD", "TR" };
     for (int i = 0; i < 6; ++i) {
         if (strcasecmp(text, names[i]) == 0)
             return i;
@@ -210,8 +213,7 @@ int ReadShipDataTable(FILE* file, ShipClassData* table, const char* path)
         text(r.reservedColumn91);
         integer(r.reservedColumn92);
         if (cut) {
-            platform::DebugPrintf("LoadShipDataTable() - %s row %d ends after %d of 92 columns\n", path, rows,
-                                  column);
+            platform::DebugPrintf("LoadShipDataTable() - %s row %d ends after %d of 92 columns\n", path, rows, column);
             return -1;
         }
         UnderscoresToBlanks(r.displayName);
@@ -220,8 +222,8 @@ int ReadShipDataTable(FILE* file, ShipClassData* table, const char* path)
         UnderscoresToBlanks(r.tertiaryGunKey);
         UnderscoresToBlanks(r.torpedoKey);
         if (r.torpedoMountCount < 0 || r.torpedoMountCount > 4) {
-            platform::DebugPrintf("WARNING: %s row %d: torpedo mount count %d kept within 0..4\n", path, rows,
-                                  r.torpedoMountCount);
+            platform::DebugPrintf(
+                "WARNING: %s row %d: torpedo mount count %d kept within 0..4\n", path, rows, r.torpedoMountCount);
             r.torpedoMountCount = r.torpedoMountCount < 0 ? 0 : 4;
         }
     }
@@ -276,8 +278,8 @@ int ReadGunTable(FILE* file, GunData* table, const char* path)
         CopyField(g.name, fields[0], path, rows);
         CopyField(g.shortName, count > 1 ? fields[1] : "", path, rows);
         CopyField(g.key, count > 2 ? fields[2] : "", path, rows);
-        float* numbers[9] = {&g.maxElevation, &g.muzzleVelocity, &g.maxRange,     &g.elevationRate, &g.reloadTime,
-                             &g.reservedColumn9, &g.trainingRate, &g.damage, &g.penetration};
+        float* numbers[9] = { &g.maxElevation, &g.muzzleVelocity, &g.maxRange, &g.elevationRate, &g.reloadTime,
+            &g.reservedColumn9, &g.trainingRate, &g.damage, &g.penetration };
         for (int i = 0; i < 9; ++i)
             *numbers[i] = (3 + i < count) ? strtof(fields[3 + i], nullptr) : 0.0f;
         ++rows;

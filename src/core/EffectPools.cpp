@@ -1,7 +1,7 @@
 #include "core/Game.h"
-#include <new>
-
 #include "ships/PendingShipWork.h"
+
+#include <new>
 
 namespace {
 // The entry a pool hands out: count - 1, never past the half's last entry.
@@ -111,8 +111,8 @@ bool GameWorld::Release3DWorld()
 MUZZLEFLASH* GameWorld::NextCannonFire(bool viewer)
 {
     if (viewer)
-        return TakeEntry(viewerCannonFireCount, viewerCannonFire, kViewerCannonFireEntries,
-                         "VIEWER CANNONFIRE COUNT EXCEEDS LIMIT");
+        return TakeEntry(
+            viewerCannonFireCount, viewerCannonFire, kViewerCannonFireEntries, "VIEWER CANNONFIRE COUNT EXCEEDS LIMIT");
     return TakeEntry(cannonFireCount, cannonFire, kCannonFireEntries, "CANNONFIRE COUNT EXCEEDS LIMIT");
 }
 
@@ -127,9 +127,9 @@ DestroyedTurret* GameWorld::NextDestroyedTurret(bool viewer)
 {
     if (viewer)
         return TakeEntry(viewerDestroyedTurretCount, viewerDestroyedTurrets, kViewerDestroyedTurretEntries,
-                         "VIEWER DESTROYED TURRET COUNT EXCEEDS LIMIT");
-    return TakeEntry(destroyedTurretCount, destroyedTurrets, kDestroyedTurretEntries,
-                     "DESTROYED TURRET COUNT EXCEEDS LIMIT");
+            "VIEWER DESTROYED TURRET COUNT EXCEEDS LIMIT");
+    return TakeEntry(
+        destroyedTurretCount, destroyedTurrets, kDestroyedTurretEntries, "DESTROYED TURRET COUNT EXCEEDS LIMIT");
 }
 
 void GameWorld::ResetCannonFire(bool viewer)

@@ -1,18 +1,18 @@
 #include "core/Game.h"
 
-#include <cmath>
-#include <cstdio>
-#include <cstring>
-#include <set>
-#include <string>
-#include <vector>
-
 #include "divisions/Division.h"
 #include "engine/ErrorScreen.h"
 #include "engine/GeneralPopup.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
 #include "platform/Time.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
 
 Game game;
 
@@ -33,8 +33,8 @@ void Game::ReadIniSwitches(const char* path)
             return;
         }
     }
-    uint8_t* targets[9] = {&showTitleSwitch, &iniSwitch2,  &iniSwitch3,  &hoverHelp, &frameRateSwitch,
-                           &balancingLogSwitch, &iniSwitch7, &iniSwitch8, &iniSwitch9};
+    uint8_t* targets[9] = { &showTitleSwitch, &iniSwitch2, &iniSwitch3, &hoverHelp, &frameRateSwitch,
+        &balancingLogSwitch, &iniSwitch7, &iniSwitch8, &iniSwitch9 };
     for (uint8_t* target : targets) {
         if (!fgets(line, sizeof line, file))
             break;

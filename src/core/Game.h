@@ -3,13 +3,13 @@
 // state of the battle screen, the flags that end a battle or the program, the
 // switches of the engine ini file and the frame timer.
 
-#include <cstdint>
-#include <set>
-#include <string>
-
 #include "core/GameWorld.h"
 #include "core/ServiceStandIns.h"
 #include "engine/VKTLIB.h"
+
+#include <cstdint>
+#include <set>
+#include <string>
 
 struct GameSettings {
     int32_t gameSpeed = 0; // 0 NORMAL, 1 FAST, 2 FASTER, 3 TURBO (4 and 5 unoffered)
@@ -106,8 +106,8 @@ public:
     float keyRepeatTimers[256] = {};
     float clickLatch = 0.0f;
     float rightClickLatch = 0.0f;
-    uint8_t applicationGuid[16] = {0x54, 0x4d, 0x61, 0x63, 0x68, 0x69, 0x61, 0x01,
-                                   0x9b, 0x3e, 0x41, 0x5c, 0x27, 0xd0, 0x6f, 0x12};
+    uint8_t applicationGuid[16]
+        = { 0x54, 0x4d, 0x61, 0x63, 0x68, 0x69, 0x61, 0x01, 0x9b, 0x3e, 0x41, 0x5c, 0x27, 0xd0, 0x6f, 0x12 };
 
     // Run flags
     uint8_t quitRequested = 0;
@@ -128,7 +128,8 @@ public:
     int divisionTextures[4] = {};
     uint8_t singleDivisionMode = 0;
     uint8_t cloudPreference = 1;
-    uint8_t preferenceBytes[4] = {0, 1, 1, 0};
+    uint8_t preferenceBytes[4] = { 0, 1, 1, 0 };
+    uint8_t gameMessageText = 1; // reports shown on screen (the Game preference page)
     uint8_t multiplayerLobby = 0;
     uint8_t campaignBattle = 0;
     uint8_t restrictedVisibility = 0;
@@ -160,6 +161,9 @@ public:
     // Totals of the last scoring, read by a campaign after a battle
     float playerVictoryPoints = 0.0f;
     float enemyVictoryPoints = 0.0f;
+
+    // One of four impact sounds at a ship hit by a shell; nothing when quiet.
+    void PlayShellHitSound(Ship* ship, bool quiet);
 
 private:
     bool LoadScenarioFile(const char* path);

@@ -1,9 +1,5 @@
 #include "core/GameWorld.h"
 
-#include <cmath>
-#include <cstring>
-#include <strings.h>
-
 #include "core/Game.h"
 #include "core/Replay.h"
 #include "core/Utilities.h"
@@ -11,6 +7,10 @@
 #include "divisions/DivisionAI.h"
 #include "platform/Log.h"
 #include "ships/PendingShipWork.h"
+
+#include <cmath>
+#include <cstring>
+#include <strings.h>
 
 float lodNearDistance = 150.0f;
 float lodMiddleDistance = 750.0f;
@@ -263,12 +263,12 @@ bool GameWorld::Update(float dt)
                 Ship* lead = GetShip(side, division.GetMemberShipIndex(0));
                 for (int g = 0; g < 4 && lead; ++g) {
                     uint8_t control = g == 0 ? lead->mainDivisionControl
-                                      : g == 1 ? lead->secondaryDivisionControl
-                                               : lead->illuminationDivisionControl;
-                    int mode = g == 0   ? lead->mainTargetMode
-                               : g == 1 ? lead->secondaryTargetMode
-                               : g == 2 ? lead->searchlightTargetMode
-                                        : lead->starShellTargetMode;
+                        : g == 1             ? lead->secondaryDivisionControl
+                                             : lead->illuminationDivisionControl;
+                    int mode = g == 0 ? lead->mainTargetMode
+                        : g == 1      ? lead->secondaryTargetMode
+                        : g == 2      ? lead->searchlightTargetMode
+                                      : lead->starShellTargetMode;
                     if (control && mode == 3 && division.DivisionNeedsTargets(g))
                         division.DistributeFire(g);
                 }
@@ -328,8 +328,8 @@ bool GameWorld::Update(float dt)
             const DIVISION_C& division = divisions[side][d];
             for (int m = 0; m < division.GetShipCount() && m < kMaxDivisionShips; ++m) {
                 Ship* ship = GetShip(side, division.GetMemberShipIndex(m));
-                if (!ship || !ship->inUse || ship->state == SHIPSTATE_SINKING || ship->state == SHIPSTATE_SUNK ||
-                    ship->state == SHIPSTATE_DISENGAGED)
+                if (!ship || !ship->inUse || ship->state == SHIPSTATE_SINKING || ship->state == SHIPSTATE_SUNK
+                    || ship->state == SHIPSTATE_DISENGAGED)
                     continue;
                 ship->SelectLOD();
                 ship->GetCurrentLOD()->Update();

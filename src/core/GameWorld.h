@@ -5,12 +5,12 @@
 // It lives inside the one Game object for the whole run; a battle fills it and
 // empties it again.
 
-#include <cstdint>
-
 #include "core/DataTables.h"
 #include "core/SceneStandIns.h"
 #include "ships/Ship.h"
 #include "ships/TorpedoData.h"
+
+#include <cstdint>
 
 constexpr int kCannonFireEntries = 560;
 constexpr int kViewerCannonFireEntries = 40;
@@ -52,7 +52,7 @@ public:
     bool IsShipUnseenBySide(int side, int targetSide, int targetIndex) const;
     void UpdateDetectionLevels();
     Ship* PlaceShip(const char* meshFolder, float x, float y, float z, float heading, float speedMs, int side,
-                    const char* className, int division, bool flagship, const char* shipName, float spacingYards);
+        const char* className, int division, bool flagship, const char* shipName, float spacingYards);
 
     // 3D world and effect pools
     bool Create3DWorld();
@@ -94,7 +94,7 @@ public:
     int gunCount = 0;
 
     // Shared textures
-    int sharedTextures[4] = {-1, -1, -1, -1};
+    int sharedTextures[4] = { -1, -1, -1, -1 };
 
     // 3D world objects
     OCEAN* ocean = nullptr;
@@ -169,7 +169,7 @@ public:
     char briefings[2][kScenarioTextSize] = {};
     char victoryConditions[2][kScenarioTextSize] = {};
     char victoryPointMods[kScenarioTextSize] = {};
-    float victoryMods[2] = {1.0f, 1.0f};
+    float victoryMods[2] = { 1.0f, 1.0f };
     int airSuperiority = 0;
     char location[kScenarioTextSize] = {};
 
@@ -193,7 +193,7 @@ public:
     Ship* ships[2][kShipsPerSide] = {};
     int visibleToPlayer[2][kShipsPerSide] = {};
     int divisionCount[2] = {};
-    int sideNavy[2] = {-1, -1};
+    int sideNavy[2] = { -1, -1 };
     int sightingHoldOff[2][kShipsPerSide] = {};
 
     float autosaveTimer = 0.0f;

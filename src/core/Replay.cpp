@@ -1,13 +1,13 @@
 #include "core/Replay.h"
 
-#include <cstdio>
-#include <string>
-
 #include "core/Compressor.h"
 #include "core/Game.h"
 #include "core/Utilities.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
+
+#include <cstdio>
+#include <string>
 
 uint8_t replayRecording = 0;
 ReplayRecord replayBuffer[kReplayBufferRecords];
@@ -20,7 +20,7 @@ bool AppendBuffer()
     FILE* file = platform::OpenFile("Replay.dat", "ab");
     if (!file) {
         LogError("Can't open file \"Replay.dat\".  Replay data collection and viewing has been disabled.",
-                 "_TimeToWriteTheReplayFileCheck()");
+            "_TimeToWriteTheReplayFileCheck()");
         replayRecording = 0;
         return false;
     }
@@ -29,7 +29,7 @@ bool AppendBuffer()
     bool ok = written == static_cast<size_t>(replayCount) && closed;
     if (!ok) {
         LogError("Can't write file \"Replay.dat\".  Replay data collection and viewing has been disabled.",
-                 "_TimeToWriteTheReplayFileCheck()");
+            "_TimeToWriteTheReplayFileCheck()");
         replayRecording = 0;
         return false;
     }

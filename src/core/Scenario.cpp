@@ -3,10 +3,6 @@
 // against the room the battle has; a file that breaks a limit is refused
 // with one diagnostic line and leaves the battle empty.
 
-#include <cstdio>
-#include <cstring>
-#include <strings.h>
-
 #include "core/Game.h"
 #include "core/IniFile.h"
 #include "core/Utilities.h"
@@ -16,18 +12,25 @@
 #include "ships/Crew.h"
 #include "ships/PendingShipWork.h"
 
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+
 namespace {
 
 constexpr int kScratchSize = 480;
 constexpr int kMaxDivisionsInFile = 2 * kDivisionsPerSide;
 
-const char* const kMonths[12] = {"January", "February", "March",     "April",   "May",      "June",
-                                 "July",    "August",   "September", "October", "November", "December"};
+const char* const kMonths[12] = { "January", "February", "March", "April", "May", "June", "July", "August", "September",
+    "October", "November", "December" };
 
 // Reads keys of the selected group into their targets; an absent key leaves the target as it was.
 class ScenarioReader {
 public:
-    explicit ScenarioReader(const char* path) : ini(path) {}
+    explicit ScenarioReader(const char* path)
+        : ini(path)
+    {
+    }
     bool Group(const char* name) { return ini.SelectGroup(name); }
     bool Int(const char* key, int& v) { return ini.GetInt(key, v); }
     bool Float(const char* key, float& v) { return ini.GetFloat(key, v); }
@@ -70,12 +73,17 @@ int SeaStateThreshold(int shipType)
 {
     switch (shipType) {
     case SHIP_BB:
-    case SHIP_BC: return 5;
-    case SHIP_CA: return 4;
-    case SHIP_CL: return 3;
+    case SHIP_BC:
+        return 5;
+    case SHIP_CA:
+        return 4;
+    case SHIP_CL:
+        return 3;
     case SHIP_DD:
-    case SHIP_TR: return 2;
-    default: return 0;
+    case SHIP_TR:
+        return 2;
+    default:
+        return 0;
     }
 }
 
@@ -247,6 +255,8 @@ bool Game::LoadScenarioFile(const char* path)
         const char* prefix = side == 0 ? "BLUEBRIEFING" : "REDBRIEFING";
         snprintf(scratchShared, sizeof scratchShared, "%s_LINECNT", prefix);
         file.Int(scratchShared, scratchInt);
+        if (scratchInt >= kScenarioTextSize)
+            return refuse("a briefing has more lines than its text can hold");
         w.briefings[side][0] = '\0';
         for (int i = 0; i < scratchInt; ++i) {
             snprintf(scratchShared, sizeof scratchShared, "%s_LINE%d", prefix, i);
@@ -324,7 +334,7 @@ bool Game::LoadScenarioFile(const char* path)
     if (divisionTotal < 0 || divisionTotal > kMaxDivisionsInFile)
         return refuse("DIVISIONCNT is outside 0 to 28");
 
-    int sideDivisions[2] = {0, 0};
+    int sideDivisions[2] = { 0, 0 };
     uint8_t encumbered = 0;
     int formation = FORMATION_COLUMN;
     float formationHeading = 0.0f;
@@ -378,7 +388,7 @@ bool Game::LoadScenarioFile(const char* path)
             file.Text("TYPE", scratchType);
             file.Text("CLASS", scratchClass);
             if (file.Text("NAVY", scratchShared)) {
-                static const char* const navies[4] = {"USN", "RN", "KM", "IJN"};
+                static const char* const navies[4] = { "USN", "RN", "KM", "IJN" };
                 for (int n = 0; n < 4; ++n) {
                     if (strcmp(scratchShared, navies[n]) == 0)
                         navyCode = n;
@@ -396,14 +406,14 @@ bool Game::LoadScenarioFile(const char* path)
                 return refuse("a ship TYPE is longer than 6 characters");
             if (!w.FindClass(scratchClass)) {
                 platform::DebugPrintf("Game::LoadScenario() - ship \"%s\": class \"%s\" is not in the class table\n",
-                                      scratchName, scratchClass);
+                    scratchName, scratchClass);
                 return refuse("a ship class is not in the class table");
             }
             char upperName[32];
             snprintf(upperName, sizeof upperName, "%s", scratchName);
             UpperCase(upperName);
             Ship* ship = w.PlaceShip("Meshes", position[0], position[1], position[2], formationHeading, speedMs, side,
-                                     scratchClass, number, j == flagshipIndex, upperName, formationSpacing);
+                scratchClass, number, j == flagshipIndex, upperName, formationSpacing);
             if (!ship)
                 return refuse("a ship could not be set up from its class");
             const ShipClassData& cls = ship->ClassData();
@@ -423,11 +433,11 @@ bool Game::LoadScenarioFile(const char* path)
             ship->crewFatigue = ParseCrewFatigue(scratchCrew);
             file.Text("NIGHTTRAINING", scratchCrew);
             ship->nightTraining = ParseNightTraining(scratchCrew);
-            int seaBonus = (w.seaState - SeaStateThreshold(ship->shipType)) * 10;
+            long long seaBonus = (static_cast<long long>(w.seaState) - SeaStateThreshold(ship->shipType)) * 10;
             seaBonus = seaBonus < 0 ? 0 : seaBonus > 60 ? 60 : seaBonus;
-            ship->crewEfficiency = static_cast<float>(120 - CrewQualityModifier(ship->crewQuality) -
-                                                      CrewFatigueModifier(ship->crewFatigue) + seaBonus) /
-                                   100.0f;
+            ship->crewEfficiency = static_cast<float>(120 - CrewQualityModifier(ship->crewQuality)
+                                       - CrewFatigueModifier(ship->crewFatigue) + seaBonus)
+                / 100.0f;
             ship->speed = speedMs;
             ship->orderedSpeed = speedMs;
             ship->formationSpacing = spacingMetres;
@@ -439,8 +449,8 @@ bool Game::LoadScenarioFile(const char* path)
             file.Int("PROPULSIONSYSTEMDAMAGE", ship->propulsionDamage);
             ship->propulsionRepairing = 0;
             ship->propulsionRepairTime = 0.0f;
-            if (file.Text("MANUEVERSYSTEMDIRECTION", scratchText) &&
-                !CopyChecked(ship->rudderJamText, sizeof ship->rudderJamText, scratchText))
+            if (file.Text("MANUEVERSYSTEMDIRECTION", scratchText)
+                && !CopyChecked(ship->rudderJamText, sizeof ship->rudderJamText, scratchText))
                 return refuse("MANUEVERSYSTEMDIRECTION is longer than 31 characters");
             file.Int("MANUEVERSYSTEMDAMAGE", ship->steeringDamage);
             ship->steeringRepairing = 0;
@@ -502,9 +512,9 @@ bool Game::LoadScenarioFile(const char* path)
             }
 
             // Secondary groups: the class lists fore, aft, port, starboard; the ship holds port, starboard, fore, aft.
-            static const char* const groupKeys[4] = {"SECONDARYGUNSFORECNT", "SECONDARYGUNSAFTCNT",
-                                                     "SECONDARYGUNSPORTCNT", "SECONDARYGUNSSTBCNT"};
-            static const int groupSide[4] = {2, 3, 0, 1};
+            static const char* const groupKeys[4]
+                = { "SECONDARYGUNSFORECNT", "SECONDARYGUNSAFTCNT", "SECONDARYGUNSPORTCNT", "SECONDARYGUNSSTBCNT" };
+            static const int groupSide[4] = { 2, 3, 0, 1 };
             for (int g = 0; g < 4; ++g) {
                 int classCount = cls.secondaryMounts[g];
                 int working = classCount;
@@ -553,16 +563,16 @@ bool Game::LoadScenarioFile(const char* path)
             file.Int("MAGBHE", ship->magazineB.heRounds);
             file.Int("MAGBAP", ship->magazineB.apRounds);
             file.Int("MAGBCOM", ship->magazineB.comRounds);
-            ship->mainRoundsTotal = ship->magazineA.heRounds + ship->magazineA.apRounds + ship->magazineA.comRounds +
-                                    ship->magazineB.heRounds + ship->magazineB.apRounds + ship->magazineB.comRounds;
+            ship->mainRoundsTotal = ship->magazineA.heRounds + ship->magazineA.apRounds + ship->magazineA.comRounds
+                + ship->magazineB.heRounds + ship->magazineB.apRounds + ship->magazineB.comRounds;
             ship->mainTargets[0] = ship->mainTargets[1] = nullptr;
             ship->lightGuns = cls.tertiaryGunCount;
         }
 
         // A flagship index past the division's ships names no guide.
         int guide = flagship < shipsInDivision ? flagship + shipsBefore : -1;
-        if (!divisions[side][number].Init(side, number, divisionName, guide, formation, formationHeading,
-                                          formationSpacing))
+        if (!divisions[side][number].Init(
+                side, number, divisionName, guide, formation, formationHeading, formationSpacing))
             return refuse("a ship of a division is missing from the master ship list");
     }
 

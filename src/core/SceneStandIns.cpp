@@ -1,11 +1,11 @@
 #include "core/SceneStandIns.h"
 
+#include "scene/Z3dFile.h"
+#include "ships/Ship.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-
-#include "scene/Z3dFile.h"
-#include "ships/Ship.h"
 
 namespace standin {
 
@@ -78,8 +78,12 @@ int MoonCount()
     return static_cast<int>(Moons().size());
 }
 
-void UpdateOceanGrid(float) {}
-void DestroyOceanGrid() {}
+void UpdateOceanGrid(float)
+{
+}
+void DestroyOceanGrid()
+{
+}
 
 // ---- models ----
 
@@ -95,15 +99,15 @@ bool ReadZ3dModel(const std::string& path, int, std::vector<ModelPart>& parts)
         const Z3dPart& source = file.Part(i);
         ModelPart part;
         part.name = source.name;
-        part.position = i == 0 ? Vec3{} : file.OffsetFromRoot(i);
+        part.position = i == 0 ? Vec3 {} : file.OffsetFromRoot(i);
         if (!source.isDummy && !source.vertices.empty()) {
             part.hasMesh = true;
             part.meshMin = part.meshMax = source.vertices[0];
             for (const Vec3& v : source.vertices) {
-                part.meshMin = {std::min(part.meshMin.x, v.x), std::min(part.meshMin.y, v.y),
-                                std::min(part.meshMin.z, v.z)};
-                part.meshMax = {std::max(part.meshMax.x, v.x), std::max(part.meshMax.y, v.y),
-                                std::max(part.meshMax.z, v.z)};
+                part.meshMin
+                    = { std::min(part.meshMin.x, v.x), std::min(part.meshMin.y, v.y), std::min(part.meshMin.z, v.z) };
+                part.meshMax
+                    = { std::max(part.meshMax.x, v.x), std::max(part.meshMax.y, v.y), std::max(part.meshMax.z, v.z) };
             }
         }
         parts.push_back(part);
@@ -141,7 +145,7 @@ void SPATIALOBJECT::Destructor()
     parts.clear();
     loadedFrom.clear();
     for (Vec3& c : corners)
-        c = Vec3{};
+        c = Vec3 {};
 }
 
 int SPATIALOBJECT::FindPart(const char* name) const
@@ -186,31 +190,31 @@ int SPATIALOBJECT::AddPart(const ModelPart& part)
 
 void SPATIALOBJECT::ComputeBounds()
 {
-    Vec3 lo{0, 0, 0}, hi{0, 0, 0};
+    Vec3 lo { 0, 0, 0 }, hi { 0, 0, 0 };
     bool any = false;
     for (size_t i = 0; i < parts.size(); ++i) {
         const ModelPart& p = parts[i];
         if (!p.hasMesh)
             continue;
         // Parts below the root are placed by their offsets; the root's own position is the ship's.
-        Vec3 offset = i == 0 ? Vec3{} : p.position;
-        Vec3 a{p.meshMin.x + offset.x, p.meshMin.y + offset.y, p.meshMin.z + offset.z};
-        Vec3 b{p.meshMax.x + offset.x, p.meshMax.y + offset.y, p.meshMax.z + offset.z};
+        Vec3 offset = i == 0 ? Vec3 {} : p.position;
+        Vec3 a { p.meshMin.x + offset.x, p.meshMin.y + offset.y, p.meshMin.z + offset.z };
+        Vec3 b { p.meshMax.x + offset.x, p.meshMax.y + offset.y, p.meshMax.z + offset.z };
         if (!any) {
             lo = a;
             hi = b;
             any = true;
         } else {
-            lo = {std::min(lo.x, a.x), std::min(lo.y, a.y), std::min(lo.z, a.z)};
-            hi = {std::max(hi.x, b.x), std::max(hi.y, b.y), std::max(hi.z, b.z)};
+            lo = { std::min(lo.x, a.x), std::min(lo.y, a.y), std::min(lo.z, a.z) };
+            hi = { std::max(hi.x, b.x), std::max(hi.y, b.y), std::max(hi.z, b.z) };
         }
     }
-    corners[0] = {lo.x, lo.y, hi.z};
-    corners[1] = {hi.x, lo.y, hi.z};
-    corners[2] = {hi.x, lo.y, lo.z};
-    corners[3] = {lo.x, lo.y, lo.z};
+    corners[0] = { lo.x, lo.y, hi.z };
+    corners[1] = { hi.x, lo.y, hi.z };
+    corners[2] = { hi.x, lo.y, lo.z };
+    corners[3] = { lo.x, lo.y, lo.z };
     for (int i = 0; i < 4; ++i)
-        corners[4 + i] = {corners[i].x, hi.y, corners[i].z};
+        corners[4 + i] = { corners[i].x, hi.y, corners[i].z };
 }
 
 // ---- transient effect lists ----
@@ -250,7 +254,7 @@ Splash::~Splash()
 void Splash::Start(int size, float x, float y, float z)
 {
     sizeClass = size;
-    position = {x, y, z};
+    position = { x, y, z };
     age = 0.0f;
 }
 void UpdateSplashes(float dt)
@@ -271,10 +275,18 @@ int SplashCount()
     return static_cast<int>(List<Splash>().size());
 }
 
-void UpdateTracers(float) {}
-void DestroyTracers() {}
-void UpdateFlares(float) {}
-void DestroyAllFlares() {}
+void UpdateTracers(float)
+{
+}
+void DestroyTracers()
+{
+}
+void UpdateFlares(float)
+{
+}
+void DestroyAllFlares()
+{
+}
 
 HITEXPLOSION::HITEXPLOSION()
 {
@@ -384,8 +396,8 @@ void SMOKESCREEN::UpdateAll(float dt)
     auto& puffs = PuffList();
     for (SmokePuff& p : puffs)
         p.age += dt;
-    puffs.erase(std::remove_if(puffs.begin(), puffs.end(), [](const SmokePuff& p) { return p.age > kPuffLife; }),
-                puffs.end());
+    puffs.erase(
+        std::remove_if(puffs.begin(), puffs.end(), [](const SmokePuff& p) { return p.age > kPuffLife; }), puffs.end());
 }
 
 void SMOKESCREEN::DestroyAll()
@@ -395,7 +407,7 @@ void SMOKESCREEN::DestroyAll()
 
 void SMOKESCREEN::AddPuff(const Vec3& position)
 {
-    PuffList().push_back(SmokePuff{position, 0.0f});
+    PuffList().push_back(SmokePuff { position, 0.0f });
 }
 
 const std::vector<SmokePuff>& SMOKESCREEN::Puffs()

@@ -5,12 +5,12 @@
 // reads (smoke-screen puffs, searchlights, smoke generators). Drawing belongs
 // to the scene subsystem, which replaces these classes as it lands.
 
+#include "platform/Types.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
-
-#include "platform/Types.h"
 
 class Ship;
 
@@ -32,7 +32,7 @@ public:
     bool Contains(const SceneObject* object) const;
     int ObjectCount() const { return static_cast<int>(objects.size()); }
     void SetTimeOfDay(int hour, int minute, class OCEAN* ocean, class SKY* sky, class LIGHT* sun, class LIGHT* ambient,
-                      class MOON* moon, int lightLevel);
+        class MOON* moon, int lightLevel);
     int timeOfDayCalls = 0;
     int lastLightLevel = -1;
 
@@ -44,8 +44,14 @@ SCENE* GetScene();
 
 class LIGHT : public SceneObject {
 public:
-    LIGHT(int type, int red, int green, int blue) : type(type), red(red), green(green), blue(blue) {}
-    void Update() {}
+    LIGHT(int type, int red, int green, int blue)
+        : type(type)
+        , red(red)
+        , green(green)
+        , blue(blue)
+    {
+    }
+    void Update() { }
     int type;
     int red, green, blue;
     float yaw = 0.0f;
@@ -65,7 +71,10 @@ int MoonCount();
 
 class OCEAN : public SceneObject {
 public:
-    explicit OCEAN(float scale) : scale(scale) {}
+    explicit OCEAN(float scale)
+        : scale(scale)
+    {
+    }
     float scale;
 };
 
@@ -85,7 +94,7 @@ struct ModelPart {
     float pitch = 0.0f;
     float roll = 0.0f;
     bool shown = true;
-    Vec3 frameScale{1.0f, 1.0f, 1.0f};
+    Vec3 frameScale { 1.0f, 1.0f, 1.0f };
     bool hasMesh = false;
     Vec3 meshMin; // mesh bounds in the part's own frame
     Vec3 meshMax;
@@ -98,8 +107,8 @@ public:
     // Reads the model; a missing file is not fatal (the model stays empty, false is returned).
     bool Load(const std::string& path, LIGHT* light, int variant);
     void Destructor();
-    void Update() {}
-    void UpdatePart(int) {}
+    void Update() { }
+    void UpdatePart(int) { }
     int FindPart(const char* name) const;
     void HidePart(int index);
     void HidePart(const char* name);
@@ -141,7 +150,7 @@ class Splash {
 public:
     Splash();
     ~Splash();
-    void LoadTexture() {}
+    void LoadTexture() { }
     void Start(int sizeClass, float x, float y, float z);
     int sizeClass = 0;
     Vec3 position;
@@ -160,7 +169,7 @@ class HITEXPLOSION {
 public:
     HITEXPLOSION();
     ~HITEXPLOSION();
-    void Initialize(float) {}
+    void Initialize(float) { }
     float age = 0.0f;
 };
 void UpdateHitExplosions(float dt);
@@ -171,10 +180,10 @@ class EXPLOSION {
 public:
     EXPLOSION();
     ~EXPLOSION();
-    void Init() {}
+    void Init() { }
     void Start() { active = true; }
     void Stop(int) { active = false; }
-    void Update(const Vec3&, float) {}
+    void Update(const Vec3&, float) { }
     bool active = false;
 };
 void DestroyAllExplosions();
@@ -187,7 +196,7 @@ public:
     void Init(float scale) { this->scale = scale; }
     void Start() { active = true; }
     void Stop(int) { active = false; }
-    void Update(const Vec3&, float) {}
+    void Update(const Vec3&, float) { }
     float scale = 1.0f;
     bool active = false;
 };
@@ -196,17 +205,17 @@ int BlackSmokeCount();
 
 class FUNNELSMOKE {
 public:
-    void Reset() {}
-    void HideAll() {}
-    void Update(const Vec3&, float, float, float) {}
+    void Reset() { }
+    void HideAll() { }
+    void Update(const Vec3&, float, float, float) { }
 };
 
 class WAKE {
 public:
     void Init(float topSpeedMs) { topSpeed = topSpeedMs; }
     void SetVisible(bool on) { visible = on; }
-    void Update(float) {}
-    void Release() {}
+    void Update(float) { }
+    void Release() { }
     float topSpeed = 0.0f;
     bool visible = true;
 };
@@ -240,7 +249,7 @@ const std::vector<SmokePuff>& Puffs();
 class SEARCHLIGHT : public SceneObject {
 public:
     void SetOn(bool lit);
-    void Update(float) {}
+    void Update(float) { }
     uint8_t on = 0;
     float bearing = 0.0f;
     float elevation = 0.0f;
@@ -249,52 +258,52 @@ public:
 
 class RUNNINGLIGHT : public SceneObject {
 public:
-    void Init() {}
+    void Init() { }
     void Show(bool shown);
-    void Update(float) {}
+    void Update(float) { }
     Vec3 position;
     bool shown = false;
 };
 
 } // namespace standin
 
-using standin::SceneObject;
-using standin::GetScene;
-using standin::MOON;
-using standin::DeleteAllMoons;
-using standin::MoonCount;
-using standin::OCEAN;
-using standin::SKY;
-using standin::UpdateOceanGrid;
-using standin::DestroyOceanGrid;
-using standin::ModelPart;
-using standin::SPATIALOBJECT;
-using standin::ModelSource;
-using standin::SetModelSource;
-using standin::MUZZLEFLASH;
-using standin::SINKEFFECT;
-using standin::Splash;
-using standin::UpdateSplashes;
-using standin::DestroyAllSplashes;
-using standin::SplashCount;
-using standin::UpdateTracers;
-using standin::DestroyTracers;
-using standin::UpdateFlares;
-using standin::DestroyAllFlares;
-using standin::HITEXPLOSION;
-using standin::UpdateHitExplosions;
-using standin::DestroyAllHitExplosions;
-using standin::HitExplosionCount;
-using standin::EXPLOSION;
-using standin::DestroyAllExplosions;
-using standin::ExplosionCount;
 using standin::BLACKSMOKE;
-using standin::DestroyAllBlackSmoke;
 using standin::BlackSmokeCount;
+using standin::DeleteAllMoons;
+using standin::DestroyAllBlackSmoke;
+using standin::DestroyAllExplosions;
+using standin::DestroyAllFlares;
+using standin::DestroyAllHitExplosions;
+using standin::DestroyAllSplashes;
+using standin::DestroyOceanGrid;
+using standin::DestroyTracers;
+using standin::EXPLOSION;
+using standin::ExplosionCount;
 using standin::FUNNELSMOKE;
-using standin::WAKE;
-using standin::SmokePuff;
-using standin::SMOKEGENERATOR;
-using standin::SEARCHLIGHT;
+using standin::GetScene;
+using standin::HITEXPLOSION;
+using standin::HitExplosionCount;
+using standin::ModelPart;
+using standin::ModelSource;
+using standin::MOON;
+using standin::MoonCount;
+using standin::MUZZLEFLASH;
+using standin::OCEAN;
 using standin::RUNNINGLIGHT;
+using standin::SceneObject;
+using standin::SEARCHLIGHT;
+using standin::SetModelSource;
+using standin::SINKEFFECT;
+using standin::SKY;
+using standin::SMOKEGENERATOR;
+using standin::SmokePuff;
+using standin::SPATIALOBJECT;
+using standin::Splash;
+using standin::SplashCount;
+using standin::UpdateFlares;
+using standin::UpdateHitExplosions;
+using standin::UpdateOceanGrid;
+using standin::UpdateSplashes;
+using standin::UpdateTracers;
+using standin::WAKE;
 namespace SMOKESCREEN = standin::SMOKESCREEN;

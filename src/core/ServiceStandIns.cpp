@@ -1,8 +1,8 @@
 #include "core/ServiceStandIns.h"
 
-#include <cstring>
-
 #include "platform/Log.h"
+
+#include <cstring>
 
 namespace standin {
 
@@ -13,7 +13,9 @@ int PlaySoundAt(int, int, float, float, float)
     return -1;
 }
 
-void PlayMovie(const char*, int) {}
+void PlayMovie(const char*, int)
+{
+}
 
 CAMERA* GetCamera()
 {
@@ -21,24 +23,34 @@ CAMERA* GetCamera()
     return &camera;
 }
 
-void ClearTickerMessages() {}
+void ClearTickerMessages()
+{
+}
 
 void ResetMapOptions(uint8_t options[20])
 {
-    static const uint8_t defaults[20] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 0, 0, 1, 0, 0};
+    static const uint8_t defaults[20] = { 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 0, 0, 1, 0, 0 };
     memcpy(options, defaults, sizeof defaults);
 }
 
-void FreeMap() {}
-void Init_Ship_List() {}
+void FreeMap()
+{
+}
+void Init_Ship_List()
+{
+}
 
 bool ReadOptionsFile()
 {
     return false;
 }
 
-void ApplyOptions() {}
-void RecordBattleDamage() {}
+void ApplyOptions()
+{
+}
+void RecordBattleDamage()
+{
+}
 
 bool SaveCampaign(const char* name)
 {

@@ -5,18 +5,18 @@
 // camera position, the map's display options) is kept for real. They live in
 // their own namespace so that the real services never meet them at link time.
 
-#include <cstdint>
-
 #include "platform/Types.h"
+
+#include <cstdint>
 
 namespace standin {
 
 // Exists only in a multiplayer battle; a battle here never creates one.
 class MULTIPLAYER {
 public:
-    void SendGameSpeed() {}
-    void SendPause() {}
-    void SendUnpause() {}
+    void SendGameSpeed() { }
+    void SendPause() { }
+    void SendUnpause() { }
     // Splashes for the peers, sent in batches of at most 101; a full batch drops new ones.
     void QueueSplash(int x, int z, int size)
     {
@@ -42,7 +42,7 @@ public:
     void ResetForBattle() { eventFlags = 0; }
     void ResetShipEventMemory() { eventMemory = 0; }
     Vec3 GetPosition() const { return position; }
-    Vec3 position{0.0f, 30.0f, 0.0f};
+    Vec3 position { 0.0f, 30.0f, 0.0f };
     int eventFlags = 0;
     int eventMemory = 0;
 };

@@ -1,20 +1,20 @@
 #include "core/VictoryPoints.h"
 
+#include "core/Game.h"
+
 #include <cmath>
 #include <cstdio>
 
-#include "core/Game.h"
-
 namespace {
 
-const char* const kNavyNames[4] = {"UNITED STATES NAVY", "ROYAL NAVY", "KRIEGSMARINE", "IMPERIAL JAPANESE NAVY"};
+const char* const kNavyNames[4] = { "UNITED STATES NAVY", "ROYAL NAVY", "KRIEGSMARINE", "IMPERIAL JAPANESE NAVY" };
 
 constexpr float kYardsPerMetre = 1.0936133f;
 
 Vec3 ShipPosition(const Ship& ship)
 {
     const SPATIALOBJECT* model = ship.GetCurrentLOD();
-    return (model && model->PartCount() > 0) ? model->parts[0].position : Vec3{};
+    return (model && model->PartCount() > 0) ? model->parts[0].position : Vec3 {};
 }
 
 bool NearPoint(const Ship& ship, const Vec3& point)
@@ -61,7 +61,7 @@ bool Supplied(const Ship& ship)
 int GetBombardmentPoints()
 {
     const GameWorld& w = game.world;
-    const Vec3 target{w.targetBoxCentre[0].x, 0.0f, w.targetBoxCentre[0].z};
+    const Vec3 target { w.targetBoxCentre[0].x, 0.0f, w.targetBoxCentre[0].z };
     int total = 0;
     for (int i = 0; i < w.shipCount[0]; ++i) {
         if (const Ship* s = w.ships[0][i])
@@ -133,11 +133,16 @@ int GetTacticalTransportPoints()
 int Game::GetMissionPoints(int side)
 {
     switch (world.battleType) {
-    case 1: return side == 0 ? GetBombardmentPoints() : 0;
-    case 2: return side == 0 ? GetConvoyPoints() : 0;
-    case 3: return side == 1 ? GetInterceptPoints() : 0;
-    case 4: return side == 0 ? GetTacticalTransportPoints() : 0;
-    default: return 0;
+    case 1:
+        return side == 0 ? GetBombardmentPoints() : 0;
+    case 2:
+        return side == 0 ? GetConvoyPoints() : 0;
+    case 3:
+        return side == 1 ? GetInterceptPoints() : 0;
+    case 4:
+        return side == 0 ? GetTacticalTransportPoints() : 0;
+    default:
+        return 0;
     }
 }
 

@@ -1,7 +1,7 @@
+#include "core/Game.h"
+
 #include <cmath>
 #include <cstdio>
-
-#include "core/Game.h"
 
 namespace {
 constexpr double kDegreesToRadians = 0.017453292;
@@ -11,7 +11,7 @@ constexpr double kRadiansToDegrees = 57.29578;
 Vec3 RotateZAxis(double degrees)
 {
     double a = degrees * kDegreesToRadians;
-    return Vec3{static_cast<float>(std::sin(a)), 0.0f, static_cast<float>(std::cos(a))};
+    return Vec3 { static_cast<float>(std::sin(a)), 0.0f, static_cast<float>(std::cos(a)) };
 }
 } // namespace
 
@@ -115,7 +115,7 @@ int GameWorld::CountShipsTargeting(const Ship* target) const
 
 Vec3 GameWorld::MapToWorld(int px, int py) const
 {
-    return Vec3{(px - 288) * mapScale + mapOriginX, 0.0f, (162 - py) * mapScale + mapOriginZ};
+    return Vec3 { (px - 288) * mapScale + mapOriginX, 0.0f, (162 - py) * mapScale + mapOriginZ };
 }
 
 bool GameWorld::IsNight() const

@@ -1,13 +1,13 @@
 #include "divisions/Division.h"
 
-#include <cstdio>
-#include <cstring>
-#include <strings.h>
-
 #include "campaign/MasterShipList.h"
 #include "core/Game.h"
 #include "platform/Log.h"
 #include "ships/ShipLimits.h"
+
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
 
 DIVISION_C divisions[2][kDivisionsPerSide];
 DIVISION_C scratchDivisions[2][kDivisionsPerSide + 1];
@@ -16,7 +16,7 @@ namespace {
 
 int NationFromText(const char* text, int fallback)
 {
-    static const char* const navies[4] = {"USN", "RN", "KM", "IJN"};
+    static const char* const navies[4] = { "USN", "RN", "KM", "IJN" };
     for (int i = 0; i < 4; ++i) {
         if (strcasecmp(text, navies[i]) == 0)
             return i;
@@ -40,7 +40,7 @@ void DIVISION_C::Clear()
 }
 
 bool DIVISION_C::Init(int sideValue, int numberValue, const char* nameText, int guideShipIndex, int formationCode,
-                      float heading, float spacingMetres)
+    float heading, float spacingMetres)
 {
     Clear();
     side = sideValue;
@@ -67,12 +67,12 @@ bool DIVISION_C::Init(int sideValue, int numberValue, const char* nameText, int 
         const Ship* ship = w.ships[side][i];
         if (!ship || ship->division != number)
             continue;
-        if (ship->state != SHIPSTATE_NORMAL && ship->state != SHIPSTATE_SINKING &&
-            ship->state != SHIPSTATE_OUT_OF_ACTION)
+        if (ship->state != SHIPSTATE_NORMAL && ship->state != SHIPSTATE_SINKING
+            && ship->state != SHIPSTATE_OUT_OF_ACTION)
             continue;
         if (taken >= kMaxDivisionShips) {
-            platform::DebugPrintf("DIVISION_C::Init() - %s: more than %d ships; %s left out\n", name,
-                                  kMaxDivisionShips, ship->name);
+            platform::DebugPrintf(
+                "DIVISION_C::Init() - %s: more than %d ships; %s left out\n", name, kMaxDivisionShips, ship->name);
             continue;
         }
         DivisionSlot& slot = slots[taken];
@@ -272,8 +272,8 @@ float DIVISION_C::RemoveMember(int k)
             lowestHandlingClass = row->handlingClass;
     }
     fullSpeed = knots * 0.5144445f;
-    if (turnStrategy == 0 && nextLegOpen == 0 && currentLeg >= 1 && legStarted[currentLeg - 1] == 1 &&
-        shipCount >= 1 && slots[1].legStatus[currentLeg - 1] != 3) {
+    if (turnStrategy == 0 && nextLegOpen == 0 && currentLeg >= 1 && legStarted[currentLeg - 1] == 1 && shipCount >= 1
+        && slots[1].legStatus[currentLeg - 1] != 3) {
         nextLegOpen = 1;
         currentLeg -= 1;
     }

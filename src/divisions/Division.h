@@ -4,10 +4,10 @@
 // index on the side) and is stored in saved games byte for byte, so its
 // layout is a file format.
 
+#include "platform/Types.h"
+
 #include <cstddef>
 #include <cstdint>
-
-#include "platform/Types.h"
 
 class Ship;
 struct MasterShip;
@@ -59,7 +59,7 @@ public:
     // Sets the division up from the side's ships whose division is this number.
     // False when a member is missing from its navy's master ship list.
     bool Init(int sideValue, int numberValue, const char* nameText, int guideShipIndex, int formationCode,
-              float heading, float spacingMetres);
+        float heading, float spacingMetres);
     // Row of the member's ship in its navy's master ship list, -1 when it is missing.
     int FindShipInMasterShipList(int shipIndexOnSide) const;
     // The master-list entry of the member in a slot (1..shipCount), null when it has none.
@@ -71,8 +71,8 @@ public:
 
     // Moves the ship of member slot k into a division of its own; the new
     // division's number, or -1 when nothing was done or the ship stayed.
-    int DetachShipFromDivision(int k, float value, int courseMode, float speed, int leadTurnState, int newMission,
-                               int newOrders);
+    int DetachShipFromDivision(
+        int k, float value, int courseMode, float speed, int leadTurnState, int newMission, int newOrders);
     bool CanShipSteer(int slot) const;
     bool CanAnyShipSteer() const;
     void SetOrderedSpeed(float metresPerSecond);
@@ -114,7 +114,7 @@ public:
     void ClearShipCount() { shipCount = 0; }
     int GetTurnDirection() const { return turnDirection[currentLeg]; }
     int GetTurnStrategy() const { return turnStrategy; }
-    Vec3 GetReferencePosition() const { return Vec3{slots[0].x, 0.0f, slots[0].z}; }
+    Vec3 GetReferencePosition() const { return Vec3 { slots[0].x, 0.0f, slots[0].z }; }
     void SetReferencePosition(float px, float, float pz)
     {
         slots[0].x = px;

@@ -1,14 +1,14 @@
 // Detaching a ship into a division of its own, and the small turn and speed
 // bookkeeping that detaching relies on.
 
-#include <cmath>
-#include <cstdio>
-
 #include "core/Game.h"
 #include "core/Replay.h"
 #include "core/Utilities.h"
 #include "divisions/Division.h"
 #include "divisions/DivisionAI.h"
+
+#include <cmath>
+#include <cstdio>
 
 uint8_t predictionMode = 0;
 uint8_t collisionDetach = 0;
@@ -88,8 +88,8 @@ void DIVISION_C::CheckColumnFormation()
         formation = FORMATION_COLUMN;
 }
 
-int DIVISION_C::DetachShipFromDivision(int k, float value, int courseMode, float speed, int leadTurnState,
-                                       int newMission, int newOrders)
+int DIVISION_C::DetachShipFromDivision(
+    int k, float value, int courseMode, float speed, int leadTurnState, int newMission, int newOrders)
 {
     if (predictionMode)
         return -1;
@@ -160,12 +160,12 @@ int DIVISION_C::DetachShipFromDivision(int k, float value, int courseMode, float
     } else if (hadStartedLeg0) {
         bool ordered = false;
         if (rememberedStrategy == 1) {
-            fresh.SetCourse(NormalizeAngleFloat(rememberedReference + (rememberedLeg0Direction == 0 ? 5.0f : -5.0f)),
-                            false);
+            fresh.SetCourse(
+                NormalizeAngleFloat(rememberedReference + (rememberedLeg0Direction == 0 ? 5.0f : -5.0f)), false);
             ordered = true;
         } else if (rememberedTurnState == 2) {
-            fresh.SetCourse(NormalizeAngleFloat(fresh.slots[0].heading + (rememberedDirection == 0 ? 5.0f : -5.0f)),
-                            false);
+            fresh.SetCourse(
+                NormalizeAngleFloat(fresh.slots[0].heading + (rememberedDirection == 0 ? 5.0f : -5.0f)), false);
             ordered = true;
         }
         if (ordered)
@@ -217,18 +217,25 @@ int DetachShipFromItsDivision(Ship* ship, float value, int courseMode, float spe
                 detachingShip = true;
                 int result = -1;
                 if (!(collisionDetach && division.aiControlled)) {
-                    result = division.DetachShipFromDivision(m + 1, value, courseMode, speed, 0, kMissionKeep,
-                                                             kOrdersKeep);
+                    result = division.DetachShipFromDivision(
+                        m + 1, value, courseMode, speed, 0, kMissionKeep, kOrdersKeep);
                 } else {
                     // The line behind the collided ship breaks up, each ship turning away at random.
                     int oldCount = division.shipCount;
                     int j = 0;
                     for (int member = oldCount - 1; member >= m; --member, ++j) {
                         float turn = RandomNumber() * 100 / 32768 < 50 ? 30.0f : -30.0f;
-                        int number = division.DetachShipFromDivision(member + 1, turn, 3, speed, 0, kMissionKeep,
-                                                                     kOrdersKeep);
+                        const Ship* moved = game.world.GetShip(side, division.slots[member + 1].shipIndex);
+                        int number
+                            = division.DetachShipFromDivision(member + 1, turn, 3, speed, 0, kMissionKeep, kOrdersKeep);
                         if (j < kDivisionAIScheduleSize) {
-                            divisionAISchedule[j] = {side, number};
+                            // A refused detach (-1) leaves the ship in its division: schedule that one,
+                            // never a division number of -1.
+                            int scheduled = number >= 0 ? number : (moved ? moved->division : -1);
+                            if (scheduled >= 0 && scheduled < kDivisionsPerSide)
+                                divisionAISchedule[j] = { side, scheduled };
+                            else
+                                divisionAISchedule[j] = { -1, -1 };
                             divisionAIScheduleOrder[j] = j;
                         }
                         if (member == m)

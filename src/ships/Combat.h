@@ -70,7 +70,7 @@ int CountShownHullDecals(const Ship* ship);
 
 // Fire table row of a fire level (0 to 10).
 struct FireLevelRow {
-    int growth;        // per 900 per game second
+    int growth; // per 900 per game second
     int extinguishing; // per 900 per game second
 };
 FireLevelRow FireTableRow(int level);
@@ -85,11 +85,11 @@ int LongRepairTime();
 // Critical type of entry 0..19 of the table row (table index, penetrated).
 int CriticalTableEntry(int tableIndex, bool penetrated, int entry);
 
-// Services the combat code calls, until their owners provide them.
+// Services the combat code calls, until their owners provide them; the
+// reports go to the player's message queue and the gunnery trace.
 bool CanPlayerSeeEvent(const Ship* ship);
 void ReportCombatEvent(int event, const Ship* ship, const Ship* other, float seconds);
 void PostShipMessage(int messageId, Ship* ship, int parameter);
-void PlayShellHitSound(const Ship* ship);
 void StartShellHitExplosion(Ship* ship, int part);
 
 // Night-visibility bonuses of `observed` at range r; with draw false the random

@@ -1,10 +1,6 @@
-// The least of the camera, message queue, shell-hit sound, hit explosions,
-// night-visibility bonuses and radar range that gunnery needs, kept here
-// until their owners provide them. Every random draw they make is kept.
-
-#include <cmath>
-#include <cstdarg>
-#include <cstdio>
+// The least of the camera, hit explosions, night-visibility bonuses and radar
+// range that gunnery needs, kept here until their owners provide them, and
+// the report path with its trace. Every random draw they make is kept.
 
 #include "core/Game.h"
 #include "core/Utilities.h"
@@ -12,17 +8,24 @@
 #include "ships/MessageTable.h"
 #include "ships/Ship.h"
 
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+
 namespace {
 
 CombatTraceHook traceHook = nullptr;
 
 const float kRadarRange[6][6] = {
-    {41148, 41148, 37033, 37033, 34976, 37033}, {41148, 41148, 37033, 37033, 34976, 37033},
-    {37033, 37033, 33330, 33330, 31478, 33330}, {37033, 37033, 33330, 33330, 31478, 33330},
-    {34976, 34976, 31478, 31478, 29729, 31478}, {37033, 37033, 33330, 33330, 31478, 33330},
+    { 41148, 41148, 37033, 37033, 34976, 37033 },
+    { 41148, 41148, 37033, 37033, 34976, 37033 },
+    { 37033, 37033, 33330, 33330, 31478, 33330 },
+    { 37033, 37033, 33330, 33330, 31478, 33330 },
+    { 34976, 34976, 31478, 31478, 29729, 31478 },
+    { 37033, 37033, 33330, 33330, 31478, 33330 },
 };
-const int kRadarQuality[4] = {0, 30, 60, 90};
-const float kRadarSeaFactor[8] = {1.0f, 1.0f, 1.0f, 0.9f, 0.83f, 0.76f, 0.7f, 0.0f};
+const int kRadarQuality[4] = { 0, 30, 60, 90 };
+const float kRadarSeaFactor[8] = { 1.0f, 1.0f, 1.0f, 0.9f, 0.83f, 0.76f, 0.7f, 0.0f };
 
 float RangeFactor(float r, float knee, float fall)
 {
@@ -88,16 +91,7 @@ void PostShipMessage(int messageId, Ship* ship, int parameter)
     char text[128];
     snprintf(text, sizeof text, MessageTable[messageId].format, ship->shortName, parameter);
     CombatTrace("message %s", text);
-}
-
-void PlayShellHitSound(const Ship* ship)
-{
-    if (!ship)
-        return;
-    Vec3 p = ship->GetPosition();
-    int n = RandomRange(0, 100);
-    int sound = n <= 49 ? 13 : (n <= 74 ? 76 : (n <= 86 ? 77 : 78));
-    PlaySoundAt(sound, 0, p.x, p.y, p.z);
+    ship->Report(messageId, parameter);
 }
 
 void StartShellHitExplosion(Ship* ship, int part)

@@ -8,18 +8,18 @@ namespace {
 
 // Rows by table index (0 weapons, 1 structure, 2 belt, 3 deck), then not penetrated / penetrated.
 const int8_t kCriticalTable[4][2][20] = {
-    {{0}, {3}},
-    {{0, 0, 0, 0, 0, 7, 7, 7, 7, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9},
-     {0, 0, 0, 0, 0, 0, 6, 6, 8, 8, 8, 8, 7, 7, 7, 7, 7, 7, 7, 7}},
-    {{0}, {0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 2, 2, 4, 3, 11, 11, 5, 10}},
-    {{0}, {0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 2, 2, 3, 4, 11, 11, 5, 10}},
+    { { 0 }, { 3 } },
+    { { 0, 0, 0, 0, 0, 7, 7, 7, 7, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9 },
+        { 0, 0, 0, 0, 0, 0, 6, 6, 8, 8, 8, 8, 7, 7, 7, 7, 7, 7, 7, 7 } },
+    { { 0 }, { 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 2, 2, 4, 3, 11, 11, 5, 10 } },
+    { { 0 }, { 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 2, 2, 3, 4, 11, 11, 5, 10 } },
 };
 // Lowest percentile giving one and two critical hits, by table index.
-const int kOneCritical[4] = {60, 60, 50, 40};
-const int kTwoCriticals[4] = {90, 90, 80, 80};
+const int kOneCritical[4] = { 60, 60, 50, 40 };
+const int kTwoCriticals[4] = { 90, 90, 80, 80 };
 
-const char* const kCriticalNames[12] = {"none",      "propulsion", "rudder", "magazine",  "none",      "damage control",
-                                        "bridge",    "radar",      "directors", "searchlight", "structure", "flotation"};
+const char* const kCriticalNames[12] = { "none", "propulsion", "rudder", "magazine", "none", "damage control", "bridge",
+    "radar", "directors", "searchlight", "structure", "flotation" };
 
 // Adds repair time to a countdown unless the system is lost for good.
 void AddRepairTime(int32_t& countdown, int seconds)

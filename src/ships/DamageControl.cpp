@@ -6,7 +6,7 @@
 
 namespace {
 
-const float kRepairSpeed[2][4] = {{0.7f, 1.0f, 1.0f, 1.0f}, {1.3f, 1.0f, 1.0f, 0.9f}};
+const float kRepairSpeed[2][4] = { { 0.7f, 1.0f, 1.0f, 1.0f }, { 1.3f, 1.0f, 1.0f, 0.9f } };
 
 // A countdown above 0 falls by the step; 0 and -1 (lost for good) stay.
 void RunDown(int32_t& countdown, int step)

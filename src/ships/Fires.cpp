@@ -7,9 +7,9 @@ namespace {
 
 // Growth and extinguishing per 900 per game second by fire level. Level 10,
 // which hits and growth can reach, burns on with the strongest row.
-const FireLevelRow kFireTable[11] = {{0, 0},   {1, 2},   {2, 2},   {4, 4},   {7, 6},  {11, 8},
-                                     {16, 10}, {22, 16}, {29, 20}, {37, 25}, {46, 30}};
-const int kFireStartChance[4][2] = {{1, 20}, {1, 5}, {1, 10}, {1, 10}};
+const FireLevelRow kFireTable[11] = { { 0, 0 }, { 1, 2 }, { 2, 2 }, { 4, 4 }, { 7, 6 }, { 11, 8 }, { 16, 10 },
+    { 22, 16 }, { 29, 20 }, { 37, 25 }, { 46, 30 } };
+const int kFireStartChance[4][2] = { { 1, 20 }, { 1, 5 }, { 1, 10 }, { 1, 10 } };
 
 } // namespace
 
@@ -29,8 +29,8 @@ void Ship::UpdateFires(Ship* ship, int kind)
         return;
     bool wasBurning = ship->fireCount != 0;
     int roll = (RandomNumber() * 100) / 32768;
-    if (roll < FireStartChance(kind, shellHit.penetrated != 0) && ship->fireCount < 10 &&
-        !(multiplayerSession && ship->controller == 2)) {
+    if (roll < FireStartChance(kind, shellHit.penetrated != 0) && ship->fireCount < 10
+        && !(multiplayerSession && ship->controller == 2)) {
         if (ship->side == game.world.playerSide) {
             if (ship->fireCount == 2)
                 PostShipMessage(26, ship, 0);
@@ -50,7 +50,7 @@ void Ship::UpdateFires(Ship* ship, int kind)
 
 void Ship::StartFireEffect()
 {
-    static const int groups[3] = {0, 1, 7};
+    static const int groups[3] = { 0, 1, 7 };
     for (int attempt = 0; attempt < 2; ++attempt) {
         int cg[9], cl[9];
         int n = 0;
@@ -77,17 +77,5 @@ void Ship::StartFireEffect()
         if (CanPlayerSeeEvent(this))
             ReportCombatEvent(104, this, nullptr, 4.0f);
         return;
-    }
-}
-
-void Ship::RemoveFireEffects()
-{
-    for (auto& group : fireEffect) {
-        for (EXPLOSION*& fire : group) {
-            if (fire) {
-                fire->Stop(1);
-                fire = nullptr;
-            }
-        }
     }
 }

@@ -1,5 +1,3 @@
-#include <cmath>
-
 #include "core/Game.h"
 #include "core/Utilities.h"
 #include "ships/Combat.h"
@@ -8,20 +6,25 @@
 #include "ships/Shells.h"
 #include "ships/Ship.h"
 
+#include <cmath>
+
 namespace {
 
 constexpr float kYardsPerMetre = 1.0936133f;
 constexpr int kMaxBatteryTurrets = kSecondarySides * kSecondaryMountsPerSide;
 
-const int kFlightTime[40] = {1,  2,  3,  5,  6,  7,  9,  10, 12, 13, 15, 17, 18, 20, 22, 24, 26, 28, 30, 32,
-                             34, 36, 38, 40, 43, 45, 47, 50, 52, 55, 58, 61, 64, 67, 69, 71, 73, 75, 77, 80};
+const int kFlightTime[40] = { 1, 2, 3, 5, 6, 7, 9, 10, 12, 13, 15, 17, 18, 20, 22, 24, 26, 28, 30, 32, 34, 36, 38, 40,
+    43, 45, 47, 50, 52, 55, 58, 61, 64, 67, 69, 71, 73, 75, 77, 80 };
 
 int32_t* MagazineCount(Magazine& m, int type)
 {
     switch (type) {
-    case Ammunition::HE: return &m.heRounds;
-    case Ammunition::AP: return &m.apRounds;
-    default: return &m.comRounds;
+    case Ammunition::HE:
+        return &m.heRounds;
+    case Ammunition::AP:
+        return &m.apRounds;
+    default:
+        return &m.comRounds;
     }
 }
 
@@ -239,14 +242,14 @@ void UpdateBattery(Ship& s, Battery b, float dt)
             Vec3 p = s.GetPosition();
             PlaySoundAt(SalvoSoundId(fired, !b.main), 0, p.x, p.y, p.z);
             CombatTrace("salvo %d.%d %s -> %d.%d %s barrels %d chance %.2f%s", s.side, s.index,
-                        b.main ? "main" : "secondary", target->side, target->index, target->shortName, fired,
-                        lastChance, lastChance > 0.0f ? " straddle" : "");
+                b.main ? "main" : "secondary", target->side, target->index, target->shortName, fired, lastChance,
+                lastChance > 0.0f ? " straddle" : "");
         }
     }
 
     if (b.main && s.mainRoundsTotal > 0 && s.side == game.world.playerSide) {
-        int rounds = s.magazineA.heRounds + s.magazineA.apRounds + s.magazineA.comRounds + s.magazineB.heRounds +
-                     s.magazineB.apRounds + s.magazineB.comRounds;
+        int rounds = s.magazineA.heRounds + s.magazineA.apRounds + s.magazineA.comRounds + s.magazineB.heRounds
+            + s.magazineB.apRounds + s.magazineB.comRounds;
         int p = rounds * 100 / s.mainRoundsTotal;
         if (p < 51) {
             if (!s.messageReported[13]) {
@@ -337,15 +340,15 @@ bool Barrel::Fire(Ship* target, int salvoBarrels, float hitChance, int secondary
     float r = std::sqrt(dx * dx + dz * dz) * kYardsPerMetre;
     float p = gun->maxRange > 0.0f ? r / gun->maxRange * 100.0f : 100.0f;
     int flight = FlightTimeSeconds(r);
-    ShellTable::Add(static_cast<float>(flight), p, hitChance, ship, target, turret->ammunition, turret->GetGunType(),
-                    secondary);
+    ShellTable::Add(
+        static_cast<float>(flight), p, hitChance, ship, target, turret->ammunition, turret->GetGunType(), secondary);
     turret->flightTimer = static_cast<float>(flight);
     if (!secondary) {
         if (CanPlayerSeeEvent(ship))
             ReportCombatEvent(106, ship, target, 2.0f);
-        if (hitChance > 0.0f && ship->side == w.playerSide && w.selectedShip >= 0 &&
-            w.selectedShip < kShipsPerSide && w.ships[w.playerSide][w.selectedShip] &&
-            w.ships[w.playerSide][w.selectedShip]->division == ship->division)
+        if (hitChance > 0.0f && ship->side == w.playerSide && w.selectedShip >= 0 && w.selectedShip < kShipsPerSide
+            && w.ships[w.playerSide][w.selectedShip]
+            && w.ships[w.playerSide][w.selectedShip]->division == ship->division)
             ReportCombatEvent(13, ship, target, 0.0f);
     }
     if (w.IsNight()) {
@@ -390,8 +393,8 @@ void Ship::UpdateCloseRangeFire(float dt)
     int other = side == 0 ? 1 : 0;
     for (int i = 0; i < w.shipCount[other] && i < kShipsPerSide; ++i) {
         Ship* e = w.ships[other][i];
-        if (!e || !e->inUse || e->state == SHIPSTATE_SINKING || e->state == SHIPSTATE_SUNK ||
-            e->state == SHIPSTATE_DISENGAGED || (multiplayerSession && e->controller == 2))
+        if (!e || !e->inUse || e->state == SHIPSTATE_SINKING || e->state == SHIPSTATE_SUNK
+            || e->state == SHIPSTATE_DISENGAGED || (multiplayerSession && e->controller == 2))
             continue;
         Vec3 a = GetPosition(), b = e->GetPosition();
         int d = static_cast<int>(Distance3D(a.x, a.y, a.z, b.x, b.y, b.z));

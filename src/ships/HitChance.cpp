@@ -1,10 +1,10 @@
-#include <cmath>
-
 #include "core/Game.h"
 #include "divisions/Division.h"
 #include "ships/Combat.h"
 #include "ships/Crew.h"
 #include "ships/Ship.h"
+
+#include <cmath>
 
 HitChanceBreakdown hitChanceBreakdown;
 
@@ -12,25 +12,25 @@ namespace {
 
 constexpr float kYardsPerMetre = 1.0936133f;
 
-const float kDifficultyFactor[2][4] = {{1.3f, 1.0f, 0.9f, 0.8f}, {0.8f, 1.0f, 1.1f, 1.2f}};
-const int kShipTypeModifier[6] = {20, 15, 0, -5, -10, -50};
-const int kSeaStateModifier[13] = {0, 0, -20, -30, -30, -40, -50, -60, -60, -60, -60, -70, -80};
-const int kRangingModifier[8] = {-25, -10, 0, 0, 0, 0, 0, 0};
-const int kRadarBonus[4] = {0, 10, 20, 30};
-const int kRadarLoss[9] = {0, 0, 0, 30, 30, 30, 30, 100, 100};
+const float kDifficultyFactor[2][4] = { { 1.3f, 1.0f, 0.9f, 0.8f }, { 0.8f, 1.0f, 1.1f, 1.2f } };
+const int kShipTypeModifier[6] = { 20, 15, 0, -5, -10, -50 };
+const int kSeaStateModifier[13] = { 0, 0, -20, -30, -30, -40, -50, -60, -60, -60, -60, -70, -80 };
+const int kRangingModifier[8] = { -25, -10, 0, 0, 0, 0, 0, 0 };
+const int kRadarBonus[4] = { 0, 10, 20, 30 };
+const int kRadarLoss[9] = { 0, 0, 0, 30, 30, 30, 30, 100, 100 };
 
 // Rows by range band, columns by aspect band; the modifier is the entry / 3.
 const float kAspectTable[10][7] = {
-    {-79.33f, -57.67f, -37.0f, -24.67f, -16.67f, -6.0f, 0.0f},
-    {-78.67f, -55.33f, -34.0f, -19.33f, -13.33f, -2.0f, 0.0f},
-    {-78.0f, -53.0f, -31.0f, -14.0f, -10.0f, 2.0f, 0.0f},
-    {-73.0f, -48.33f, -26.67f, -10.67f, -5.0f, 3.33f, 0.0f},
-    {-68.0f, -43.67f, -22.33f, -7.33f, 0.0f, 4.67f, 0.0f},
-    {-63.0f, -39.0f, -18.0f, -4.0f, 5.0f, 6.0f, 0.0f},
-    {-48.67f, -24.67f, -5.33f, 6.67f, 12.33f, 9.67f, 0.0f},
-    {-34.33f, -10.33f, 7.33f, 17.33f, 19.67f, 13.33f, 0.0f},
-    {-20.0f, 4.0f, 20.0f, 28.0f, 27.0f, 17.0f, 0.0f},
-    {-12.83f, 11.17f, 26.33f, 33.33f, 30.67f, 18.83f, 0.0f},
+    { -79.33f, -57.67f, -37.0f, -24.67f, -16.67f, -6.0f, 0.0f },
+    { -78.67f, -55.33f, -34.0f, -19.33f, -13.33f, -2.0f, 0.0f },
+    { -78.0f, -53.0f, -31.0f, -14.0f, -10.0f, 2.0f, 0.0f },
+    { -73.0f, -48.33f, -26.67f, -10.67f, -5.0f, 3.33f, 0.0f },
+    { -68.0f, -43.67f, -22.33f, -7.33f, 0.0f, 4.67f, 0.0f },
+    { -63.0f, -39.0f, -18.0f, -4.0f, 5.0f, 6.0f, 0.0f },
+    { -48.67f, -24.67f, -5.33f, 6.67f, 12.33f, 9.67f, 0.0f },
+    { -34.33f, -10.33f, 7.33f, 17.33f, 19.67f, 13.33f, 0.0f },
+    { -20.0f, 4.0f, 20.0f, 28.0f, 27.0f, 17.0f, 0.0f },
+    { -12.83f, 11.17f, 26.33f, 33.33f, 30.67f, 18.83f, 0.0f },
 };
 
 const DIVISION_C* DivisionOf(const Ship* ship)
@@ -44,7 +44,7 @@ const DIVISION_C* DivisionOf(const Ship* ship)
 
 float ComputeHitChance(const Turret& turret, int n, HitChanceBreakdown& out)
 {
-    out = HitChanceBreakdown{};
+    out = HitChanceBreakdown {};
     const Ship* s = turret.ship;
     const Ship* t = turret.target;
     const GunData* gun = turret.GetGun();
@@ -107,8 +107,8 @@ float ComputeHitChance(const Turret& turret, int n, HitChanceBreakdown& out)
     bool night = w.IsNight();
     if (game.restrictedVisibility && night) {
         float v = static_cast<float>(w.visibility);
-        float bonus = static_cast<float>(NightTrainingModifier(s->nightTraining)) +
-                      NightVisibilityBonusSum(t, r, !display);
+        float bonus
+            = static_cast<float>(NightTrainingModifier(s->nightTraining)) + NightVisibilityBonusSum(t, r, !display);
         if (bonus > 90.0f)
             bonus = 90.0f;
         if (bonus > v)
@@ -124,8 +124,8 @@ float ComputeHitChance(const Turret& turret, int n, HitChanceBreakdown& out)
         if (r > RadarRangeYards(s, t))
             radar = 0;
         else
-            radar = static_cast<int>(radar * (100 - kRadarLoss[TableIndex(w.seaState, 9)]) / 100.0f *
-                                     (w.rain ? 0.3f : 1.0f));
+            radar = static_cast<int>(
+                radar * (100 - kRadarLoss[TableIndex(w.seaState, 9)]) / 100.0f * (w.rain ? 0.3f : 1.0f));
     }
     out.radarModifier = radar;
     if (night)
@@ -136,8 +136,8 @@ float ComputeHitChance(const Turret& turret, int n, HitChanceBreakdown& out)
     else if (sd && sd->IsFirstLegStarted())
         out.manoeuvreModifier = sd->IsHardTurn() ? -20 : -10;
     const ShipClassData& tc = t->ClassData();
-    out.targetSizeModifier = static_cast<int>(static_cast<float>(tc.length) * static_cast<float>(tc.beam) / 2000.0f -
-                                              36.0f);
+    out.targetSizeModifier
+        = static_cast<int>(static_cast<float>(tc.length) * static_cast<float>(tc.beam) / 2000.0f - 36.0f);
     if (t->evasiveSteering)
         out.targetEvasiveModifier = -30;
     if (p > 40) {
@@ -154,11 +154,11 @@ float ComputeHitChance(const Turret& turret, int n, HitChanceBreakdown& out)
     if (!t->evasiveSteering && td && td->IsFirstLegStarted())
         out.targetManoeuvreModifier = -20;
 
-    int total = out.shipTypeModifier + out.batteryModifier + out.directorModifier + out.nationalModifier +
-                out.crewQualityModifier + out.crewFatigueModifier + out.seaStateModifier + out.rangingModifier +
-                out.visibilityModifier + out.radarModifier + out.nightTrainingModifier + out.evasiveModifier +
-                out.manoeuvreModifier + out.targetSizeModifier + out.targetEvasiveModifier +
-                out.concentrationModifier + out.aspectModifier + out.targetSpeedModifier + out.targetManoeuvreModifier;
+    int total = out.shipTypeModifier + out.batteryModifier + out.directorModifier + out.nationalModifier
+        + out.crewQualityModifier + out.crewFatigueModifier + out.seaStateModifier + out.rangingModifier
+        + out.visibilityModifier + out.radarModifier + out.nightTrainingModifier + out.evasiveModifier
+        + out.manoeuvreModifier + out.targetSizeModifier + out.targetEvasiveModifier + out.concentrationModifier
+        + out.aspectModifier + out.targetSpeedModifier + out.targetManoeuvreModifier;
     total = total < -80 ? -80 : (total > 80 ? 80 : total);
     out.totalModifier = total;
 

@@ -1,5 +1,3 @@
-#include <cmath>
-
 #include "core/Game.h"
 #include "core/Replay.h"
 #include "core/Utilities.h"
@@ -9,6 +7,8 @@
 #include "ships/Shells.h"
 #include "ships/Ship.h"
 
+#include <cmath>
+
 ShellHitState shellHit;
 
 namespace {
@@ -16,10 +16,10 @@ namespace {
 enum HitClass { kBelt = 0, kWeapons = 1, kStructure = 2, kDeck = 3 };
 
 // Per cent by class in the order belt, weapons, structure, deck.
-const int kHitClassDirect[4] = {40, 15, 45, 0};
-const int kHitClassPlunging[4] = {10, 20, 30, 40};
-const int kBeltFlotationShare[6] = {50, 60, 80, 90, 100, 100};
-const int kDudChance[4] = {10, 10, 30, 10};
+const int kHitClassDirect[4] = { 40, 15, 45, 0 };
+const int kHitClassPlunging[4] = { 10, 20, 30, 40 };
+const int kBeltFlotationShare[6] = { 50, 60, 80, 90, 100, 100 };
+const int kDudChance[4] = { 10, 10, 30, 10 };
 
 int Percentile()
 {
@@ -34,9 +34,12 @@ int PickOf(int n)
 float DamageFactor(int ammunition, bool penetrated)
 {
     switch (ammunition) {
-    case Ammunition::HE: return penetrated ? 2.0f : 0.2f;
-    case Ammunition::AP: return penetrated ? 1.0f : 0.1f;
-    default: return penetrated ? 1.3f : 0.05f;
+    case Ammunition::HE:
+        return penetrated ? 2.0f : 0.2f;
+    case Ammunition::AP:
+        return penetrated ? 1.0f : 0.1f;
+    default:
+        return penetrated ? 1.3f : 0.05f;
     }
 }
 
@@ -92,7 +95,7 @@ void StructureOnlyHit(Ship* t, Ship* s, float damage, int ammunition)
     shellHit.penetrated = IsDudShell(s) ? 0 : 1;
     ApplyStructureDamage(t, damage, ammunition);
     Ship::UpdateFires(t, 0);
-    PlayShellHitSound(t);
+    game.PlayShellHitSound(t, false);
 }
 
 } // namespace
@@ -153,7 +156,7 @@ void ApplyFlotationDamage(Ship* ship, float amount, int ammunition)
 
 int CountShownHullDecals(const Ship* ship)
 {
-    static const int groups[3] = {0, 1, 7};
+    static const int groups[3] = { 0, 1, 7 };
     int n = 0;
     for (int g : groups) {
         for (int l = 0; l < kDamageLetters; ++l) {
@@ -176,7 +179,7 @@ void UpdateHullDamageDecals(Ship* ship)
 
 void ShowHullDamageDecal(Ship* ship)
 {
-    static const int groups[3] = {0, 1, 7};
+    static const int groups[3] = { 0, 1, 7 };
     int candidates[9];
     int n = 0;
     for (int g : groups) {
@@ -234,9 +237,9 @@ void ApplyShellHit(int row)
     if (hitClass == kWeapons && t->shipType == SHIP_TR)
         hitClass = kBelt;
     shellHit.hitClass = hitClass;
-    static const char* const kClassNames[4] = {"belt", "weapons", "structure", "deck"};
-    CombatTrace("hit %d.%d -> %d.%d %s %s %s pen %.2f damage %.0f", s->side, s->index, t->side, t->index,
-                t->shortName, shellHit.plunging ? "plunging" : "direct", kClassNames[hitClass], pen, damage);
+    static const char* const kClassNames[4] = { "belt", "weapons", "structure", "deck" };
+    CombatTrace("hit %d.%d -> %d.%d %s %s %s pen %.2f damage %.0f", s->side, s->index, t->side, t->index, t->shortName,
+        shellHit.plunging ? "plunging" : "direct", kClassNames[hitClass], pen, damage);
 
     switch (hitClass) {
     case kWeapons:
@@ -247,7 +250,7 @@ void ApplyShellHit(int row)
         shellHit.penetrated = a < pen && !IsDudShell(s) ? 1 : 0;
         CheckOverPenetration(a, rec.ammunition, pen);
         if (shellHit.penetrated) {
-            static const int groups[4] = {0, 1, 2, 2};
+            static const int groups[4] = { 0, 1, 2, 2 };
             int group = groups[RandomNumber() % 4];
             int letter = RandomNumber() % 3;
             MarkStruckLocation(t, group, letter);
@@ -260,7 +263,7 @@ void ApplyShellHit(int row)
         if (toStructure > 0.0f)
             ApplyStructureDamage(t, toStructure, rec.ammunition);
         Ship::UpdateFires(t, 2);
-        PlayShellHitSound(t);
+        game.PlayShellHitSound(t, false);
         return;
     }
     case kDeck: {
@@ -274,7 +277,7 @@ void ApplyShellHit(int row)
         ApplyStructureDamage(t, damage / 2.0f, rec.ammunition);
         ApplyFlotationDamage(t, damage / 2.0f, rec.ammunition);
         Ship::UpdateFires(t, 3);
-        PlayShellHitSound(t);
+        game.PlayShellHitSound(t, false);
         return;
     }
     default: {
@@ -282,7 +285,7 @@ void ApplyShellHit(int row)
         shellHit.penetrated = a < pen && !IsDudShell(s) ? 1 : 0;
         CheckOverPenetration(a, rec.ammunition, pen);
         if (shellHit.penetrated) {
-            static const int groups[3] = {5, 4, 6};
+            static const int groups[3] = { 5, 4, 6 };
             int group = groups[RandomNumber() % 3];
             int letter = group == 6 ? 0 : RandomNumber() % 2;
             if (!rec.secondary && CanPlayerSeeEvent(t))
@@ -292,7 +295,7 @@ void ApplyShellHit(int row)
         }
         ApplyStructureDamage(t, damage, rec.ammunition);
         Ship::UpdateFires(t, 1);
-        PlayShellHitSound(t);
+        game.PlayShellHitSound(t, false);
         return;
     }
     }
@@ -310,7 +313,7 @@ void ApplyWeaponsHit(Ship* t, Ship* s, const ShipClassData& c, float damage, flo
         shellHit.penetrated = IsDudShell(s) ? 0 : 1;
         ApplyStructureDamage(t, damage, ammunition);
         Ship::UpdateFires(t, 0);
-        PlayShellHitSound(t);
+        game.PlayShellHitSound(t, false);
         int left = 0;
         for (const TorpedoMount& m : t->torpedoMounts)
             left += m.present && m.status != -1 ? 1 : 0;
@@ -346,7 +349,7 @@ void ApplyWeaponsHit(Ship* t, Ship* s, const ShipClassData& c, float damage, flo
         for (Turret& mount : t->secondaryMounts[side]) {
             if (mount.present && mount.status != -1) {
                 t->TurretDestroyed(&mount);
-                PlayShellHitSound(t);
+                game.PlayShellHitSound(t, false);
                 CombatTrace("weapons %d.%d secondary mount knocked out on side %d", t->side, t->index, side);
                 break;
             }
@@ -359,7 +362,7 @@ void ApplyWeaponsHit(Ship* t, Ship* s, const ShipClassData& c, float damage, flo
         if (shellHit.penetrated)
             RollCriticalHits(t, 0, pen);
         Ship::UpdateFires(t, 0);
-        PlayShellHitSound(t);
+        game.PlayShellHitSound(t, false);
         return;
     }
     Turret* candidates[kMainTurretSlots];
@@ -385,7 +388,7 @@ void ApplyWeaponsHit(Ship* t, Ship* s, const ShipClassData& c, float damage, flo
         turret->status = -1;
         int left = CountLiveMainTurrets(t);
         CombatTrace("weapons %d.%d main turret %c destroyed, %d left", t->side, t->index,
-                    kMainTurretLetters[TableIndex(turret->position, kMainTurretSlots)], left);
+            kMainTurretLetters[TableIndex(turret->position, kMainTurretSlots)], left);
         if (t->side == game.world.playerSide) {
             if (left == 0) {
                 if (!t->messageReported[16]) {
@@ -399,7 +402,7 @@ void ApplyWeaponsHit(Ship* t, Ship* s, const ShipClassData& c, float damage, flo
         RollCriticalHits(t, 0, pen);
     }
     Ship::UpdateFires(t, 0);
-    PlayShellHitSound(t);
+    game.PlayShellHitSound(t, false);
 }
 
 void Ship::TurretDestroyed(Turret* turret)
@@ -409,7 +412,7 @@ void Ship::TurretDestroyed(Turret* turret)
     turret->knockedOut = 1;
     turret->status = -1;
     turret->target = nullptr;
-    turret->tiltAxis = RandomRange(0, 100) < 51 ? Vec3{0.02f, 0.0f, -0.9f} : Vec3{0.02f, 0.0f, 0.9f};
+    turret->tiltAxis = RandomRange(0, 100) < 51 ? Vec3 { 0.02f, 0.0f, -0.9f } : Vec3 { 0.02f, 0.0f, 0.9f };
     turret->tiltAngle = RandomRange(5, 20);
     float yaw = turret->training + static_cast<float>(RandomRange(0, 200) - 100);
     if (yaw < 0.0f)

@@ -1,7 +1,7 @@
 #pragma once
 // Battle services of the ship code that land with the ship-behaviour work:
-// torpedo spreads, line of sight and the message queue.
-// Until then a battle has no spreads or messages and every line of
+// torpedo spreads and line of sight.
+// Until then a battle has no spreads and every line of
 // sight is clear.
 
 #include "ships/Shells.h"
@@ -12,10 +12,6 @@ public:
     static void DestroyAll();
 };
 
-class MessageQueue {
-public:
-    // Empties the queue and removes its log file.
-    static void Reset();
-};
+#include "ships/MessageQueue.h"
 
 void UpdateLineOfSight();

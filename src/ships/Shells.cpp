@@ -1,12 +1,12 @@
 #include "ships/Shells.h"
 
-#include <cmath>
-
 #include "core/Game.h"
 #include "core/Utilities.h"
 #include "ships/Combat.h"
 #include "ships/GunneryMath.h"
 #include "ships/Ship.h"
+
+#include <cmath>
 
 int32_t ShellTable::next = 0;
 ShellRecord ShellTable::shells[kShellRecords];
@@ -19,7 +19,7 @@ void ShellTable::Clear()
 }
 
 void ShellTable::Add(float flightTime, float rangePercent, float hitChance, Ship* shooter, Ship* target, int ammunition,
-                     int gun, int secondary)
+    int gun, int secondary)
 {
     if (next < 0 || next >= kShellRecords)
         next = 0;
@@ -36,8 +36,8 @@ void ShellTable::Add(float flightTime, float rangePercent, float hitChance, Ship
     next = next + 1 >= kShellRecords ? 0 : next + 1;
 }
 
-int ShellTable::AddRemoteHit(float rangePercent, float hitChance, Ship* shooter, Ship* target, int ammunition, int gun,
-                             int secondary)
+int ShellTable::AddRemoteHit(
+    float rangePercent, float hitChance, Ship* shooter, Ship* target, int ammunition, int gun, int secondary)
 {
     if (next < 0 || next >= kShellRecords)
         next = 0;
@@ -49,10 +49,14 @@ int ShellTable::AddRemoteHit(float rangePercent, float hitChance, Ship* shooter,
 float ShellTable::WarningTime(int speedIndex)
 {
     switch (speedIndex) {
-    case 1: return 1.8f;
-    case 2: return 1.35f;
-    case 3: return 0.9f;
-    default: return 2.7f;
+    case 1:
+        return 1.8f;
+    case 2:
+        return 1.35f;
+    case 3:
+        return 0.9f;
+    default:
+        return 2.7f;
     }
 }
 

@@ -14,7 +14,7 @@ struct ShellRecord {
     Ship* shooter = nullptr;
     uint8_t incomingSoundDone = 0;
     float flightTime = 0.0f; // in flight while above 0
-    float hitChance = 0.0f;  // per cent, fixed at firing
+    float hitChance = 0.0f; // per cent, fixed at firing
     float rangePercent = 0.0f;
     int32_t ammunition = 0;
     uint8_t gun = 0; // gun-table row, read as a signed byte
@@ -25,10 +25,10 @@ class ShellTable {
 public:
     static void Clear();
     static void Add(float flightTime, float rangePercent, float hitChance, Ship* shooter, Ship* target, int ammunition,
-                    int gun, int secondary);
+        int gun, int secondary);
     // A hit received from the peer: an already-landed record; returns its row.
-    static int AddRemoteHit(float rangePercent, float hitChance, Ship* shooter, Ship* target, int ammunition, int gun,
-                            int secondary);
+    static int AddRemoteHit(
+        float rangePercent, float hitChance, Ship* shooter, Ship* target, int ammunition, int gun, int secondary);
     static void Update(float dt);
     static void Impact(int row);
     static float GetBeltPenetration(int row, float gunPenetration, int ammunition);

@@ -68,7 +68,8 @@ bool Ship::SetupFromClass(bool viewerPools, standin::LIGHT* shadowLight, const c
     const ShipClassData& cls = w.shipClasses[row];
     int main = FindGun(w.guns, w.gunCount, cls.mainGunKey);
     int secondary = FindGun(w.guns, w.gunCount, cls.secondaryGunKey);
-    if ((main < 0 && cls.mainGunCount > 0) || (secondary < 0 && cls.secondaryGunCount > 0)) {
+    // A gun row is kept by every ship and read by every battery, so a key the table lacks refuses the class.
+    if (main < 0 || secondary < 0) {
         platform::DebugPrintf("Ship::SetupFromClass() - class \"%s\": gun \"%s\" is not in the gun table\n",
                               classNameText, main < 0 ? cls.mainGunKey : cls.secondaryGunKey);
         return false;

@@ -1,13 +1,13 @@
-#include <gtest/gtest.h>
+#include "campaign/MasterShipList.h"
+
+#include "core/BattleTestWorld.h"
+#include "core/Utilities.h"
 
 #include <climits>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
-
-#include "campaign/MasterShipList.h"
-#include "core/BattleTestWorld.h"
-#include "core/Utilities.h"
 
 namespace {
 
@@ -32,11 +32,11 @@ std::vector<uint8_t> DataFile(int version, const std::vector<Row>& rows, int cou
         for (const Row& r : rows) {
             if (r.navy != navy)
                 continue;
-            MasterShipRecord record{};
+            MasterShipRecord record {};
             record.navy = r.navy;
             memcpy(record.className, r.className, strnlen(r.className, 20));
             memcpy(record.name, r.name, strnlen(r.name, 20)); // a 20-character name fills the field
-            record.inServiceFrom = {r.day, r.month, r.year, 0};
+            record.inServiceFrom = { r.day, r.month, r.year, 0 };
             const uint8_t* p = reinterpret_cast<const uint8_t*>(&record);
             bytes.insert(bytes.end(), p, p + sizeof record);
         }
@@ -57,15 +57,18 @@ protected:
 TEST_F(MasterShipListTest, RowsAreSortedByTypeDateAndName)
 {
     std::vector<Row> rows = {
-        {0, "Test Destroyer", "Zeta", 1, 1, 40},    {0, "Test Battleship", "Bravo", 1, 6, 41},
-        {0, "Test Destroyer", "Alpha", 1, 1, 40},   {0, "Test Battleship", "Alpha", 1, 1, 41},
-        {0, "Test Destroyer", "Early", 5, 12, 39},  {0, "Test Destroyer", "Alpha", 1, 1, 40},
+        { 0, "Test Destroyer", "Zeta", 1, 1, 40 },
+        { 0, "Test Battleship", "Bravo", 1, 6, 41 },
+        { 0, "Test Destroyer", "Alpha", 1, 1, 40 },
+        { 0, "Test Battleship", "Alpha", 1, 1, 41 },
+        { 0, "Test Destroyer", "Early", 5, 12, 39 },
+        { 0, "Test Destroyer", "Alpha", 1, 1, 40 },
     };
     std::vector<uint8_t> bytes = DataFile(1002, rows);
     ASSERT_TRUE(ParseMasterShipList(bytes.data(), bytes.size()));
     const MasterShipTable& usn = masterShipList[0];
     ASSERT_EQ(usn.count, 6);
-    const char* expected[6] = {"Alpha", "Bravo", "Early", "Alpha", "Alpha", "Zeta"};
+    const char* expected[6] = { "Alpha", "Bravo", "Early", "Alpha", "Alpha", "Zeta" };
     for (int i = 0; i < 6; ++i)
         EXPECT_STREQ(usn.ships[i].name, expected[i]) << i;
     EXPECT_EQ(usn.ships[0].type, SHIP_BB);
@@ -77,7 +80,7 @@ TEST_F(MasterShipListTest, RowsAreSortedByTypeDateAndName)
 
 TEST_F(MasterShipListTest, UnknownClassAndLongNames)
 {
-    std::vector<Row> rows = {{3, "Carrier", "A_Name_Of_Twenty_Chr", 1, 1, 41}};
+    std::vector<Row> rows = { { 3, "Carrier", "A_Name_Of_Twenty_Chr", 1, 1, 41 } };
     std::vector<uint8_t> bytes = DataFile(1002, rows);
     ASSERT_TRUE(ParseMasterShipList(bytes.data(), bytes.size()));
     const MasterShip& ship = masterShipList[3].ships[0];
@@ -94,10 +97,10 @@ TEST_F(MasterShipListTest, BadFilesLeaveTheTablesAsTheyWere)
         const char* what;
         std::vector<uint8_t> bytes;
     } cases[] = {
-        {"wrong version", DataFile(1001, {{0, "Test Destroyer", "X", 1, 1, 40}})},
-        {"counts beyond the records", DataFile(1002, {{0, "Test Destroyer", "X", 1, 1, 40}}, 5)},
-        {"negative count", DataFile(1002, {}, -3)},
-        {"too short", std::vector<uint8_t>(10, 0)},
+        { "wrong version", DataFile(1001, { { 0, "Test Destroyer", "X", 1, 1, 40 } }) },
+        { "counts beyond the records", DataFile(1002, { { 0, "Test Destroyer", "X", 1, 1, 40 } }, 5) },
+        { "negative count", DataFile(1002, {}, -3) },
+        { "too short", std::vector<uint8_t>(10, 0) },
     };
     for (const Case& c : cases) {
         EXPECT_FALSE(ParseMasterShipList(c.bytes.data(), c.bytes.size())) << c.what;

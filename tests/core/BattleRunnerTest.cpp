@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
-
 #include "core/BattleTestWorld.h"
 #include "platform/Log.h"
+
+#include <gtest/gtest.h>
 
 using namespace battletest;
 
@@ -12,8 +12,8 @@ TEST(SpeedTable, FactorsAndUnknownIndices)
     struct Case {
         int index;
         float previous, expected;
-    } cases[] = {{0, 9.0f, 1.0f}, {1, 9.0f, 1.5f}, {2, 9.0f, 2.0f}, {3, 9.0f, 3.0f},
-                 {4, 9.0f, 4.0f}, {5, 9.0f, 8.0f}, {6, 1.5f, 1.5f}, {-1, 3.0f, 3.0f}};
+    } cases[] = { { 0, 9.0f, 1.0f }, { 1, 9.0f, 1.5f }, { 2, 9.0f, 2.0f }, { 3, 9.0f, 3.0f }, { 4, 9.0f, 4.0f },
+        { 5, 9.0f, 8.0f }, { 6, 1.5f, 1.5f }, { -1, 3.0f, 3.0f } };
     for (const Case& c : cases)
         EXPECT_FLOAT_EQ(SpeedFactor(c.index, c.previous), c.expected) << c.index;
 }

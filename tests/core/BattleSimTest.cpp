@@ -1,9 +1,8 @@
-#include <gtest/gtest.h>
+#include "support/TestSupport.h"
 
 #include <cstdio>
+#include <gtest/gtest.h>
 #include <string>
-
-#include "support/TestSupport.h"
 
 namespace {
 
@@ -66,6 +65,30 @@ TEST(BattleSim, RefusesBadArgumentsAndScenarios)
     std::string data = testsupport::FixturePath("core/data");
     RunSim("--data " + data + " --scenario " + data + "/Scenarios/Missing.sch --until 5", &status);
     EXPECT_NE(status, 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(BattleSim, ShippedScenariosRunTwoHoursTheSameWayTwice)
+{
+    std::string data = testsupport::GamedataPath("");
+    std::string bytes;
+    if (!testsupport::ReadFile(data + "/Data/DataTable.txt", bytes))
+        GTEST_SKIP() << "the generated data set is not built";
+    for (const char* name : { "Denmark Strait", "Savo Island", "Tutorial I" }) {
+        std::string scenario = data + "/Scenarios/" + name + ".sch";
+        if (!testsupport::ReadFile(scenario, bytes))
+            continue;
+        std::string arguments = "--data " + data + " --scenario \"" + scenario + "\" --seed 11 --step 2 --until 120";
+        int status = 0;
+        std::string first = RunSim(arguments, &status);
+        EXPECT_EQ(status, 0) << name;
+        EXPECT_NE(Line(first, "result: "), "") << name;
+        EXPECT_NE(Line(first, "checksum: "), "") << name;
+        EXPECT_EQ(RunSim(arguments), first) << name;
+    }
 }
 
 } // namespace

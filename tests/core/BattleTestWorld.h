@@ -3,11 +3,6 @@
 // four guns, two torpedo types, a five-ship master list) loaded into the
 // global game, complete fixture ship models, and scenario texts to vary.
 
-#include <cstdint>
-#include <string>
-#include <unistd.h>
-#include <vector>
-
 #include "campaign/MasterShipList.h"
 #include "core/BattleRunner.h"
 #include "core/Game.h"
@@ -15,6 +10,11 @@
 #include "divisions/Division.h"
 #include "platform/Time.h"
 #include "support/TestSupport.h"
+
+#include <cstdint>
+#include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace battletest {
 
@@ -47,15 +47,15 @@ inline ModelPart Part(const std::string& name, float x = 0, float y = 0, float z
 {
     ModelPart p;
     p.name = name;
-    p.position = {x, y, z};
+    p.position = { x, y, z };
     return p;
 }
 
 // Every named part a ship of the fixture classes carries.
 inline void AddCommonParts(std::vector<ModelPart>& parts)
 {
-    for (const char* name : {"Flag", "FrontWake", "Smokestack", "Smokestack", "LitF01", "LitS01", "LitP01", "LitB01",
-                             "SearchP01", "SearchS01", "HullBot"})
+    for (const char* name : { "Flag", "FrontWake", "Smokestack", "Smokestack", "LitF01", "LitS01", "LitP01", "LitB01",
+             "SearchP01", "SearchS01", "HullBot" })
         parts.push_back(Part(name));
     for (const auto& group : kDamageLocationNames) {
         for (const char* name : group) {
@@ -82,11 +82,11 @@ inline bool FixtureModel(const std::string& path, int, std::vector<ModelPart>& p
     ModelPart root = Part("Hull");
     root.hasMesh = true;
     if (path.find("Test_Battleship") != std::string::npos) {
-        root.meshMin = {-16.5f, -10.0f, -111.0f};
-        root.meshMax = {16.5f, 20.0f, 111.0f};
+        root.meshMin = { -16.5f, -10.0f, -111.0f };
+        root.meshMax = { 16.5f, 20.0f, 111.0f };
         parts.push_back(root);
         AddCommonParts(parts);
-        for (const char* gun : {"A", "B", "X"})
+        for (const char* gun : { "A", "B", "X" })
             AddTurret(parts, gun, 3, false);
         for (int n = 1; n <= 5; ++n) {
             char p[8], s[8];
@@ -96,22 +96,22 @@ inline bool FixtureModel(const std::string& path, int, std::vector<ModelPart>& p
             AddTurret(parts, s, 2, true);
         }
     } else if (path.find("Test_Destroyer") != std::string::npos) {
-        root.meshMin = {-5.5f, -4.0f, -53.0f};
-        root.meshMax = {5.5f, 10.0f, 53.0f};
+        root.meshMin = { -5.5f, -4.0f, -53.0f };
+        root.meshMax = { 5.5f, 10.0f, 53.0f };
         parts.push_back(root);
         AddCommonParts(parts);
-        for (const char* gun : {"A", "B", "X", "Y", "Z"})
+        for (const char* gun : { "A", "B", "X", "Y", "Z" })
             AddTurret(parts, gun, 1, false);
         parts.push_back(Part("TORP01"));
         parts.push_back(Part("TORP02"));
     } else if (path.find("Test_Cruiser") != std::string::npos) {
-        root.meshMin = {-10.5f, -7.0f, -99.0f};
-        root.meshMax = {10.5f, 15.0f, 99.0f};
+        root.meshMin = { -10.5f, -7.0f, -99.0f };
+        root.meshMax = { 10.5f, 15.0f, 99.0f };
         parts.push_back(root);
         AddCommonParts(parts);
-        for (const char* gun : {"A", "B", "X", "Y"})
+        for (const char* gun : { "A", "B", "X", "Y" })
             AddTurret(parts, gun, 2, false);
-        for (const char* gun : {"P01", "P02", "P03", "S01", "S02", "S03"})
+        for (const char* gun : { "P01", "P02", "P03", "S01", "S02", "S03" })
             AddTurret(parts, gun, 2, true);
         parts.push_back(Part("TORP01"));
         parts.push_back(Part("TORP02"));
@@ -176,8 +176,8 @@ inline std::string Replace(std::string text, const std::string& from, const std:
 }
 
 // Replaces a line within a named group only.
-inline std::string ReplaceInGroup(std::string text, const std::string& group, const std::string& from,
-                                  const std::string& to)
+inline std::string ReplaceInGroup(
+    std::string text, const std::string& group, const std::string& from, const std::string& to)
 {
     size_t start = text.find("[" + group + "]\n");
     if (start == std::string::npos)

@@ -1,12 +1,12 @@
-#include <gtest/gtest.h>
+#include "core/DataTables.h"
+
+#include "core/BattleTestWorld.h"
+#include "ships/TorpedoData.h"
 
 #include <cstdio>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <string>
-
-#include "core/DataTables.h"
-#include "core/BattleTestWorld.h"
-#include "ships/TorpedoData.h"
 
 namespace {
 
@@ -54,8 +54,9 @@ std::string ClassRow(std::initializer_list<std::pair<int, std::string>> changes 
 TEST(DataTables, ClassRowsAreReadByColumn)
 {
     static ShipClassData table[kMaxShipClasses];
-    FILE* f = Text("header line\n" + ClassRow({{8, "25"}, {12, "36.5"}, {15, "120.5"}, {74, "2"}, {76, "5"}}) +
-                   ClassRow({{1, "bb"}, {2, "North_Carolina"}, {13, "nimbledd"}, {14, "Fast"}, {72, "y"}}));
+    FILE* f
+        = Text("header line\n" + ClassRow({ { 8, "25" }, { 12, "36.5" }, { 15, "120.5" }, { 74, "2" }, { 76, "5" } })
+            + ClassRow({ { 1, "bb" }, { 2, "North_Carolina" }, { 13, "nimbledd" }, { 14, "Fast" }, { 72, "y" } }));
     ASSERT_EQ(ReadShipDataTable(f, table, "test"), 2);
     fclose(f);
     EXPECT_STREQ(table[0].typeName, "DD");
@@ -73,8 +74,8 @@ TEST(DataTables, ClassRowsAreReadByColumn)
     EXPECT_EQ(table[0].torpedoMounts[0].tubes, 5);
     EXPECT_STREQ(table[0].mainGunKey, "5in/38 Mk12");
     EXPECT_EQ(table[1].type, 0);
-    EXPECT_EQ(table[1].handlingClass, 9);      // any case
-    EXPECT_EQ(table[1].accelerationClass, 5);  // only part of a name
+    EXPECT_EQ(table[1].handlingClass, 9); // any case
+    EXPECT_EQ(table[1].accelerationClass, 5); // only part of a name
     EXPECT_EQ(table[1].hasTorpedoes, 1);
 
     EXPECT_EQ(FindShipClass(table, 2, "north CAROLINA"), 1);
@@ -88,10 +89,10 @@ TEST(DataTables, TorpedoFlagNeedsExactlyY)
     struct Case {
         const char* text;
         int flag;
-    } cases[] = {{"Y", 1}, {"y", 1}, {"Yes", 0}, {"N", 0}};
+    } cases[] = { { "Y", 1 }, { "y", 1 }, { "Yes", 0 }, { "N", 0 } };
     for (const Case& c : cases) {
         static ShipClassData table[kMaxShipClasses];
-        FILE* f = Text("h\n" + ClassRow({{72, c.text}}));
+        FILE* f = Text("h\n" + ClassRow({ { 72, c.text } }));
         ASSERT_EQ(ReadShipDataTable(f, table, "test"), 1);
         fclose(f);
         EXPECT_EQ(table[0].hasTorpedoes, c.flag) << c.text;
@@ -112,8 +113,8 @@ TEST(DataTables, ClassAndTypeNames)
     struct Case {
         const char* text;
         int handling, acceleration, type;
-    } cases[] = {{"StandardTR", 0, 5, 6}, {"NIMBLEDD", 9, 5, 6}, {"Nimble", 5, 5, 6},
-                 {"FastDD", 5, 9, 6},     {"cl", 5, 5, 3},       {"TR", 5, 5, 5}};
+    } cases[] = { { "StandardTR", 0, 5, 6 }, { "NIMBLEDD", 9, 5, 6 }, { "Nimble", 5, 5, 6 }, { "FastDD", 5, 9, 6 },
+        { "cl", 5, 5, 3 }, { "TR", 5, 5, 5 } };
     for (const Case& c : cases) {
         EXPECT_EQ(GetHandlingClass(c.text), c.handling) << c.text;
         EXPECT_EQ(GetAccelerationClass(c.text), c.acceleration) << c.text;
@@ -148,8 +149,8 @@ TEST(DataTables, TorpedoRowsSkipTheSpacerLines)
     for (int row = 0; row < 13; ++row) {
         if (row >= 7 && row <= 9)
             text += "spacer\nspacer\n";
-        text += "Type_" + std::to_string(row) + "\tkey_" + std::to_string(row) + "\t" + std::to_string(100 + row) +
-                "\t1000\t-1\t-1\t30\t0\t0\t0\t0\t0\tnote\n";
+        text += "Type_" + std::to_string(row) + "\tkey_" + std::to_string(row) + "\t" + std::to_string(100 + row)
+            + "\t1000\t-1\t-1\t30\t0\t0\t0\t0\t0\tnote\n";
     }
     FILE* f = Text(text);
     ASSERT_EQ(ReadTorpedoTable(f, table, "test"), 13);

@@ -1,9 +1,8 @@
-#include <gtest/gtest.h>
-
-#include <functional>
-
 #include "core/BattleTestWorld.h"
 #include "platform/Log.h"
+
+#include <functional>
+#include <gtest/gtest.h>
 
 using namespace battletest;
 
@@ -32,17 +31,18 @@ TEST_F(EffectPoolsTest, PoolsHandOutEntriesUpToTheirLimitThenShareTheLast)
         const char* message;
         void* last;
     } cases[] = {
-        {"cannon fire", kCannonFireEntries, [&] { return static_cast<void*>(w.NextCannonFire(false)); },
-         "CANNONFIRE COUNT EXCEEDS LIMIT", w.cannonFire[kCannonFireEntries - 1]},
-        {"viewer cannon fire", kViewerCannonFireEntries, [&] { return static_cast<void*>(w.NextCannonFire(true)); },
-         "VIEWER CANNONFIRE COUNT EXCEEDS LIMIT", w.viewerCannonFire[kViewerCannonFireEntries - 1]},
-        {"sinks", kSinkEntries, [&] { return static_cast<void*>(w.NextSink(false)); }, "SINK COUNT EXCEEDS LIMIT",
-         w.sinks[kSinkEntries - 1]},
-        {"viewer sinks", kViewerSinkEntries, [&] { return static_cast<void*>(w.NextSink(true)); },
-         "VIEWER SINK COUNT EXCEEDS LIMIT", w.viewerSinks[kViewerSinkEntries - 1]},
-        {"viewer turrets", kViewerDestroyedTurretEntries,
-         [&] { return static_cast<void*>(w.NextDestroyedTurret(true)); },
-         "VIEWER DESTROYED TURRET COUNT EXCEEDS LIMIT", w.viewerDestroyedTurrets[kViewerDestroyedTurretEntries - 1]},
+        { "cannon fire", kCannonFireEntries, [&] { return static_cast<void*>(w.NextCannonFire(false)); },
+            "CANNONFIRE COUNT EXCEEDS LIMIT", w.cannonFire[kCannonFireEntries - 1] },
+        { "viewer cannon fire", kViewerCannonFireEntries, [&] { return static_cast<void*>(w.NextCannonFire(true)); },
+            "VIEWER CANNONFIRE COUNT EXCEEDS LIMIT", w.viewerCannonFire[kViewerCannonFireEntries - 1] },
+        { "sinks", kSinkEntries, [&] { return static_cast<void*>(w.NextSink(false)); }, "SINK COUNT EXCEEDS LIMIT",
+            w.sinks[kSinkEntries - 1] },
+        { "viewer sinks", kViewerSinkEntries, [&] { return static_cast<void*>(w.NextSink(true)); },
+            "VIEWER SINK COUNT EXCEEDS LIMIT", w.viewerSinks[kViewerSinkEntries - 1] },
+        { "viewer turrets", kViewerDestroyedTurretEntries,
+            [&] { return static_cast<void*>(w.NextDestroyedTurret(true)); },
+            "VIEWER DESTROYED TURRET COUNT EXCEEDS LIMIT",
+            w.viewerDestroyedTurrets[kViewerDestroyedTurretEntries - 1] },
     };
     for (Case& c : cases) {
         platform::LogCapture log;

@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
-
 #include "core/BattleTestWorld.h"
 #include "platform/Log.h"
+
+#include <gtest/gtest.h>
 
 using namespace battletest;
 
@@ -21,8 +21,9 @@ TEST(GameSwitches, ReadByPositionAsLowBytes)
 {
     testsupport::ScratchDir dir;
     std::string path = dir.File("VktLib.ini");
-    testsupport::WriteFile(path, IniWithSwitches({"SPLASH\tSHOW 0", "A\tB 1", "A\tB 1", "HOVER\tHELP 0", "FRAME\tRATE 2",
-                                                  "BALANCE\tLOG 257", "A\tB 0", "A\tB 0", "A\tB 1"}));
+    testsupport::WriteFile(path,
+        IniWithSwitches({ "SPLASH\tSHOW 0", "A\tB 1", "A\tB 1", "HOVER\tHELP 0", "FRAME\tRATE 2", "BALANCE\tLOG 257",
+            "A\tB 0", "A\tB 0", "A\tB 1" }));
     Game& g = game;
     g.ReadIniSwitches(path.c_str());
     EXPECT_EQ(g.showTitleSwitch, 0);
@@ -32,7 +33,7 @@ TEST(GameSwitches, ReadByPositionAsLowBytes)
     EXPECT_EQ(g.iniSwitch9, 1);
 
     // A short file keeps the rest.
-    testsupport::WriteFile(path, IniWithSwitches({"SPLASH\tSHOW 1", "A\tB 0"}));
+    testsupport::WriteFile(path, IniWithSwitches({ "SPLASH\tSHOW 1", "A\tB 0" }));
     g.ReadIniSwitches(path.c_str());
     EXPECT_EQ(g.showTitleSwitch, 1);
     EXPECT_EQ(g.iniSwitch2, 0);

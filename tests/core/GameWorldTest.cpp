@@ -1,8 +1,8 @@
-#include <gtest/gtest.h>
-
 #include "core/BattleTestWorld.h"
 #include "core/Replay.h"
 #include "platform/Log.h"
+
+#include <gtest/gtest.h>
 
 using namespace battletest;
 
@@ -26,7 +26,8 @@ TEST(FrameSlots, CountFollowsTheNumberOfShips)
 {
     struct Case {
         int ships, slots;
-    } cases[] = {{0, 1}, {8, 1}, {9, 2}, {10, 2}, {11, 3}, {12, 3}, {13, 4}, {14, 4}, {15, 5}, {18, 5}, {19, 6}, {28, 6}};
+    } cases[] = { { 0, 1 }, { 8, 1 }, { 9, 2 }, { 10, 2 }, { 11, 3 }, { 12, 3 }, { 13, 4 }, { 14, 4 }, { 15, 5 },
+        { 18, 5 }, { 19, 6 }, { 28, 6 } };
     for (const Case& c : cases)
         EXPECT_EQ(SlotCountForShips(c.ships), c.slots) << c.ships;
 }
@@ -90,7 +91,7 @@ TEST_F(GameWorldTest, SlotsTakeTurnsWithTheirGatheredTime)
 TEST_F(GameWorldTest, TimeLimitIsExtendedAtMostOnce)
 {
     // Seeds chosen by their first draw modulo 3: 0 ends, 1 adds 15 minutes, 2 adds 30.
-    int found[3] = {-1, -1, -1};
+    int found[3] = { -1, -1, -1 };
     for (int seed = 1; seed < 100; ++seed) {
         SeedRandom(seed);
         int r = RandomNumber() % 3;
@@ -101,7 +102,7 @@ TEST_F(GameWorldTest, TimeLimitIsExtendedAtMostOnce)
         int r;
         bool ends;
         float length;
-    } cases[] = {{0, true, 90.0f}, {1, false, 105.0f}, {2, false, 120.0f}};
+    } cases[] = { { 0, true, 90.0f }, { 1, false, 105.0f }, { 2, false, 120.0f } };
     for (const Case& c : cases) {
         ASSERT_GE(found[c.r], 0);
         w.gameLength = 90.0f;

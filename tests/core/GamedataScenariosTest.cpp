@@ -1,8 +1,8 @@
-#include <gtest/gtest.h>
-
 #include "core/BattleTestWorld.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
+
+#include <gtest/gtest.h>
 
 using namespace battletest;
 

@@ -1,11 +1,11 @@
-#include <gtest/gtest.h>
+#include "core/Replay.h"
+
+#include "core/BattleTestWorld.h"
+#include "platform/Files.h"
 
 #include <cmath>
 #include <cstring>
-
-#include "core/BattleTestWorld.h"
-#include "core/Replay.h"
-#include "platform/Files.h"
+#include <gtest/gtest.h>
 
 using namespace battletest;
 
@@ -33,14 +33,14 @@ protected:
         return bytes;
     }
     testsupport::ScratchDir dir;
-    InDataFolder in{dir.Path()};
+    InDataFolder in { dir.Path() };
     GameWorld& w = game.world;
 };
 
 TEST_F(ReplayTest, RecordsAreTwentyFourBytesOfShipAndClock)
 {
     Ship* ship = w.ships[1][1];
-    ship->GetCurrentLOD()->parts[0].position = {123.5f, 0.0f, -77.25f};
+    ship->GetCurrentLOD()->parts[0].position = { 123.5f, 0.0f, -77.25f };
     ship->GetCurrentLOD()->parts[0].yaw = 271.0f;
     ship->division = 3;
     float penetration = 7.0f;
@@ -72,7 +72,7 @@ TEST_F(ReplayTest, PenetrationClasses)
     struct Case {
         float penetration;
         int extra;
-    } cases[] = {{6.99f, 0}, {7.0f, 1}, {14.99f, 1}, {15.0f, 2}};
+    } cases[] = { { 6.99f, 0 }, { 7.0f, 1 }, { 14.99f, 1 }, { 15.0f, 2 } };
     for (const Case& c : cases) {
         replayCount = 0;
         RecordReplayEvent(REPLAY_SHELL_HIT, w.ships[0][0], &c.penetration);

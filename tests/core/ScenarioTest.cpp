@@ -1,9 +1,8 @@
-#include <gtest/gtest.h>
-
-#include <cstring>
-
 #include "core/BattleTestWorld.h"
 #include "platform/Log.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
 
 using namespace battletest;
 
@@ -67,7 +66,7 @@ TEST_F(ScenarioTest, SidesFollowTheSideText)
     struct Case {
         const char* side;
         int expected;
-    } cases[] = {{"SIDE=Blue", 0}, {"SIDE=blue", 0}, {"SIDE=BLUE", 1}, {"SIDE=Green", 1}, {"", 1}};
+    } cases[] = { { "SIDE=Blue", 0 }, { "SIDE=blue", 0 }, { "SIDE=BLUE", 1 }, { "SIDE=Green", 1 }, { "", 1 } };
     for (const Case& c : cases) {
         std::string text = ReplaceInGroup(TinyScenario(), "DIVISION0", "SIDE=Blue", c.side);
         ASSERT_TRUE(Load(text)) << c.side;
@@ -82,8 +81,8 @@ TEST_F(ScenarioTest, FormationsAndDivisionNames)
     struct Case {
         const char* formation;
         int expected;
-    } cases[] = {{"FORMATION=Column", 1},         {"FORMATION=Line Ahead", 1}, {"FORMATION=Line of Bearing", 0},
-                 {"FORMATION=Convoy", 2},         {"FORMATION=Wedge", 1}};
+    } cases[] = { { "FORMATION=Column", 1 }, { "FORMATION=Line Ahead", 1 }, { "FORMATION=Line of Bearing", 0 },
+        { "FORMATION=Convoy", 2 }, { "FORMATION=Wedge", 1 } };
     for (const Case& c : cases) {
         std::string text = ReplaceInGroup(TinyScenario(), "DIVISION0", "FORMATION=Column", c.formation);
         text = ReplaceInGroup(text, "DIVISION1", "FORMATION=Line Ahead", c.formation);
@@ -101,8 +100,8 @@ TEST_F(ScenarioTest, FlagshipIndexChoosesTheGuide)
     struct Case {
         const char* flagship;
         int guide;
-    } cases[] = {{"FLAGSHIPINDEX=0", 0}, {"FLAGSHIPINDEX=1", 1}, {"FLAGSHIPINDEX=-3", 0}, {"FLAGSHIPINDEX=2", 1},
-                 {"FLAGSHIPINDEX=40", 1}};
+    } cases[] = { { "FLAGSHIPINDEX=0", 0 }, { "FLAGSHIPINDEX=1", 1 }, { "FLAGSHIPINDEX=-3", 0 },
+        { "FLAGSHIPINDEX=2", 1 }, { "FLAGSHIPINDEX=40", 1 } };
     for (const Case& c : cases) {
         std::string text = ReplaceInGroup(TinyScenario(), "DIVISION1", "FLAGSHIPINDEX=0", c.flagship);
         ASSERT_TRUE(Load(text)) << c.flagship;
@@ -128,9 +127,11 @@ TEST_F(ScenarioTest, MonthAndYear)
         int month;
         int year;
     } cases[] = {
-        {"MONTH=November", "MONTH=march", 2, 1942}, {"MONTH=November", "MONTH=Mar", 0, 1942},
-        {"MONTH=November", "", 0, 1942},            {"YEAR=1942", "", 10, 1941},
-        {"YEAR=1942", "year=1943", 10, 1941},
+        { "MONTH=November", "MONTH=march", 2, 1942 },
+        { "MONTH=November", "MONTH=Mar", 0, 1942 },
+        { "MONTH=November", "", 0, 1942 },
+        { "YEAR=1942", "", 10, 1941 },
+        { "YEAR=1942", "year=1943", 10, 1941 },
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(Load(Replace(TinyScenario(), c.from, c.to))) << c.to;
@@ -155,7 +156,7 @@ TEST_F(ScenarioTest, SecondaryMountsAreDisabledFromTheScenarioCounts)
 {
     // The cruiser class has 3 port and 3 starboard mounts; the battleship 5 and 5.
     std::string text = ReplaceInGroup(TinyScenario(), "DIVISION1SHIP0", "RADARTYPE=None",
-                                      "RADARTYPE=None\nSECONDARYGUNSPORTCNT=1\nSECONDARYGUNSSTBCNT=3");
+        "RADARTYPE=None\nSECONDARYGUNSPORTCNT=1\nSECONDARYGUNSSTBCNT=3");
     ASSERT_TRUE(Load(text));
     Ship* ca = ShipAt(1, 0);
     EXPECT_EQ(ca->secondaryMounts[0][0].status, -1);
@@ -173,7 +174,7 @@ TEST_F(ScenarioTest, AftGroupKeepsItsFirstMounts)
         if (!FixtureModel(path, v, parts))
             return false;
         if (path.find("Test_Battleship") != std::string::npos) {
-            for (const char* gun : {"V01", "V02", "V03", "F01", "F02", "F03"})
+            for (const char* gun : { "V01", "V02", "V03", "F01", "F02", "F03" })
                 AddTurret(parts, gun, 2, true);
         }
         return true;
@@ -184,7 +185,7 @@ TEST_F(ScenarioTest, AftGroupKeepsItsFirstMounts)
     bb.secondaryMounts[0] = 3; // fore
     bb.secondaryMounts[1] = 3; // aft
     std::string text = ReplaceInGroup(TinyScenario(), "DIVISION0SHIP0", "RADARTYPE=Historical",
-                                      "RADARTYPE=Historical\nSECONDARYGUNSAFTCNT=1\nSECONDARYGUNSFORECNT=1");
+        "RADARTYPE=Historical\nSECONDARYGUNSAFTCNT=1\nSECONDARYGUNSFORECNT=1");
     bool loaded = Load(text);
     memcpy(bb.secondaryMounts, saved, sizeof saved);
     SetModelSource(FixtureModel);
@@ -206,10 +207,10 @@ TEST_F(ScenarioTest, ReloadFactorFromCrewTypeAndSeaState)
         const char* fatigue;
         float expected;
     } cases[] = {
-        {"SEASTATE=6", "CREWQUALITY=Average", "CREWFATIGUE=Normal", 1.7f},
-        {"SEASTATE=2", "CREWQUALITY=Average", "CREWFATIGUE=Normal", 1.3f},
-        {"SEASTATE=13", "CREWQUALITY=Elite", "CREWFATIGUE=Fresh", 1.6f},
-        {"SEASTATE=0", "CREWQUALITY=green", "CREWFATIGUE=Historical", 1.3f},
+        { "SEASTATE=6", "CREWQUALITY=Average", "CREWFATIGUE=Normal", 1.7f },
+        { "SEASTATE=2", "CREWQUALITY=Average", "CREWFATIGUE=Normal", 1.3f },
+        { "SEASTATE=13", "CREWQUALITY=Elite", "CREWFATIGUE=Fresh", 1.6f },
+        { "SEASTATE=0", "CREWQUALITY=green", "CREWFATIGUE=Historical", 1.3f },
     };
     for (const Case& c : cases) {
         std::string text = Replace(TinyScenario(), "SEASTATE=3", c.sea);
@@ -238,17 +239,17 @@ TEST_F(ScenarioTest, BadScenariosAreRefusedAndLeaveNoBattle)
         const char* from;
         const char* to;
     } cases[] = {
-        {"unknown class", "DIVISION1SHIP0", "CLASS=Test Cruiser", "CLASS=Test Carrier"},
-        {"too many division groups", "SCENARIOINFO", "DIVISIONCNT=2", "DIVISIONCNT=29"},
-        {"negative division count", "SCENARIOINFO", "DIVISIONCNT=2", "DIVISIONCNT=-1"},
-        {"no division count", "SCENARIOINFO", "DIVISIONCNT=2", ""},
-        {"more ships than a division holds", "DIVISION0", "SHIPCNT=3", "SHIPCNT=11"},
-        {"negative ship count", "DIVISION0", "SHIPCNT=3", "SHIPCNT=-2"},
-        {"eleven description lines", "SCENARIODATA", "DESCRIPTION_LINECNT=2", "DESCRIPTION_LINECNT=11"},
-        {"ship name longer than its field", "DIVISION0SHIP0", "NAME=Washington",
-         "NAME=An Extraordinarily Long Ship Name Indeed"},
-        {"type longer than its field", "DIVISION0SHIP0", "TYPE=BB", "TYPE=BATTLESHIP"},
-        {"ship missing from the master list", "DIVISION0SHIP0", "NAME=Washington", "NAME=Iowa"},
+        { "unknown class", "DIVISION1SHIP0", "CLASS=Test Cruiser", "CLASS=Test Carrier" },
+        { "too many division groups", "SCENARIOINFO", "DIVISIONCNT=2", "DIVISIONCNT=29" },
+        { "negative division count", "SCENARIOINFO", "DIVISIONCNT=2", "DIVISIONCNT=-1" },
+        { "no division count", "SCENARIOINFO", "DIVISIONCNT=2", "" },
+        { "more ships than a division holds", "DIVISION0", "SHIPCNT=3", "SHIPCNT=11" },
+        { "negative ship count", "DIVISION0", "SHIPCNT=3", "SHIPCNT=-2" },
+        { "eleven description lines", "SCENARIODATA", "DESCRIPTION_LINECNT=2", "DESCRIPTION_LINECNT=11" },
+        { "ship name longer than its field", "DIVISION0SHIP0", "NAME=Washington",
+            "NAME=An Extraordinarily Long Ship Name Indeed" },
+        { "type longer than its field", "DIVISION0SHIP0", "TYPE=BB", "TYPE=BATTLESHIP" },
+        { "ship missing from the master list", "DIVISION0SHIP0", "NAME=Washington", "NAME=Iowa" },
     };
     for (const Case& c : cases) {
         platform::LogCapture log;
@@ -281,8 +282,14 @@ TEST_F(ScenarioTest, LongBriefingIsRefusedNotOverrun)
 {
     std::string line(300, 'x');
     std::string text = Replace(TinyScenario(), "BLUEBRIEFING_LINECNT=1", "BLUEBRIEFING_LINECNT=2");
-    text = Replace(text, "BLUEBRIEFING_LINE0=Sink the cruisers.",
-                   "BLUEBRIEFING_LINE0=" + line + "\nBLUEBRIEFING_LINE1=" + line);
+    text = Replace(
+        text, "BLUEBRIEFING_LINE0=Sink the cruisers.", "BLUEBRIEFING_LINE0=" + line + "\nBLUEBRIEFING_LINE1=" + line);
+    EXPECT_FALSE(Load(text));
+}
+
+TEST_F(ScenarioTest, HugeBriefingLineCountIsRefusedAtOnce)
+{
+    std::string text = Replace(TinyScenario(), "REDBRIEFING_LINECNT=1", "REDBRIEFING_LINECNT=2000000000");
     EXPECT_FALSE(Load(text));
 }
 

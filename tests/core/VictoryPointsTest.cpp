@@ -1,7 +1,8 @@
-#include <gtest/gtest.h>
+#include "core/VictoryPoints.h"
 
 #include "core/BattleTestWorld.h"
-#include "core/VictoryPoints.h"
+
+#include <gtest/gtest.h>
 
 using namespace battletest;
 
@@ -16,12 +17,12 @@ TEST(VictoryLevel, ThePartsExamples)
         float player, enemy;
         const char* text;
     } cases[] = {
-        {10, 10, "Draw"},
-        {30, 10, "Major Victory - UNITED STATES NAVY"},
-        {0, -20, "Marginal Victory - UNITED STATES NAVY"},
-        {10, 50, "Decisive Victory - KRIEGSMARINE"},
-        {29, 10, "Marginal Victory - UNITED STATES NAVY"},
-        {50, 10, "Decisive Victory - UNITED STATES NAVY"},
+        { 10, 10, "Draw" },
+        { 30, 10, "Major Victory - UNITED STATES NAVY" },
+        { 0, -20, "Marginal Victory - UNITED STATES NAVY" },
+        { 10, 50, "Decisive Victory - KRIEGSMARINE" },
+        { 29, 10, "Marginal Victory - UNITED STATES NAVY" },
+        { 50, 10, "Decisive Victory - UNITED STATES NAVY" },
     };
     for (const Case& c : cases) {
         char text[80];
@@ -87,7 +88,7 @@ TEST_F(VictoryPointsTest, ModifierBelowOneCountsAsOneAndNegativeSumsIgnoreIt)
 TEST_F(VictoryPointsTest, BombardmentContestedOrEarned)
 {
     w.battleType = 1;
-    w.targetBoxCentre[0] = {0.0f, 0.0f, 0.0f};
+    w.targetBoxCentre[0] = { 0.0f, 0.0f, 0.0f };
     for (int i = 0; i < 3; ++i) {
         Ship* s = w.ships[0][i];
         s->magazineA.heRounds = s->ClassData().magazineA[0];
@@ -97,7 +98,7 @@ TEST_F(VictoryPointsTest, BombardmentContestedOrEarned)
     int total = 120 + 25 + 25;
     EXPECT_EQ(game.GetMissionPoints(0), 120 * 40 / 100 + 2 * (25 * 40 / 100) - total * 20 / 100);
     // An enemy inside 5000 yards contests the bombardment whatever side 0 does.
-    w.ships[1][0]->GetCurrentLOD()->parts[0].position = {3000.0f, 0.0f, 0.0f};
+    w.ships[1][0]->GetCurrentLOD()->parts[0].position = { 3000.0f, 0.0f, 0.0f };
     EXPECT_EQ(game.GetMissionPoints(0), -(total * 20 / 100));
     // With no magazine supply a ship earns nothing.
     w.ships[1][0]->state = SHIPSTATE_SUNK;

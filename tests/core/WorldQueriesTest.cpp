@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "core/BattleTestWorld.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -8,8 +8,8 @@ TEST(WorldQueries, HeadingOfAVector)
 {
     struct Case {
         float x, z, heading;
-    } cases[] = {{0, 0, 0}, {0, 5, 0}, {0, -5, 180}, {-1, 0, 270}, {1, 0, 90}, {1, -1, 135}, {1, 1, 45},
-                 {-1, 1, 315}, {-1, -1, 225}};
+    } cases[] = { { 0, 0, 0 }, { 0, 5, 0 }, { 0, -5, 180 }, { -1, 0, 270 }, { 1, 0, 90 }, { 1, -1, 135 }, { 1, 1, 45 },
+        { -1, 1, 315 }, { -1, -1, 225 } };
     for (const Case& c : cases)
         EXPECT_NEAR(GameWorld::HeadingOf(c.x, 0, c.z), c.heading, 1e-4) << c.x << "," << c.z;
 }
@@ -18,7 +18,8 @@ TEST(WorldQueries, HeadingBetweenTwoPoints)
 {
     struct Case {
         float x2, z2, heading;
-    } cases[] = {{0, 100, 0}, {100, 0, 90}, {0, -100, 180}, {-100, 0, 270}, {100, 100, 45}, {-3, -3, 225}};
+    } cases[]
+        = { { 0, 100, 0 }, { 100, 0, 90 }, { 0, -100, 180 }, { -100, 0, 270 }, { 100, 100, 45 }, { -3, -3, 225 } };
     for (const Case& c : cases) {
         float h = GameWorld::HeadingBetween(0, 0, 0, c.x2, 0, c.z2);
         EXPECT_NEAR(h, c.heading, 1e-3) << c.x2 << "," << c.z2;
@@ -31,12 +32,11 @@ TEST(WorldQueries, HeadingBetweenTwoPoints)
 
 TEST(WorldQueries, RelativeBearing)
 {
-    for (float heading : {0.0f, 45.0f, 90.0f, 200.0f, 359.0f}) {
+    for (float heading : { 0.0f, 45.0f, 90.0f, 200.0f, 359.0f }) {
         Vec3 ahead = GameWorld::RotateByHeading(heading);
         EXPECT_NEAR(GameWorld::RelativeBearing(0, 0, 0, heading, -ahead.x * 50, 0, -ahead.z * 50), 180.0f, 1e-3)
             << heading;
-        EXPECT_NEAR(GameWorld::RelativeBearing(0, 0, 0, heading, ahead.x * 50, 0, ahead.z * 50), 0.0f, 1e-2)
-            << heading;
+        EXPECT_NEAR(GameWorld::RelativeBearing(0, 0, 0, heading, ahead.x * 50, 0, ahead.z * 50), 0.0f, 1e-2) << heading;
     }
     EXPECT_NEAR(GameWorld::RelativeBearing(0, 0, 0, 90, 0, 0, -100), 90.0f, 1e-3) << "south is starboard heading east";
     EXPECT_NEAR(GameWorld::RelativeBearing(0, 0, 0, 90, 0, 0, 100), 270.0f, 1e-3);
@@ -52,8 +52,8 @@ TEST(WorldQueries, DayAndNightAtTheirMinutes)
     struct Case {
         int h, m;
         bool night, day;
-    } cases[] = {{18, 20, true, false}, {18, 19, false, true}, {6, 10, false, true}, {6, 9, true, false},
-                 {12, 0, false, true},  {23, 0, true, false},  {3, 0, true, false}};
+    } cases[] = { { 18, 20, true, false }, { 18, 19, false, true }, { 6, 10, false, true }, { 6, 9, true, false },
+        { 12, 0, false, true }, { 23, 0, true, false }, { 3, 0, true, false } };
     for (const Case& c : cases) {
         w.hours = c.h;
         w.minutes = c.m;

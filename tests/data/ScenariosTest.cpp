@@ -296,10 +296,10 @@ const ScenarioRefusal kScenarioRefusals[] = {
     { "RAIN = 0", "RAIN = 0\nRAIN = 1", "Small.scn:32: key RAIN appears twice in its group" },
     { "SHIPCNT = 1\nFLAGSHIPINDEX = 0\nENCUMBERED = 0\n\n[DIVISION1SHIP0]",
         "SHIPCNT = 2\nFLAGSHIPINDEX = 0\nENCUMBERED = 0\n\n"
-        "[DIVISION1SHIP1]\nNAME = Hood\nSHORTNAME = Hood\nTYPE = BC\nCLASS = Hood\nNAVY = RN\nXPOSITION = 0.0\n"
-        "ZPOSITION = 14000.0\nCREWQUALITY = Average\nCREWFATIGUE = Normal\nNIGHTTRAINING = Average\n"
-        "RADARTYPE = Historical\n\n[DIVISION1SHIP0]",
-        "ship \"Hood\" of the RN shares a division with \"Haguro\" of the IJN" },
+        "[DIVISION1SHIP1]\nNAME = Duke of York\nSHORTNAME = Duke of York\nTYPE = BB\nCLASS = King George V\n"
+        "NAVY = RN\nXPOSITION = 0.0\nYPOSITION = 0.0\nZPOSITION = 14000.0\nCREWQUALITY = Average\n"
+        "CREWFATIGUE = Normal\nNIGHTTRAINING = Average\nRADARTYPE = Historical\n\n[DIVISION1SHIP0]",
+        "" }, // an allied squadron: the game finds each member in its own navy's list
 };
 
 std::string LastOccurrenceReplaced(std::string bytes, const std::string& from, const std::string& to)

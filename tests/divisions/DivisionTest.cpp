@@ -1,8 +1,8 @@
-#include <gtest/gtest.h>
-
 #include "core/BattleTestWorld.h"
 #include "divisions/DivisionAI.h"
 #include "platform/Log.h"
+
+#include <gtest/gtest.h>
 
 using namespace battletest;
 
@@ -31,11 +31,11 @@ TEST(DivisionGuide, HeaviestOrMiddleMember)
         DIVISION_C division;
         int guideSlot;
     } cases[] = {
-        {"four destroyers of one type", WithMembers({1, 1, 1, 1}), 3},
-        {"three destroyers", WithMembers({1, 1, 1}), 2},
-        {"a battleship and three cruisers", WithMembers({0, 2, 2, 2}), 1},
-        {"battleships in slots 1 and 3, a cruiser between", WithMembers({0, 2, 0}), 3},
-        {"one ship", WithMembers({2}), 1},
+        { "four destroyers of one type", WithMembers({ 1, 1, 1, 1 }), 3 },
+        { "three destroyers", WithMembers({ 1, 1, 1 }), 2 },
+        { "a battleship and three cruisers", WithMembers({ 0, 2, 2, 2 }), 1 },
+        { "battleships in slots 1 and 3, a cruiser between", WithMembers({ 0, 2, 0 }), 3 },
+        { "one ship", WithMembers({ 2 }), 1 },
     };
     for (Case& c : cases) {
         c.division.SelectGuideShip();
@@ -86,7 +86,7 @@ TEST_F(DivisionTest, InitFromTheScenario)
     EXPECT_FLOAT_EQ(d.strength, 1.0f);
     EXPECT_EQ(d.nation, 0);
     EXPECT_EQ(d.kind, 0);
-    EXPECT_EQ(d.lowestHandlingClass, 2);     // StandardBB
+    EXPECT_EQ(d.lowestHandlingClass, 2); // StandardBB
     EXPECT_EQ(d.lowestAccelerationClass, 2); // NormalBB
     // Sea state 3 limits every type to 40 knots; the battleship's 28 is the slowest.
     EXPECT_FLOAT_EQ(d.fullSpeed, 28.0f * 0.5144445f);

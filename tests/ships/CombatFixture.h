@@ -3,8 +3,6 @@
 // at the origin heading north, the first cruiser of side 1 posed where a case
 // wants it, both in sight of each other, by day in a calm sea.
 
-#include <cmath>
-
 #include "core/Game.h"
 #include "core/Utilities.h"
 #include "ships/Combat.h"
@@ -12,6 +10,8 @@
 #include "ships/GunneryMath.h"
 #include "ships/Shells.h"
 #include "ships/TinyBattle.h"
+
+#include <cmath>
 
 namespace shiptest {
 

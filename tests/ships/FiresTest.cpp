@@ -30,7 +30,7 @@ TEST_F(FiresTest, EveryFireLevelHasARow)
         int level;
         int growth;
         int extinguishing;
-    } cases[] = {{0, 0, 0}, {1, 1, 2}, {5, 11, 8}, {9, 37, 25}, {-3, 0, 0}, {14, 46, 30}};
+    } cases[] = { { 0, 0, 0 }, { 1, 1, 2 }, { 5, 11, 8 }, { 9, 37, 25 }, { -3, 0, 0 }, { 14, 46, 30 } };
     for (const auto& c : cases) {
         FireLevelRow row = FireTableRow(c.level);
         EXPECT_EQ(row.growth, c.growth) << c.level;
@@ -62,7 +62,7 @@ TEST_F(FiresTest, HitsStartFiresByKindAndPenetration)
         int kind;
         bool penetrated;
         double chance;
-    } cases[] = {{0, true, 0.20}, {0, false, 0.01}, {1, true, 0.05}, {2, true, 0.10}, {3, false, 0.01}};
+    } cases[] = { { 0, true, 0.20 }, { 0, false, 0.01 }, { 1, true, 0.05 }, { 2, true, 0.10 }, { 3, false, 0.01 } };
     for (const auto& c : cases) {
         int started = 0;
         const int hits = 8000;
@@ -114,15 +114,15 @@ TEST_F(FiresTest, DamageControlRunsTheCountdownsDown)
         int32_t before;
         int32_t after;
     } cases[] = {
-        {"propulsion", &Ship::propulsionDamage, 100, 99},
-        {"steering", &Ship::steeringDamage, 1, 0},
-        {"radar", &Ship::radarDamage, 50, 49},
-        {"bridge", &Ship::bridgeDamage, 50, 49},
-        {"steering lost for good", &Ship::steeringDamage, -1, -1},
-        {"radar lost for good", &Ship::radarDamage, -1, -1},
-        {"propulsion lost for good", &Ship::propulsionDamage, -1, -1},
-        {"damage control itself", &Ship::damageControlDamage, 10, 9},
-        {"electrical", &Ship::electricalDamage, 10, 9},
+        { "propulsion", &Ship::propulsionDamage, 100, 99 },
+        { "steering", &Ship::steeringDamage, 1, 0 },
+        { "radar", &Ship::radarDamage, 50, 49 },
+        { "bridge", &Ship::bridgeDamage, 50, 49 },
+        { "steering lost for good", &Ship::steeringDamage, -1, -1 },
+        { "radar lost for good", &Ship::radarDamage, -1, -1 },
+        { "propulsion lost for good", &Ship::propulsionDamage, -1, -1 },
+        { "damage control itself", &Ship::damageControlDamage, 10, 9 },
+        { "electrical", &Ship::electricalDamage, 10, 9 },
     };
     // The other side on the middle level repairs one point a second.
     for (const auto& c : cases) {
@@ -167,7 +167,7 @@ TEST_F(FiresTest, RepairSpeedByDifficultyAndSide)
         int difficulty;
         bool playerSide;
         double meanStep;
-    } cases[] = {{0, true, 1.31}, {0, false, 1.0 - 0.29}, {1, true, 1.0}, {3, false, 1.11}};
+    } cases[] = { { 0, true, 1.31 }, { 0, false, 1.0 - 0.29 }, { 1, true, 1.0 }, { 3, false, 1.11 } };
     for (const auto& c : cases) {
         game.difficulty = c.difficulty;
         Ship* s = c.playerSide ? bb : ca;
@@ -189,10 +189,10 @@ TEST_F(FiresTest, ExtinguishingChanceWithTheCrewModifiers)
         int fatigue;
         double chance;
     } cases[] = {
-        {1, 3, 2, 2.0 / 900},  // average, fresh
-        {1, 2, 5, 2.0 / 900},  // green and fatigued still fight a small fire as well
-        {4, 2, 5, 3.0 / 900},  // 6, less a fifth, less two fifths, in whole numbers
-        {9, 5, 2, 30.0 / 900}, // elite: 25 + 5
+        { 1, 3, 2, 2.0 / 900 }, // average, fresh
+        { 1, 2, 5, 2.0 / 900 }, // green and fatigued still fight a small fire as well
+        { 4, 2, 5, 3.0 / 900 }, // 6, less a fifth, less two fifths, in whole numbers
+        { 9, 5, 2, 30.0 / 900 }, // elite: 25 + 5
     };
     for (const auto& c : cases) {
         ca->crewQuality = c.quality;

@@ -1,15 +1,15 @@
+#include "divisions/Division.h"
+#include "ships/CombatFixture.h"
+
 #include <algorithm>
 #include <cstring>
 #include <functional>
-
-#include "divisions/Division.h"
-#include "ships/CombatFixture.h"
 
 using namespace shiptest;
 
 namespace {
 
-class HitChanceTest : public CombatBattle {};
+class HitChanceTest : public CombatBattle { };
 
 TEST_F(HitChanceTest, EachModifierLandsInItsBreakdownFieldAndScalesTheBase)
 {
@@ -20,61 +20,50 @@ TEST_F(HitChanceTest, EachModifierLandsInItsBreakdownFieldAndScalesTheBase)
         Field field;
         int32_t expected;
     } cases[] = {
-        {"battleship", [] {}, &HitChanceBreakdown::shipTypeModifier, 20},
-        {"one director out", [this] { bb->director1Damage = 300; },
-         &HitChanceBreakdown::directorModifier, -10},
-        {"director under repair", [this] { bb->director2Repairing = 1; },
-         &HitChanceBreakdown::directorModifier, -10},
-        {"both directors out",
-         [this] {
-             bb->director1Damage = -1;
-             bb->director2Damage = 20;
-         },
-         &HitChanceBreakdown::directorModifier, -50},
-        {"national characteristics off for KM", [] {}, &HitChanceBreakdown::nationalModifier, 0},
-        {"veteran crew", [] {}, &HitChanceBreakdown::crewQualityModifier, 10},
-        {"sea state 3, battleship", [this] { w.seaState = 3; },
-         &HitChanceBreakdown::seaStateModifier, -20},
-        {"sea state 2, battleship bonus never positive", [this] { w.seaState = 2; },
-         &HitChanceBreakdown::seaStateModifier, -10},
-        {"sea state beyond the table", [this] { w.seaState = 40; },
-         &HitChanceBreakdown::seaStateModifier, -70},
-        {"negative sea state", [this] { w.seaState = -5; }, &HitChanceBreakdown::seaStateModifier, 0},
-        {"first salvo", [] {}, &HitChanceBreakdown::rangingModifier, -25},
-        {"second salvo", [this] { bb->mainEngagement[0][1] = 1; },
-         &HitChanceBreakdown::rangingModifier, -10},
-        {"ranged in", [this] { bb->mainEngagement[0][1] = 200; },
-         &HitChanceBreakdown::rangingModifier, 0},
-        {"evasive", [this] { bb->evasiveSteering = 1; }, &HitChanceBreakdown::evasiveModifier, -20},
-        {"target evasive", [this] { ca->evasiveSteering = 1; },
-         &HitChanceBreakdown::targetEvasiveModifier, -30},
-        {"target stopped", [this] { ca->speed = 0.0f; }, &HitChanceBreakdown::targetSpeedModifier,
-         10},
-        {"target at 30 knots", [this] { ca->speed = 30.0f * 1852.0f / 3600.0f; },
-         &HitChanceBreakdown::targetSpeedModifier, -10},
-        {"target size", [] {}, &HitChanceBreakdown::targetSizeModifier, -13},
-        {"concentration needs range above 40 per cent", [] {},
-         &HitChanceBreakdown::concentrationModifier, 0},
-        {"night training only at night", [] {}, &HitChanceBreakdown::nightTrainingModifier, 0},
-        {"good night training at night", [this] { w.hours = 23; },
-         &HitChanceBreakdown::nightTrainingModifier, 10},
-        {"radar out of action", [this] { bb->radarDamage = -1; }, &HitChanceBreakdown::radarModifier,
-         0},
-        {"radar in sea state 7", [this] { w.seaState = 7; }, &HitChanceBreakdown::radarModifier, 0},
+        { "battleship", [] {}, &HitChanceBreakdown::shipTypeModifier, 20 },
+        { "one director out", [this] { bb->director1Damage = 300; }, &HitChanceBreakdown::directorModifier, -10 },
+        { "director under repair", [this] { bb->director2Repairing = 1; }, &HitChanceBreakdown::directorModifier, -10 },
+        { "both directors out",
+            [this] {
+                bb->director1Damage = -1;
+                bb->director2Damage = 20;
+            },
+            &HitChanceBreakdown::directorModifier, -50 },
+        { "national characteristics off for KM", [] {}, &HitChanceBreakdown::nationalModifier, 0 },
+        { "veteran crew", [] {}, &HitChanceBreakdown::crewQualityModifier, 10 },
+        { "sea state 3, battleship", [this] { w.seaState = 3; }, &HitChanceBreakdown::seaStateModifier, -20 },
+        { "sea state 2, battleship bonus never positive", [this] { w.seaState = 2; },
+            &HitChanceBreakdown::seaStateModifier, -10 },
+        { "sea state beyond the table", [this] { w.seaState = 40; }, &HitChanceBreakdown::seaStateModifier, -70 },
+        { "negative sea state", [this] { w.seaState = -5; }, &HitChanceBreakdown::seaStateModifier, 0 },
+        { "first salvo", [] {}, &HitChanceBreakdown::rangingModifier, -25 },
+        { "second salvo", [this] { bb->mainEngagement[0][1] = 1; }, &HitChanceBreakdown::rangingModifier, -10 },
+        { "ranged in", [this] { bb->mainEngagement[0][1] = 200; }, &HitChanceBreakdown::rangingModifier, 0 },
+        { "evasive", [this] { bb->evasiveSteering = 1; }, &HitChanceBreakdown::evasiveModifier, -20 },
+        { "target evasive", [this] { ca->evasiveSteering = 1; }, &HitChanceBreakdown::targetEvasiveModifier, -30 },
+        { "target stopped", [this] { ca->speed = 0.0f; }, &HitChanceBreakdown::targetSpeedModifier, 10 },
+        { "target at 30 knots", [this] { ca->speed = 30.0f * 1852.0f / 3600.0f; },
+            &HitChanceBreakdown::targetSpeedModifier, -10 },
+        { "target size", [] {}, &HitChanceBreakdown::targetSizeModifier, -13 },
+        { "concentration needs range above 40 per cent", [] {}, &HitChanceBreakdown::concentrationModifier, 0 },
+        { "night training only at night", [] {}, &HitChanceBreakdown::nightTrainingModifier, 0 },
+        { "good night training at night", [this] { w.hours = 23; }, &HitChanceBreakdown::nightTrainingModifier, 10 },
+        { "radar out of action", [this] { bb->radarDamage = -1; }, &HitChanceBreakdown::radarModifier, 0 },
+        { "radar in sea state 7", [this] { w.seaState = 7; }, &HitChanceBreakdown::radarModifier, 0 },
     };
     for (const Case& c : cases) {
         SetUp();
         bb->radarRating = 3;
         ca->speed = 15.0f * 1852.0f / 3600.0f;
         c.set();
-        HitChanceBreakdown b{};
+        HitChanceBreakdown b {};
         float h = ComputeHitChance(MainTurret(), 0, b);
         EXPECT_EQ(b.*c.field, c.expected) << c.name;
-        int sum = b.shipTypeModifier + b.batteryModifier + b.directorModifier + b.nationalModifier +
-                  b.crewQualityModifier + b.crewFatigueModifier + b.rangingModifier + b.visibilityModifier +
-                  b.radarModifier + b.nightTrainingModifier + b.evasiveModifier + b.manoeuvreModifier +
-                  b.seaStateModifier + b.targetSizeModifier + b.targetEvasiveModifier + b.concentrationModifier +
-                  b.aspectModifier + b.targetSpeedModifier + b.targetManoeuvreModifier;
+        int sum = b.shipTypeModifier + b.batteryModifier + b.directorModifier + b.nationalModifier
+            + b.crewQualityModifier + b.crewFatigueModifier + b.rangingModifier + b.visibilityModifier + b.radarModifier
+            + b.nightTrainingModifier + b.evasiveModifier + b.manoeuvreModifier + b.seaStateModifier
+            + b.targetSizeModifier + b.targetEvasiveModifier + b.concentrationModifier + b.aspectModifier
+            + b.targetSpeedModifier + b.targetManoeuvreModifier;
         EXPECT_EQ(b.totalModifier, Clamp(sum, -80, 80)) << c.name;
         float expected = b.baseChance + b.baseChance * b.totalModifier / 100.0f;
         EXPECT_NEAR(h, expected < 0.1f ? 0.1f : expected, 1e-4f) << c.name;
@@ -93,11 +82,11 @@ TEST_F(HitChanceTest, SettingsAndBatteryModifiers)
         int32_t HitChanceBreakdown::*field;
         int expected;
     } cases[] = {
-        {"KM cruiser with national characteristics", true, false, &HitChanceBreakdown::nationalModifier, 20},
-        {"KM cruiser without", false, false, &HitChanceBreakdown::nationalModifier, 0},
-        {"secondary battery", false, true, &HitChanceBreakdown::batteryModifier, -40},
-        {"secondary has no director penalty", false, true, &HitChanceBreakdown::directorModifier, 0},
-        {"main battery", false, false, &HitChanceBreakdown::batteryModifier, 0},
+        { "KM cruiser with national characteristics", true, false, &HitChanceBreakdown::nationalModifier, 20 },
+        { "KM cruiser without", false, false, &HitChanceBreakdown::nationalModifier, 0 },
+        { "secondary battery", false, true, &HitChanceBreakdown::batteryModifier, -40 },
+        { "secondary has no director penalty", false, true, &HitChanceBreakdown::directorModifier, 0 },
+        { "main battery", false, false, &HitChanceBreakdown::batteryModifier, 0 },
     };
     for (const Case& c : cases) {
         game.nationalCharacteristics = c.national ? 1 : 0;
@@ -115,7 +104,7 @@ TEST_F(HitChanceTest, SettingsAndBatteryModifiers)
         ASSERT_NE(t, nullptr) << c.name;
         ASSERT_TRUE(t->present) << c.name;
         t->target = bb;
-        HitChanceBreakdown b{};
+        HitChanceBreakdown b {};
         ComputeHitChance(*t, 0, b);
         EXPECT_EQ(b.*c.field, c.expected) << c.name;
         t->target = nullptr;
@@ -133,21 +122,21 @@ TEST_F(HitChanceTest, BaseChanceByRange)
         float rangePercent;
         float base;
     } cases[] = {
-        {"at the capped maximum", maxMetres, 100.0f, 0.1f},
-        {"beyond 33000 yards", maxMetres * 1.5f, 100.0f, 0.1f},
-        {"half range is not reduced", maxMetres / 2.0f, 50.0f, (std::sqrt(33000.0f) - std::sqrt(16500.0f)) / 10.0f},
-        {"point blank", 10.0f, 0.0f, (std::sqrt(33000.0f) - std::sqrt(Yards(10.0f))) / 10.0f},
+        { "at the capped maximum", maxMetres, 100.0f, 0.1f },
+        { "beyond 33000 yards", maxMetres * 1.5f, 100.0f, 0.1f },
+        { "half range is not reduced", maxMetres / 2.0f, 50.0f, (std::sqrt(33000.0f) - std::sqrt(16500.0f)) / 10.0f },
+        { "point blank", 10.0f, 0.0f, (std::sqrt(33000.0f) - std::sqrt(Yards(10.0f))) / 10.0f },
     };
     for (const Case& c : cases) {
         PlaceTarget(90.0f, c.metres, 0.0f);
-        HitChanceBreakdown b{};
+        HitChanceBreakdown b {};
         ComputeHitChance(MainTurret(), 0, b);
         EXPECT_NEAR(b.rangePercent, c.rangePercent, 1.0f) << c.name;
         EXPECT_NEAR(b.baseChance, c.base, 0.05f) << c.name;
     }
     // A destroyer is a quarter harder to hit; the easiest level makes the player's guns better.
     PlaceTarget(90.0f, 5000.0f, 0.0f);
-    HitChanceBreakdown normal{}, easy{}, destroyer{};
+    HitChanceBreakdown normal {}, easy {}, destroyer {};
     ComputeHitChance(MainTurret(), 0, normal);
     game.difficulty = 0;
     ComputeHitChance(MainTurret(), 0, easy);
@@ -170,7 +159,7 @@ TEST_F(HitChanceTest, BaseChanceByRange)
 TEST_F(HitChanceTest, SalvoRuleStraddlesOrMissesTogether)
 {
     PlaceTarget(90.0f, 8000.0f, 0.0f);
-    HitChanceBreakdown display{};
+    HitChanceBreakdown display {};
     float h = ComputeHitChance(MainTurret(), 0, display);
     ASSERT_GT(h, 1.0f);
     struct Case {
@@ -179,15 +168,15 @@ TEST_F(HitChanceTest, SalvoRuleStraddlesOrMissesTogether)
         float expected;
         bool straddled;
     } cases[] = {
-        {9, 0, 150.0f / 9.0f, true},
-        {9, static_cast<int>(9 * h * 2.0f / 3.0f * 100.0f) - 1, 150.0f / 9.0f, true},
-        {9, static_cast<int>(9 * h * 2.0f / 3.0f * 100.0f), 0.0f, false},
-        {1, 0, 150.0f, true},
-        {1, 9999, 0.0f, false},
+        { 9, 0, 150.0f / 9.0f, true },
+        { 9, static_cast<int>(9 * h * 2.0f / 3.0f * 100.0f) - 1, 150.0f / 9.0f, true },
+        { 9, static_cast<int>(9 * h * 2.0f / 3.0f * 100.0f), 0.0f, false },
+        { 1, 0, 150.0f, true },
+        { 1, 9999, 0.0f, false },
     };
     for (const auto& c : cases) {
         bb->salvoDraw = c.draw;
-        HitChanceBreakdown b{};
+        HitChanceBreakdown b {};
         EXPECT_NEAR(ComputeHitChance(MainTurret(), c.barrels, b), c.expected, 1e-3f)
             << c.barrels << " barrels, draw " << c.draw;
         EXPECT_EQ(b.straddled, c.straddled ? 1 : 0);
@@ -200,8 +189,8 @@ TEST_F(HitChanceTest, ContactLevelScalesTheChance)
         int level;
         float factor;
         int percent;
-    } cases[] = {{1, 0.5f, 50}, {2, 0.75f, 75}, {3, 1.0f, 100}, {4, 1.0f, 0}, {0, 1.0f, 0}};
-    HitChanceBreakdown b{};
+    } cases[] = { { 1, 0.5f, 50 }, { 2, 0.75f, 75 }, { 3, 1.0f, 100 }, { 4, 1.0f, 0 }, { 0, 1.0f, 0 } };
+    HitChanceBreakdown b {};
     bb->contactLevel[1][0] = 3;
     float full = ComputeHitChance(MainTurret(), 0, b);
     for (const Case& c : cases) {
@@ -220,10 +209,10 @@ TEST_F(HitChanceTest, DisplayCallDrawsNothingAndChangesNoState)
     ca->recentGunfire = 1;
     ca->fireCount = 6;
     MainTurret();
-    std::vector<unsigned char> before(reinterpret_cast<unsigned char*>(bb),
-                                      reinterpret_cast<unsigned char*>(bb) + sizeof(Ship));
+    std::vector<unsigned char> before(
+        reinterpret_cast<unsigned char*>(bb), reinterpret_cast<unsigned char*>(bb) + sizeof(Ship));
     int32_t seed = randomSeed;
-    HitChanceBreakdown a{}, b{};
+    HitChanceBreakdown a {}, b {};
     float first = MainTurret().GetHitChance(0);
     a = hitChanceBreakdown;
     float second = ComputeHitChance(MainTurret(), 0, b);
@@ -244,13 +233,13 @@ TEST_F(HitChanceTest, ObservedHitRateMatchesTheComputedChance)
     struct Case {
         float metres;
         int barrels;
-    } cases[] = {{6000.0f, 9}, {12000.0f, 3}, {16000.0f, 1}};
+    } cases[] = { { 6000.0f, 9 }, { 12000.0f, 3 }, { 16000.0f, 1 } };
     for (const Case& c : cases) {
         PlaceTarget(90.0f, c.metres, 0.0f);
         ca->structure = 1e9f;
         ca->flotation = 1e9f;
         Turret& t = MainTurret();
-        HitChanceBreakdown b{};
+        HitChanceBreakdown b {};
         float h = ComputeHitChance(t, 0, b);
         const int salvos = 6000;
         int before = bb->mainHitsOn[1][0];

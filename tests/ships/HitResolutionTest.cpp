@@ -28,15 +28,15 @@ TEST_F(HitResolutionTest, DamagePointsByAmmunitionAndPenetration)
         float structureAfter;
         float flotationAfter;
     } cases[] = {
-        {"AP not penetrated", 400.0f, 100.0f, Ammunition::AP, false, false, 390.0f, 360.0f},
-        {"HE not penetrated", 400.0f, 100.0f, Ammunition::HE, false, false, 380.0f, 360.0f},
-        {"COM not penetrated", 400.0f, 100.0f, Ammunition::COM, false, false, 395.0f, 360.0f},
-        {"HE penetrated", 400.0f, 100.0f, Ammunition::HE, true, false, 200.0f, 360.0f},
-        {"COM penetrated", 400.0f, 100.0f, Ammunition::COM, true, false, 270.0f, 360.0f},
-        {"HE passing straight through", 400.0f, 100.0f, Ammunition::HE, false, true, 399.0f, 360.0f},
+        { "AP not penetrated", 400.0f, 100.0f, Ammunition::AP, false, false, 390.0f, 360.0f },
+        { "HE not penetrated", 400.0f, 100.0f, Ammunition::HE, false, false, 380.0f, 360.0f },
+        { "COM not penetrated", 400.0f, 100.0f, Ammunition::COM, false, false, 395.0f, 360.0f },
+        { "HE penetrated", 400.0f, 100.0f, Ammunition::HE, true, false, 200.0f, 360.0f },
+        { "COM penetrated", 400.0f, 100.0f, Ammunition::COM, true, false, 270.0f, 360.0f },
+        { "HE passing straight through", 400.0f, 100.0f, Ammunition::HE, false, true, 399.0f, 360.0f },
         // Half of the whole loss goes to flotation, not half of the overshoot.
-        {"structure from 10 to -30", 10.0f, 40.0f, Ammunition::AP, true, false, 0.0f, 340.0f},
-        {"flotation never below 0", 10.0f, 2000.0f, Ammunition::AP, true, false, 0.0f, 0.0f},
+        { "structure from 10 to -30", 10.0f, 40.0f, Ammunition::AP, true, false, 0.0f, 340.0f },
+        { "flotation never below 0", 10.0f, 2000.0f, Ammunition::AP, true, false, 0.0f, 0.0f },
     };
     for (const auto& c : cases) {
         ca->structure = c.structure;
@@ -65,10 +65,14 @@ TEST_F(HitResolutionTest, OverPenetrationNeedsAThinPartAndAHardShell)
         float pen;
         double chance;
     } cases[] = {
-        {1.5f, false, Ammunition::AP, 20.0f, 0.0}, {1.0f, false, Ammunition::HE, 8.0f, 0.0},
-        {1.0f, false, Ammunition::HE, 10.0f, 0.7}, {0.0f, false, Ammunition::HE, 13.0f, 0.8},
-        {0.0f, false, Ammunition::AP, 13.0f, 0.9}, {0.0f, true, Ammunition::COM, 3.0f, 0.0},
-        {0.0f, true, Ammunition::COM, 4.0f, 0.8}, {0.0f, true, Ammunition::HE, 7.0f, 0.8},
+        { 1.5f, false, Ammunition::AP, 20.0f, 0.0 },
+        { 1.0f, false, Ammunition::HE, 8.0f, 0.0 },
+        { 1.0f, false, Ammunition::HE, 10.0f, 0.7 },
+        { 0.0f, false, Ammunition::HE, 13.0f, 0.8 },
+        { 0.0f, false, Ammunition::AP, 13.0f, 0.9 },
+        { 0.0f, true, Ammunition::COM, 3.0f, 0.0 },
+        { 0.0f, true, Ammunition::COM, 4.0f, 0.8 },
+        { 0.0f, true, Ammunition::HE, 7.0f, 0.8 },
     };
     for (const auto& c : cases) {
         double f = Frequency(4000, [&] {
@@ -89,7 +93,7 @@ TEST_F(HitResolutionTest, DudChanceByNation)
         bool national;
         int nation;
         double chance;
-    } cases[] = {{false, 2, 0.10}, {true, 0, 0.10}, {true, 2, 0.30}, {true, 3, 0.10}, {true, 17, 0.10}};
+    } cases[] = { { false, 2, 0.10 }, { true, 0, 0.10 }, { true, 2, 0.30 }, { true, 3, 0.10 }, { true, 17, 0.10 } };
     for (const auto& c : cases) {
         game.nationalCharacteristics = c.national ? 1 : 0;
         bb->nation = c.nation;
@@ -104,9 +108,9 @@ TEST_F(HitResolutionTest, TrajectoryAndStruckPartFollowTheRange)
         double direct;
         double belt, weapons, structure, deck;
     } cases[] = {
-        {10.0f, 1.0, 0.40, 0.15, 0.45, 0.0},
-        {50.0f, 0.70, 0.7 * 0.40 + 0.3 * 0.10, 0.7 * 0.15 + 0.3 * 0.20, 0.7 * 0.45 + 0.3 * 0.30, 0.3 * 0.40},
-        {90.0f, 0.0, 0.10, 0.20, 0.30, 0.40},
+        { 10.0f, 1.0, 0.40, 0.15, 0.45, 0.0 },
+        { 50.0f, 0.70, 0.7 * 0.40 + 0.3 * 0.10, 0.7 * 0.15 + 0.3 * 0.20, 0.7 * 0.45 + 0.3 * 0.30, 0.3 * 0.40 },
+        { 90.0f, 0.0, 0.10, 0.20, 0.30, 0.40 },
     };
     for (const auto& c : cases) {
         int counts[4] = {};
@@ -139,7 +143,7 @@ TEST_F(HitResolutionTest, ATurretFallsOnlyToAShellThatPiercesIt)
         bool plunging;
         float pen;
         bool canFall;
-    } cases[] = {{false, 5.9f, false}, {false, 6.1f, true}, {true, 3.1f, true}, {true, 2.9f, false}};
+    } cases[] = { { false, 5.9f, false }, { false, 6.1f, true }, { true, 3.1f, true }, { true, 2.9f, false } };
     ca->lightGuns = 0;
     for (const auto& c : cases) {
         int fallen = 0;
@@ -206,7 +210,7 @@ TEST_F(HitResolutionTest, HullDecalsFollowTheStructureLost)
     struct Case {
         float lostShare;
         int decals;
-    } cases[] = {{0.0f, 0}, {0.09f, 0}, {0.25f, 2}, {1.0f, 9}};
+    } cases[] = { { 0.0f, 0 }, { 0.09f, 0 }, { 0.25f, 2 }, { 1.0f, 9 } };
     for (const auto& c : cases) {
         SetUp();
         float m = ca->ClassData().hitPoints;

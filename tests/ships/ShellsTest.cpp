@@ -4,21 +4,23 @@ using namespace shiptest;
 
 namespace {
 
-class ShellsTest : public CombatBattle {};
+class ShellsTest : public CombatBattle { };
 
 TEST_F(ShellsTest, FlightTimeAndSalvoSoundTables)
 {
     struct Case {
         float yards;
         int seconds;
-    } flights[] = {{0.0f, 1}, {999.0f, 1}, {1000.0f, 2}, {14500.0f, 22}, {39999.0f, 80}, {52000.0f, 80}, {-5.0f, 1}};
+    } flights[] = { { 0.0f, 1 }, { 999.0f, 1 }, { 1000.0f, 2 }, { 14500.0f, 22 }, { 39999.0f, 80 }, { 52000.0f, 80 },
+        { -5.0f, 1 } };
     for (const auto& c : flights)
         EXPECT_EQ(FlightTimeSeconds(c.yards), c.seconds) << c.yards;
     struct Sound {
         int barrels;
         bool secondary;
         int id;
-    } sounds[] = {{1, false, 1}, {4, false, 4}, {9, false, 5}, {1, true, 6}, {3, true, 8}, {12, true, 10}};
+    } sounds[]
+        = { { 1, false, 1 }, { 4, false, 4 }, { 9, false, 5 }, { 1, true, 6 }, { 3, true, 8 }, { 12, true, 10 } };
     for (const auto& c : sounds)
         EXPECT_EQ(SalvoSoundId(c.barrels, c.secondary), c.id) << c.barrels << (c.secondary ? " secondary" : " main");
 }
@@ -46,10 +48,10 @@ TEST_F(ShellsTest, LandingRollsAgainstTheFixedChance)
         bool splash;
         bool hit;
     } cases[] = {
-        {"a sure hit lands in the step that covers its flight", 100.0f, 3.0f, 5.0f, true, false, true},
-        {"still in flight", 100.0f, 3.0f, 2.0f, false, false, false},
-        {"a miss throws up a splash", 0.01f, 1.0f, 1.0f, true, true, false},
-        {"a shell of a salvo that did not straddle lands silently", 0.0f, 1.0f, 1.0f, true, false, false},
+        { "a sure hit lands in the step that covers its flight", 100.0f, 3.0f, 5.0f, true, false, true },
+        { "still in flight", 100.0f, 3.0f, 2.0f, false, false, false },
+        { "a miss throws up a splash", 0.01f, 1.0f, 1.0f, true, true, false },
+        { "a shell of a salvo that did not straddle lands silently", 0.0f, 1.0f, 1.0f, true, false, false },
     };
     for (const auto& c : cases) {
         SeedRandom(4);
@@ -92,7 +94,7 @@ TEST_F(ShellsTest, AShellLandsOnATargetThatSankMeanwhile)
 
 TEST_F(ShellsTest, WarningTimeBySpeed)
 {
-    const float expected[6] = {2.7f, 1.8f, 1.35f, 0.9f, 2.7f, 2.7f};
+    const float expected[6] = { 2.7f, 1.8f, 1.35f, 0.9f, 2.7f, 2.7f };
     for (int i = 0; i < 6; ++i)
         EXPECT_FLOAT_EQ(ShellTable::WarningTime(i), expected[i]) << i;
 }

@@ -6,13 +6,6 @@
 // folder), steps the battle with a fixed step and prints one line per ship,
 // then the result and a checksum of the battle state.
 
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <string>
-#include <unistd.h>
-
 #include "campaign/MasterShipList.h"
 #include "core/BattleRunner.h"
 #include "core/Game.h"
@@ -22,17 +15,28 @@
 #include "platform/Log.h"
 #include "platform/Time.h"
 #include "ships/Combat.h"
+#include "ships/MessageQueue.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
 
 namespace {
 
 void Usage()
 {
-    fprintf(stderr, "usage: battlesim --data DIR --scenario PATH [--seed N] [--step SECONDS]\n"
-                    "                 [--until MINUTES | --until-end] [--all-ai] [--trace KIND]\n"
-                    "                 [--fixed-targets]\n"
-                    "  --trace steps    print the clock and ship count every game minute\n"
-                    "  --trace gunnery  print every salvo, hit, fire and critical hit with the clock\n"
-                    "  --fixed-targets  every ship holds the first enemy ship as its target, in sight\n");
+    fprintf(stderr,
+        "usage: battlesim --data DIR --scenario PATH [--seed N] [--step SECONDS]\n"
+        "                 [--until MINUTES | --until-end] [--all-ai] [--trace KIND]\n"
+        "  --trace steps   print the clock and ship count every game minute\n"
+        "  --trace ships   print each ship's changes of state, collisions, flooding and\n"
+        "                  division as they happen, and every report posted\n"
+        "  --trace gunnery print every salvo, hit, fire and critical hit with the clock\n"
+        "  --fixed-targets every ship holds the first enemy ship as the target of both\n"
+        "                  batteries, in sight\n");
 }
 
 void PrintCombatLine(const char* line)
@@ -68,7 +72,7 @@ void FixTargets()
     }
 }
 
-const char* const kStateNames[5] = {"normal", "sinking", "sunk", "out-of-action", "disengaged"};
+const char* const kStateNames[5] = { "normal", "sinking", "sunk", "out-of-action", "disengaged" };
 
 uint32_t Crc(uint32_t crc, const void* bytes, size_t size)
 {
@@ -114,6 +118,53 @@ uint32_t BattleChecksum()
 }
 
 } // namespace
+
+// What the ship trace compares from one step to the next.
+struct TracedShip {
+    int state = 0;
+    int division = 0;
+    float flotation = 0.0f;
+    float collisionTimer = -1.0f;
+};
+TracedShip traced[2][kShipsPerSide];
+
+void RememberShips()
+{
+    for (int side = 0; side < 2; ++side) {
+        for (int i = 0; i < game.world.shipCount[side] && i < kShipsPerSide; ++i) {
+            const Ship* s = game.world.ships[side][i];
+            traced[side][i] = { s->state, s->division, s->flotation, s->collisionTimer };
+        }
+    }
+}
+
+void TraceShipChanges()
+{
+    const GameWorld& w = game.world;
+    for (int side = 0; side < 2; ++side) {
+        for (int i = 0; i < w.shipCount[side] && i < kShipsPerSide; ++i) {
+            const Ship* s = w.ships[side][i];
+            TracedShip& was = traced[side][i];
+            char when[16];
+            snprintf(when, sizeof when, "%02d:%02d:%02d", w.hours, w.minutes, static_cast<int>(w.seconds));
+            if (s->collisionTimer > was.collisionTimer + 0.5f)
+                printf("trace: %s %d %d %s collision, timer %.1f s\n", when, side, i, s->name, s->collisionTimer);
+            if (s->flotation < was.flotation)
+                printf(
+                    "trace: %s %d %d %s flotation %.1f -> %.1f\n", when, side, i, s->name, was.flotation, s->flotation);
+            if (s->division != was.division)
+                printf("trace: %s %d %d %s detached: division %d -> %d\n", when, side, i, s->name, was.division,
+                    s->division);
+            if (s->state != was.state) {
+                int from = was.state >= 0 && was.state <= 4 ? was.state : 0;
+                int to = s->state >= 0 && s->state <= 4 ? s->state : 0;
+                printf(
+                    "trace: %s %d %d %s state %s -> %s\n", when, side, i, s->name, kStateNames[from], kStateNames[to]);
+            }
+            was = { s->state, s->division, s->flotation, s->collisionTimer };
+        }
+    }
+}
 
 int main(int argc, char** argv)
 {
@@ -171,7 +222,7 @@ int main(int argc, char** argv)
         Usage();
         return 2;
     }
-    if (!trace.empty() && trace != "steps" && trace != "gunnery") {
+    if (!trace.empty() && trace != "steps" && trace != "ships" && trace != "gunnery") {
         fprintf(stderr, "battlesim: unknown trace kind \"%s\"\n", trace.c_str());
         return 2;
     }
@@ -206,21 +257,31 @@ int main(int argc, char** argv)
                 d.SetAIControlled(true);
         }
     }
+    GameWorld& w = game.world;
+    w.paused = 0;
+    int lastTraceMinute = -1;
     if (fixedTargets)
         FixTargets();
     if (trace == "gunnery")
         SetCombatTraceHook(PrintCombatLine);
-    GameWorld& w = game.world;
-    w.paused = 0;
-    int lastTraceMinute = -1;
+    bool traceShips = trace == "ships";
+    if (traceShips) {
+        MessageQueue::SetLogPosts(true);
+        platform::SetLogToStderr(true);
+        RememberShips();
+    }
     while (!game.battleOver && !game.quitRequested) {
         if (!untilEnd && w.elapsedMinutes >= untilMinutes)
             break;
         StepBattleFrame(static_cast<float>(step));
+        if (traceShips) {
+            TraceShipChanges();
+            continue;
+        }
         if (trace == "steps" && static_cast<int>(w.elapsedMinutes) != lastTraceMinute) {
             lastTraceMinute = static_cast<int>(w.elapsedMinutes);
-            printf("trace: %02d:%02d:%02d elapsed %d\n", w.hours, w.minutes, static_cast<int>(w.seconds),
-                   lastTraceMinute);
+            printf(
+                "trace: %02d:%02d:%02d elapsed %d\n", w.hours, w.minutes, static_cast<int>(w.seconds), lastTraceMinute);
         }
     }
     const char* reason = "until";
@@ -239,11 +300,11 @@ int main(int argc, char** argv)
             const ModelPart& root = s->GetCurrentLOD()->parts[0];
             int state = s->state >= 0 && s->state <= 4 ? s->state : 0;
             printf("ship: %d %d \"%s\" %s %.1f %.1f %.1f %.1f %.1f\n", side, i, s->className, kStateNames[state],
-                   s->structure, s->flotation, root.position.x, root.position.y, root.position.z);
+                s->structure, s->flotation, root.position.x, root.position.y, root.position.z);
         }
     }
     printf("result: %s %02d:%02d:%02d %.1f %.1f\n", reason, w.hours, w.minutes, static_cast<int>(w.seconds),
-           sideTotals[0], sideTotals[1]);
+        sideTotals[0], sideTotals[1]);
     printf("checksum: %08x\n", BattleChecksum());
     EndBattle();
     return 0;

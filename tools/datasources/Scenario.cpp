@@ -462,17 +462,6 @@ bool ReadScenario(const std::string& path, const std::string& file, const ShipTa
                 long n = 0;
                 sr.Int(groups[g], 0, c.secondaryMounts[g], n, false);
             }
-            // The game finds a division's ships in the master list of one navy.
-            for (const ScenarioShip& other : summary.ships) {
-                if (other.side == side && other.division == ship.division) {
-                    const ShipClassRow& first = tables.classes[FindClass(tables, other.className)];
-                    if (first.navy != c.navy)
-                        diag.Error(file, s->line,
-                            "ship \"" + ship.name + "\" of the " + c.navy + " shares a division with \"" + other.name
-                                + "\" of the " + first.navy + "; a division's ships must be of one navy");
-                    break;
-                }
-            }
             summary.ships.push_back(ship);
             shipsPerSide[side]++;
         }
