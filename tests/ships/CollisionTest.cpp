@@ -182,8 +182,11 @@ TEST_F(CollisionTest, TimerRunningOutDetachesTheShipWithAReport)
     w.Update(0.1f);
     EXPECT_LT(a->collisionTimer, 0.0f);
     EXPECT_NE(a->division, division);
-    ASSERT_EQ(MessageQueue::Count(), 1);
-    EXPECT_EQ(MessageQueue::Entry(0).type, Msg::DetachedCollision);
+    // The division's status reports of the step may stand beside it.
+    int collisionReports = 0;
+    for (int n = 0; n < MessageQueue::Count(); ++n)
+        collisionReports += MessageQueue::Entry(n).type == Msg::DetachedCollision ? 1 : 0;
+    EXPECT_EQ(collisionReports, 1);
     // Alone in its new division, a second collision detach reports nothing.
     MessageQueue::Reset();
     a->DetachAfterCollision();
@@ -193,6 +196,9 @@ TEST_F(CollisionTest, TimerRunningOutDetachesTheShipWithAReport)
 TEST_F(CollisionTest, BattleStepFindsAndResolvesTheCollision)
 {
     Pose(b, 0.0f, 100.0f, 180.0f);
+    // Divisions steer their ships: each posed ship leads a division of its own from where it was put.
+    DetachShipFromItsDivision(b, 180.0f, 1, -99999.0f);
+    DetachShipFromItsDivision(a, 0.0f, 1, -99999.0f);
     float fa = a->flotation;
     w.Update(0.1f);
     EXPECT_LT(a->flotation, fa);

@@ -1,6 +1,6 @@
 // battlesim --data DIR --scenario PATH [--seed N] [--step SECONDS]
 //           [--until MINUTES | --until-end] [--all-ai] [--trace KIND]
-//           [--fixed-targets]
+//           [--turn MINUTES:HEADING] [--fixed-targets]
 //
 // Loads a scenario the way the game does (the working folder is the data
 // folder), steps the battle with a fixed step and prints one line per ship,
@@ -12,6 +12,7 @@
 #include "core/Utilities.h"
 #include "core/VictoryPoints.h"
 #include "divisions/Division.h"
+#include "FormationTrace.h"
 #include "platform/Log.h"
 #include "platform/Time.h"
 #include "ships/Combat.h"
@@ -31,12 +32,15 @@ void Usage()
     fprintf(stderr,
         "usage: battlesim --data DIR --scenario PATH [--seed N] [--step SECONDS]\n"
         "                 [--until MINUTES | --until-end] [--all-ai] [--trace KIND]\n"
-        "  --trace steps   print the clock and ship count every game minute\n"
-        "  --trace ships   print each ship's changes of state, collisions, flooding and\n"
-        "                  division as they happen, and every report posted\n"
-        "  --trace gunnery print every salvo, hit, fire and critical hit with the clock\n"
-        "  --fixed-targets every ship holds the first enemy ship as the target of both\n"
-        "                  batteries, in sight\n");
+        "                 [--turn MINUTES:HEADING] [--fixed-targets]\n"
+        "  --trace steps       print the clock and ship count every game minute\n"
+        "  --trace ships       print each ship's changes of state, collisions, flooding and\n"
+        "                      division as they happen, and every report posted\n"
+        "  --trace formation   print each division's course and station error every game minute\n"
+        "  --turn M:H          at game minute M order the player's divisions onto heading H\n"
+        "  --trace gunnery     print every salvo, hit, fire and critical hit with the clock\n"
+        "  --fixed-targets     every ship holds the first enemy ship as the target of both\n"
+        "                      batteries, in sight\n");
 }
 
 void PrintCombatLine(const char* line)
@@ -175,6 +179,7 @@ int main(int argc, char** argv)
     bool untilEnd = false;
     bool allAi = false;
     bool fixedTargets = false;
+    double turnMinute = -1.0, turnHeading = 0.0;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         auto value = [&](const char* name) -> const char* {
@@ -213,6 +218,20 @@ int main(int argc, char** argv)
             fixedTargets = true;
         else if (arg == "--trace")
             trace = value("--trace");
+        else if (arg == "--turn") {
+            const char* text = value("--turn");
+            char* end = nullptr;
+            errno = 0;
+            turnMinute = strtod(text, &end);
+            bool ok = errno == 0 && end != text && *end == ':';
+            const char* headingText = ok ? end + 1 : text;
+            turnHeading = strtod(headingText, &end);
+            if (!ok || errno != 0 || end == headingText || *end != '\0' || !(turnMinute >= 0.0) ||
+                !(turnHeading >= 0.0 && turnHeading < 360.0)) {
+                fprintf(stderr, "battlesim: --turn needs MINUTES:HEADING, not \"%s\"\n", text);
+                return 2;
+            }
+        }
         else {
             Usage();
             return 2;
@@ -222,7 +241,7 @@ int main(int argc, char** argv)
         Usage();
         return 2;
     }
-    if (!trace.empty() && trace != "steps" && trace != "ships" && trace != "gunnery") {
+    if (!trace.empty() && trace != "steps" && trace != "ships" && trace != "formation" && trace != "gunnery") {
         fprintf(stderr, "battlesim: unknown trace kind \"%s\"\n", trace.c_str());
         return 2;
     }
@@ -264,6 +283,9 @@ int main(int argc, char** argv)
         FixTargets();
     if (trace == "gunnery")
         SetCombatTraceHook(PrintCombatLine);
+    FormationTrace formationTrace;
+    double runSeconds = 0.0;
+    bool turnOrdered = turnMinute < 0.0;
     bool traceShips = trace == "ships";
     if (traceShips) {
         MessageQueue::SetLogPosts(true);
@@ -273,12 +295,22 @@ int main(int argc, char** argv)
     while (!game.battleOver && !game.quitRequested) {
         if (!untilEnd && w.elapsedMinutes >= untilMinutes)
             break;
+        if (!turnOrdered && runSeconds >= turnMinute * 60.0) {
+            turnOrdered = true;
+            for (DIVISION_C& d : divisions[w.playerSide]) {
+                if (d.GetShipCount() > 0 && !d.IsAIControlled())
+                    d.SetCourse(static_cast<float>(turnHeading), false);
+            }
+        }
         StepBattleFrame(static_cast<float>(step));
+        runSeconds += step;
         if (traceShips) {
             TraceShipChanges();
             continue;
         }
-        if (trace == "steps" && static_cast<int>(w.elapsedMinutes) != lastTraceMinute) {
+        if (trace == "formation") {
+            formationTrace.AfterStep();
+        } else if (trace == "steps" && static_cast<int>(w.elapsedMinutes) != lastTraceMinute) {
             lastTraceMinute = static_cast<int>(w.elapsedMinutes);
             printf(
                 "trace: %02d:%02d:%02d elapsed %d\n", w.hours, w.minutes, static_cast<int>(w.seconds), lastTraceMinute);
@@ -304,7 +336,9 @@ int main(int argc, char** argv)
         }
     }
     printf("result: %s %02d:%02d:%02d %.1f %.1f\n", reason, w.hours, w.minutes, static_cast<int>(w.seconds),
-        sideTotals[0], sideTotals[1]);
+           sideTotals[0], sideTotals[1]);
+    if (trace == "formation")
+        formationTrace.Finish();
     printf("checksum: %08x\n", BattleChecksum());
     EndBattle();
     return 0;
