@@ -51,7 +51,9 @@ struct Battle {
     rm::Texture* seaTexture = nullptr;
     bool ok = false;
 
-    Battle()
+    // allFullDetail: every ship at level 0; otherwise each at the level the game picks by day
+    // (full nearer than 1500 m, medium nearer than 4000 m, low beyond).
+    explicit Battle(bool allFullDetail)
     {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         Engine3DSettings settings;
@@ -73,13 +75,23 @@ struct Battle {
         std::vector<std::string> models = ShipModels();
         if (models.empty())
             return;
+        const Vec3 eye { -2600, 60, -900 };
         for (int i = 0; i < 28; ++i) {
             int side = i / 14, n = i % 14;
-            auto ship = std::make_unique<SPATIALOBJECT>();
+            Vec3 at { (side ? 1500.0f : -1500.0f) + (n % 2) * 200.0f, 0, -3000.0f + n * 450.0f };
+            float distance = std::hypot(at.x - eye.x, at.z - eye.z);
             // Every fourth class of the list, so that big and small ships mix.
-            if (!ship->Load(models[(i * 4) % models.size()].c_str(), sun.get(), -1))
+            std::string path = models[(i * 4) % models.size()];
+            if (!allFullDetail && distance >= 1500.0f) {
+                std::string level = path;
+                level.insert(level.size() - 4, distance < 4000.0f ? "_M" : "_L");
+                if (std::filesystem::exists(level))
+                    path = level;
+            }
+            auto ship = std::make_unique<SPATIALOBJECT>();
+            if (!ship->Load(path.c_str(), sun.get(), -1))
                 return;
-            ship->partPositions[0] = { (side ? 1500.0f : -1500.0f) + (n % 2) * 200.0f, 0, -3000.0f + n * 450.0f };
+            ship->partPositions[0] = at;
             ship->partYaw[0] = side ? 190.0f : 10.0f;
             ship->Update();
             engine.scene->AddObject(ship.get());
@@ -96,10 +108,9 @@ struct Battle {
             puffs.push_back(std::move(puff));
         }
         // Behind the western line, looking east across both lines.
-        engine.cameraFrame->SetPosition(nullptr, { -2600, 60, -900 });
+        engine.cameraFrame->SetPosition(nullptr, eye);
         engine.cameraFrame->SetOrientation(nullptr, { 1, -0.05f, 0.35f }, { 0, 1, 0 });
         // The dome follows the camera, as the sky does.
-        Vec3 eye = engine.cameraFrame->GetPosition(nullptr);
         sky.frame->SetPosition(nullptr, { eye.x, 0, eye.z });
         ok = true;
     }
@@ -205,9 +216,9 @@ struct Battle {
 
 void BM_BattleFrame(benchmark::State& state)
 {
-    Battle battle;
+    Battle battle(state.range(0) != 0);
     if (!battle.ok) {
-        state.SkipWithError("no OpenGL 3.3 (SDL_VIDEODRIVER=offscreen, Mesa)");
+        state.SkipWithError("no battle: OpenGL 3.3 (SDL_VIDEODRIVER=offscreen, Mesa) and the data set are needed");
         return;
     }
     battle.Frame(0.0f); // uploads meshes and textures once
@@ -215,7 +226,8 @@ void BM_BattleFrame(benchmark::State& state)
         battle.Frame(1.0f / 60.0f);
     state.counters["decals_drawn"] = 100;
 }
-BENCHMARK(BM_BattleFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Argument 0: levels of detail by distance, as in a battle; 1: every ship at full detail.
+BENCHMARK(BM_BattleFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
