@@ -7,10 +7,6 @@
 void Spread::UpdateAll(float) {}
 void Spread::DestroyAll() {}
 
-void UpdateLineOfSight() {}
-
-void GameWorld::UpdateDetectionLevels() {}
-
 // A ship's gunnery, spotting, torpedoes and damage control arrive with their
 // own work; until then a ship neither fires, spots nor repairs.
 // The searchlights themselves are still to come; the running lights they
@@ -25,6 +21,4 @@ void Ship::AssignStarShellGuns() {}
 void Ship::UpdateMainTargets() {}
 void Ship::UpdateSecondaryTargets() {}
 void Ship::UpdateTorpedoMounts(float) {}
-void Ship::UpdateVisibilityFlags(float) {}
-void Ship::UpdateSpotting(float) {}
 void Ship::UpdateTorpedoHits() {}
