@@ -1,10 +1,11 @@
-// The least of the camera, hit explosions, night-visibility bonuses and radar
-// range that gunnery needs, kept here until their owners provide them, and
-// the report path with its trace. Every random draw they make is kept.
+// The least of the camera and hit explosions that gunnery needs, kept here
+// until their owners provide them; the night bonuses and radar range as the
+// hit chance reads them; the report path with its trace. Every random draw is kept.
 
 #include "core/Game.h"
 #include "core/Utilities.h"
 #include "ships/Combat.h"
+#include "ships/Detection.h"
 #include "ships/MessageTable.h"
 #include "ships/Ship.h"
 
@@ -15,32 +16,6 @@
 namespace {
 
 CombatTraceHook traceHook = nullptr;
-
-const float kRadarRange[6][6] = {
-    { 41148, 41148, 37033, 37033, 34976, 37033 },
-    { 41148, 41148, 37033, 37033, 34976, 37033 },
-    { 37033, 37033, 33330, 33330, 31478, 33330 },
-    { 37033, 37033, 33330, 33330, 31478, 33330 },
-    { 34976, 34976, 31478, 31478, 29729, 31478 },
-    { 37033, 37033, 33330, 33330, 31478, 33330 },
-};
-const int kRadarQuality[4] = { 0, 30, 60, 90 };
-const float kRadarSeaFactor[8] = { 1.0f, 1.0f, 1.0f, 0.9f, 0.83f, 0.76f, 0.7f, 0.0f };
-
-float RangeFactor(float r, float knee, float fall)
-{
-    if (r <= knee)
-        return r > 0.0f ? knee / r : knee;
-    return 1.0f - (r - knee) / fall;
-}
-
-// base + random below spread; the mean of the random share when nothing may be drawn.
-float Bonus(int base, int spread, bool draw)
-{
-    if (draw)
-        return static_cast<float>(base + RandomNumber() % spread);
-    return static_cast<float>(base) + (spread - 1) / 2.0f;
-}
 
 } // namespace
 
@@ -107,29 +82,26 @@ float NightVisibilityBonusSum(const Ship* t, float r, bool draw)
 {
     float sum = 0.0f;
     if (t->recentGunfire)
-        sum += Bonus(30, 10, draw) * RangeFactor(r, 5000.0f, 35000.0f);
+        sum += GetGunfireDetectionBonus(nullptr, t, r, draw);
     if (t->showingLights)
-        sum += Bonus(15, 10, draw) * RangeFactor(r, 5000.0f, 15000.0f);
+        sum += GetRunningLightsDetectionBonus(nullptr, t, r, draw);
     if (t->illuminating)
-        sum += Bonus(30, 10, draw) * RangeFactor(r, 5000.0f, 15000.0f);
+        sum += GetSearchlightDetectionBonus(nullptr, t, r, draw);
     if (t->illuminatedBySearchlight)
-        sum += Bonus(40, 20, draw) * RangeFactor(r, 5000.0f, 15000.0f);
+        sum += GetIlluminatedDetectionBonus(nullptr, t, r, draw);
     if (t->nearStarShell)
-        sum += Bonus(40, 20, draw) * RangeFactor(r, 15000.0f, 5000.0f);
-    int l = t->fireCount;
-    if (l > 1) {
-        int spread = l * l * (l - 1);
-        sum += Bonus(l * l + 20, spread, draw) * RangeFactor(r, 5000.0f, 35000.0f);
-    }
+        sum += GetStarShellDetectionBonus(nullptr, t, r, draw);
+    if (t->fireCount > 0)
+        sum += GetFireDetectionBonus(nullptr, t, r, draw);
     return sum;
 }
 
 float RadarRangeYards(const Ship* observer, const Ship* observed)
 {
     const GameWorld& w = game.world;
-    float range = kRadarRange[TableIndex(observer->shipType, 6)][TableIndex(observed->shipType, 6)];
-    range = range * kRadarQuality[TableIndex(observer->radarRating, 4)] / 100.0f * w.radarConditions / 100.0f;
+    float range = kRadarRange[ShipTypeColumn(observer->shipType)][ShipTypeColumn(observed->shipType)];
+    range = range * RadarQualityPercent(observer->radarRating) / 100.0f * w.radarConditions / 100.0f;
     if (w.rain)
         range *= 0.3f;
-    return range * kRadarSeaFactor[TableIndex(w.seaState, 8)];
+    return range * RadarSeaStateFactor(w.seaState);
 }
