@@ -18,13 +18,5 @@ void Ship::UpdateSearchlights(float dt)
 
 void Ship::UpdateIlluminationTargets(float) {}
 void Ship::AssignStarShellGuns() {}
-<<<<<<< HEAD
-void Ship::UpdateMainTargets() {}
-void Ship::UpdateSecondaryTargets() {}
-=======
-void Ship::UpdateMainBattery(float) {}
-void Ship::UpdateSecondaryBattery(float) {}
-void Ship::UpdateCloseRangeFire(float) {}
->>>>>>> main
 void Ship::UpdateTorpedoMounts(float) {}
 void Ship::UpdateTorpedoHits() {}

@@ -10,7 +10,7 @@ namespace {
 std::string RunDuel(long seed)
 {
     std::string command = testsupport::BinPath("battlesim") + " --data '" + testsupport::GamedataPath("")
-        + "' --scenario 'Scenarios/Tests/Gunnery Duel.scn' --step 0.1 --until-end --fixed-targets"
+        + "' --scenario 'Scenarios/Tests/Gunnery Duel.scn' --step 0.1 --until-end --open-fire"
         + " --trace gunnery --seed " + std::to_string(seed) + " 2>/dev/null";
     FILE* pipe = popen(command.c_str(), "r");
     std::string output;

@@ -1,6 +1,6 @@
 // battlesim --data DIR --scenario PATH [--seed N] [--step SECONDS]
 //           [--until MINUTES | --until-end] [--all-ai] [--trace KIND]
-//           [--turn MINUTES:HEADING] [--fixed-targets]
+//           [--turn MINUTES:HEADING] [--open-fire]
 //
 // Loads a scenario the way the game does (the working folder is the data
 // folder), steps the battle with a fixed step and prints one line per ship,
@@ -18,6 +18,7 @@
 #include "ships/Collisions.h"
 #include "ships/Combat.h"
 #include "ships/MessageQueue.h"
+#include "ships/Targeting.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -33,15 +34,14 @@ void Usage()
     fprintf(stderr,
         "usage: battlesim --data DIR --scenario PATH [--seed N] [--step SECONDS]\n"
         "                 [--until MINUTES | --until-end] [--all-ai] [--trace KIND]\n"
-        "                 [--turn MINUTES:HEADING] [--fixed-targets]\n"
+        "                 [--turn MINUTES:HEADING] [--open-fire]\n"
         "  --trace steps       print the clock and ship count every game minute\n"
         "  --trace ships       print each ship's changes of state, collisions, flooding and\n"
         "                      division as they happen, and every report posted\n"
         "  --trace formation   print each division's course and station error every game minute\n"
         "  --turn M:H          at game minute M order the player's divisions onto heading H\n"
         "  --trace gunnery     print every salvo, hit, fire and critical hit with the clock\n"
-        "  --fixed-targets     every ship holds the first enemy ship as the target of both\n"
-        "                      batteries, in sight\n");
+        "  --open-fire         every ship's batteries take the nearest enemy in sight\n");
 }
 
 void PrintCombatLine(const char* line)
@@ -50,29 +50,18 @@ void PrintCombatLine(const char* line)
     printf("trace: %02d:%02d:%05.2f %s\n", w.hours, w.minutes, static_cast<double>(w.seconds), line);
 }
 
-// Until target selection and detection run in the battle, each ship is given
-// the first enemy ship as the target of both batteries, with the contacts to fire on it.
-void FixTargets()
+// With no player at the panels and no division AI, nothing opens fire: every
+// ship's batteries are set to take the nearest enemy in sight.
+void OpenFire()
 {
     GameWorld& w = game.world;
     for (int side = 0; side < 2; ++side) {
-        int other = 1 - side;
-        Ship* enemy = nullptr;
-        for (int i = 0; i < w.shipCount[other] && !enemy; ++i)
-            enemy = w.ships[other][i] && w.ships[other][i]->inUse ? w.ships[other][i] : nullptr;
-        if (!enemy)
-            continue;
-        for (int i = 0; i < w.shipCount[side]; ++i) {
+        for (int i = 0; i < w.shipCount[side] && i < kShipsPerSide; ++i) {
             Ship* s = w.ships[side][i];
             if (!s)
                 continue;
-            s->mainTargets[0] = enemy;
-            s->secondaryTargets[0] = enemy;
-            s->contactLevel[other][enemy->index] = 3;
-            for (int j = 0; j < w.shipCount[side]; ++j)
-                s->contactLevel[side][j] = 4;
-            s->visibleShips[0] = enemy;
-            s->visibleCount = 1;
+            s->mainTargetMode = kTargetModeNearest;
+            s->secondaryTargetMode = kTargetModeNearest;
         }
     }
 }
@@ -201,7 +190,7 @@ int main(int argc, char** argv)
     double untilMinutes = -1.0;
     bool untilEnd = false;
     bool allAi = false;
-    bool fixedTargets = false;
+    bool openFire = false;
     double turnMinute = -1.0, turnHeading = 0.0;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -237,8 +226,8 @@ int main(int argc, char** argv)
             untilEnd = true;
         else if (arg == "--all-ai")
             allAi = true;
-        else if (arg == "--fixed-targets")
-            fixedTargets = true;
+        else if (arg == "--open-fire")
+            openFire = true;
         else if (arg == "--trace")
             trace = value("--trace");
         else if (arg == "--turn") {
@@ -302,8 +291,8 @@ int main(int argc, char** argv)
     GameWorld& w = game.world;
     w.paused = 0;
     int lastTraceMinute = -1;
-    if (fixedTargets)
-        FixTargets();
+    if (openFire)
+        OpenFire();
     if (trace == "gunnery")
         SetCombatTraceHook(PrintCombatLine);
     FormationTrace formationTrace;
