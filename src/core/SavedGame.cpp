@@ -10,6 +10,7 @@
 #include "platform/Log.h"
 #include "ships/MessageQueue.h"
 #include "ships/PendingShipWork.h"
+#include "ships/Shells.h"
 #include "ships/Ship.h"
 #include "ships/ShipSaveState.h"
 
@@ -124,18 +125,46 @@ bool Refuse(const char* why)
     return false;
 }
 
-// Shells in flight come with gunnery; until then every row is empty.
+static_assert(kShellRecords == kShellRows);
+
 void GatherShellRows(ShellStateRecord* rows)
 {
     for (int i = 0; i < kShellRows; ++i) {
-        memset(&rows[i], 0, sizeof rows[i]);
-        rows[i].flightTime = -1.0f;
+        const ShellRecord& shell = ShellTable::shells[i];
+        ShellStateRecord& r = rows[i];
+        memset(&r, 0, sizeof r);
+        r.flightTime = -1.0f;
+        if (!(shell.flightTime > 0.0f))
+            continue;
+        r.target = static_cast<int16_t>(ShipToIndex(shell.target));
+        r.shooter = static_cast<int16_t>(ShipToIndex(shell.shooter));
+        r.flightTime = shell.flightTime;
+        r.hitChance = shell.hitChance;
+        r.rangePercent = shell.rangePercent;
+        r.gun = shell.gun;
+        r.secondary = shell.secondary;
+        r.ammunition = shell.ammunition;
     }
 }
 
-void RestoreShellRows(const ShellStateRecord*)
+void RestoreShellRows(const ShellStateRecord* rows)
 {
-    ShellTable::Clear();
+    for (int i = 0; i < kShellRows; ++i) {
+        const ShellStateRecord& r = rows[i];
+        ShellRecord& shell = ShellTable::shells[i];
+        if (!(r.flightTime > 0.0f)) {
+            shell.flightTime = -1.0f;
+            continue;
+        }
+        shell.target = IndexToShip(r.target);
+        shell.shooter = IndexToShip(r.shooter);
+        shell.flightTime = r.flightTime;
+        shell.hitChance = r.hitChance;
+        shell.rangePercent = r.rangePercent;
+        shell.gun = r.gun;
+        shell.secondary = r.secondary;
+        shell.ammunition = r.ammunition;
+    }
 }
 
 // --- writing -----------------------------------------------------------------
