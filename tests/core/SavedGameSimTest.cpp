@@ -42,8 +42,8 @@ TEST(SavedGameSim, ALoadedSaveEndsAsTheRunThatSavedIt)
 {
     testsupport::ScratchDir dir;
     for (const char* seed : { "3", "7", "12" }) {
-        std::string save = dir.File(std::string("at20-") + seed + ".tm");
-        std::string through = RunSim(Scenario() + " --seed " + seed + " --step 0.5 --until-end --save-at 20 " + save);
+        std::string save = dir.File(std::string("at5-") + seed + ".tm");
+        std::string through = RunSim(Scenario() + " --seed " + seed + " --step 0.5 --until-end --save-at 5 " + save);
         std::string loaded = RunSim(Data() + " --load " + save + " --seed 99 --step 0.5 --until-end");
         ASSERT_NE(Outcome(through), "") << through;
         EXPECT_EQ(Outcome(loaded), Outcome(through)) << "seed " << seed;

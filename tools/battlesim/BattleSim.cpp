@@ -368,6 +368,10 @@ int main(int argc, char** argv)
                 "trace: %02d:%02d:%02d elapsed %d\n", w.hours, w.minutes, static_cast<int>(w.seconds), lastTraceMinute);
         }
     }
+    if (saveAt >= 0.0) {
+        fprintf(stderr, "battlesim: the battle ended before minute %.1f; nothing was saved\n", saveAt);
+        return 1;
+    }
     const char* reason = "until";
     if (game.battleOver)
         reason = w.elapsedMinutes > w.gameLength ? "time" : "side";
