@@ -13,13 +13,6 @@ void Spread::DestroyAll() {}
 // own work; until then a ship neither fires, spots nor repairs.
 // The searchlights themselves are still to come; the running lights they
 // carry along already follow their switches.
-void Ship::UpdateSearchlights(float dt)
-{
-    UpdateRunningLights(dt);
-}
-
-void Ship::UpdateIlluminationTargets(float) {}
-void Ship::AssignStarShellGuns() {}
 void Ship::UpdateMainBattery(float) {}
 void Ship::UpdateSecondaryBattery(float) {}
 void Ship::UpdateCloseRangeFire(float) {}
