@@ -4,18 +4,10 @@
 #include "platform/Files.h"
 #include "ships/Ship.h"
 
-void ShellTable::Update(float) {}
-void ShellTable::Clear() {}
 void Spread::UpdateAll(float) {}
 void Spread::DestroyAll() {}
 
 // A ship's gunnery, spotting, torpedoes and damage control arrive with their
 // own work; until then a ship neither fires, spots nor repairs.
-// The searchlights themselves are still to come; the running lights they
-// carry along already follow their switches.
-void Ship::UpdateMainBattery(float) {}
-void Ship::UpdateSecondaryBattery(float) {}
-void Ship::UpdateCloseRangeFire(float) {}
 void Ship::UpdateTorpedoMounts(float) {}
-void Ship::DamageControl() {}
 void Ship::UpdateTorpedoHits() {}
