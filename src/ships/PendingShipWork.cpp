@@ -6,8 +6,6 @@
 
 void ShellTable::Update(float) {}
 void ShellTable::Clear() {}
-void Spread::UpdateAll(float) {}
-void Spread::DestroyAll() {}
 
 void MessageQueue::Reset()
 {
@@ -30,7 +28,6 @@ void Ship::UpdateMainBattery(float) {}
 void Ship::UpdateSecondaryTargets() {}
 void Ship::UpdateSecondaryBattery(float) {}
 void Ship::UpdateCloseRangeFire(float) {}
-void Ship::UpdateTorpedoMounts(float) {}
 void Ship::CheckDisengage() {}
 void Ship::UpdateSinking(float, OCEAN*) {}
 void Ship::UpdateFunnelSmoke(float) {}
@@ -43,7 +40,6 @@ void Ship::DetachAfterCollision() {}
 void Ship::CheckCollisions() {}
 void Ship::DamageControl() {}
 void Ship::UpdateSpotting(float) {}
-void Ship::UpdateTorpedoHits() {}
 
 void Ship::UpdateSmokeScreen(float dt)
 {

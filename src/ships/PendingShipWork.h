@@ -10,11 +10,7 @@ public:
     static void Clear();
 };
 
-class Spread {
-public:
-    static void UpdateAll(float dt);
-    static void DestroyAll();
-};
+#include "ships/Spread.h"
 
 class MessageQueue {
 public:

@@ -13,6 +13,8 @@
 #include "divisions/Division.h"
 #include "platform/Log.h"
 #include "platform/Time.h"
+#include "ships/Spread.h"
+#include "ships/Torpedo.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -28,7 +30,84 @@ void Usage()
     fprintf(stderr,
         "usage: battlesim --data DIR --scenario PATH [--seed N] [--step SECONDS]\n"
         "                 [--until MINUTES | --until-end] [--all-ai] [--trace KIND]\n"
-        "  --trace steps   print the clock and ship count every game minute\n");
+        "                 [--fire-torpedoes]\n"
+        "  --trace steps    print the clock and ship count every game minute\n"
+        "  --trace torpedo  print torpedo salvos, hits, duds, flotation lost and spread lifetimes\n"
+        "  --fire-torpedoes each ship fires one spread of all its ready mounts at the nearest\n"
+        "                   enemy as soon as it is in reach (a fire order for runs without the AI)\n");
+}
+
+const char* ShipName(const Ship* s)
+{
+    return s ? s->name : "-";
+}
+
+void PrintTorpedoEvent(const TorpedoEvent& e)
+{
+    const GameWorld& w = game.world;
+    printf("torpedo: %02d:%02d:%05.2f ", w.hours, w.minutes, w.seconds);
+    switch (e.kind) {
+    case TorpedoEventKind::Fired:
+        printf("fired \"%s\" mount %d tubes %d at \"%s\" run %.1f s\n", ShipName(e.ship), e.mount, e.count,
+            ShipName(e.struck), e.value);
+        break;
+    case TorpedoEventKind::Hit:
+        printf("hit \"%s\" by \"%s\" mount %d flotation lost %.1f left %.1f\n", ShipName(e.struck),
+            ShipName(e.ship), e.mount, e.value, e.struck ? e.struck->flotation : 0.0f);
+        break;
+    case TorpedoEventKind::Unarmed:
+        printf("unarmed \"%s\" touched by \"%s\" mount %d\n", ShipName(e.struck), ShipName(e.ship), e.mount);
+        break;
+    case TorpedoEventKind::Dud:
+        printf("dud \"%s\" touched by \"%s\" mount %d\n", ShipName(e.struck), ShipName(e.ship), e.mount);
+        break;
+    case TorpedoEventKind::SpreadFired:
+        printf("spread fired by \"%s\" tubes %d at \"%s\" lifetime %.1f s\n", ShipName(e.ship), e.count,
+            ShipName(e.struck), e.value);
+        break;
+    case TorpedoEventKind::SpreadEnded:
+        printf("spread of \"%s\" ended after %.1f s\n", ShipName(e.ship), e.value);
+        break;
+    }
+}
+
+// The fire order of --fire-torpedoes: one spread per ship, of every mount that
+// can reach the nearest normal enemy, as soon as they can reach it.
+void OrderTorpedoFire()
+{
+    GameWorld& w = game.world;
+    for (int side = 0; side < 2; ++side) {
+        for (int i = 0; i < w.shipCount[side]; ++i) {
+            Ship* s = w.ships[side][i];
+            if (!s || s->state != SHIPSTATE_NORMAL || s->CountTorpedoMounts() == 0)
+                continue;
+            Ship* nearest = nullptr;
+            float best = 1.0e9f;
+            for (int j = 0; j < w.shipCount[1 - side]; ++j) {
+                Ship* e = w.ships[1 - side][j];
+                if (e && e->state == SHIPSTATE_NORMAL && s->GetRange(e) < best) {
+                    best = s->GetRange(e);
+                    nearest = e;
+                }
+            }
+            if (!nearest)
+                continue;
+            Spread* spread = nullptr;
+            for (TorpedoMount& m : s->torpedoMounts) {
+                if (!m.present || m.salvosFired > 0 || !m.CanFireAt(nearest))
+                    continue;
+                if (!spread && !(spread = Spread::Create(false)))
+                    return;
+                s->torpedoTarget = nearest;
+                m.target = nearest;
+                spread->AddMount(&m);
+            }
+            if (spread) {
+                spread->Update(0.0f);
+                spread->Fire();
+            }
+        }
+    }
 }
 
 const char* const kStateNames[5] = { "normal", "sinking", "sunk", "out-of-action", "disengaged" };
@@ -86,6 +165,7 @@ int main(int argc, char** argv)
     double untilMinutes = -1.0;
     bool untilEnd = false;
     bool allAi = false;
+    bool fireTorpedoes = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         auto value = [&](const char* name) -> const char* {
@@ -120,6 +200,8 @@ int main(int argc, char** argv)
             untilEnd = true;
         else if (arg == "--all-ai")
             allAi = true;
+        else if (arg == "--fire-torpedoes")
+            fireTorpedoes = true;
         else if (arg == "--trace")
             trace = value("--trace");
         else {
@@ -131,7 +213,7 @@ int main(int argc, char** argv)
         Usage();
         return 2;
     }
-    if (!trace.empty() && trace != "steps") {
+    if (!trace.empty() && trace != "steps" && trace != "torpedo") {
         fprintf(stderr, "battlesim: unknown trace kind \"%s\"\n", trace.c_str());
         return 2;
     }
@@ -168,12 +250,16 @@ int main(int argc, char** argv)
     }
     GameWorld& w = game.world;
     w.paused = 0;
+    if (trace == "torpedo")
+        SetTorpedoObserver(PrintTorpedoEvent);
     int lastTraceMinute = -1;
     while (!game.battleOver && !game.quitRequested) {
         if (!untilEnd && w.elapsedMinutes >= untilMinutes)
             break;
         StepBattleFrame(static_cast<float>(step));
-        if (!trace.empty() && static_cast<int>(w.elapsedMinutes) != lastTraceMinute) {
+        if (fireTorpedoes)
+            OrderTorpedoFire();
+        if (trace == "steps" && static_cast<int>(w.elapsedMinutes) != lastTraceMinute) {
             lastTraceMinute = static_cast<int>(w.elapsedMinutes);
             printf(
                 "trace: %02d:%02d:%02d elapsed %d\n", w.hours, w.minutes, static_cast<int>(w.seconds), lastTraceMinute);
