@@ -129,6 +129,7 @@ public:
     uint8_t singleDivisionMode = 0;
     uint8_t cloudPreference = 1;
     uint8_t preferenceBytes[4] = { 0, 1, 1, 0 };
+    uint8_t gameMessageText = 1; // reports shown on screen (the Game preference page)
     uint8_t multiplayerLobby = 0;
     uint8_t campaignBattle = 0;
     uint8_t restrictedVisibility = 0;
@@ -160,6 +161,9 @@ public:
     // Totals of the last scoring, read by a campaign after a battle
     float playerVictoryPoints = 0.0f;
     float enemyVictoryPoints = 0.0f;
+
+    // One of four impact sounds at a ship hit by a shell; nothing when quiet.
+    void PlayShellHitSound(Ship* ship, bool quiet);
 
 private:
     bool LoadScenarioFile(const char* path);

@@ -98,12 +98,13 @@ bool DIVISION_C::Init(int sideValue, int numberValue, const char* nameText, int 
     const Ship* first = w.ships[side][slots[0].shipIndex];
     currentSpeed = first->speed;
     orderedSpeed = first->speed;
-    UpdateSpeed(0.0f);
     if (shipCount == 1)
         formation = FORMATION_CONVOY;
-    SortMembersForHeading(formationHeading, shipCount);
+    SortMembersForHeading(formationHeading, 0);
     for (int i = shipCount; i > 0; --i)
         slots[i] = slots[i - 1];
+    // The speed records are refreshed once the members sit in their own slots.
+    UpdateSpeed(0.0f);
 
     if (const ShipClassData* row = ClassRow(slots[1].classIndex))
         nation = NationFromText(row->navy, nation);
@@ -242,6 +243,8 @@ float DIVISION_C::RemoveMember(int k)
         return slots[0].heading;
     float heading = slots[k].heading;
     bool wasGuide = slots[k].shipIndex == guideShip;
+    if (turnStrategy == 1)
+        RemoveShipTurnPlot(k);
     for (int i = k; i < shipCount; ++i)
         slots[i] = slots[i + 1];
     shipCount -= 1;

@@ -69,28 +69,74 @@ public:
     void SelectGuideShip();
     float RemoveMember(int slot);
 
-    // Moves the ship of member slot k into a division of its own; the new
-    // division's number, or -1 when nothing was done or the ship stayed.
-    int DetachShipFromDivision(
-        int k, float value, int courseMode, float speed, int leadTurnState, int newMission, int newOrders);
+    // Detaches the ship of member slot k into a division of its own; the new number, or -1 when
+    // nothing was done or the ship stayed in this division.
+    int DetachShipFromDivision(int slot, float value, int courseMode, float speed, int leadTurnState, int newMission,
+                               int newOrders);
+
+    // Formation stations.
+    void ComputeStations(bool reset);
+    void ComputeStationOffsets();
+    void CloseUpStations();
+    void SortMembersForHeading(float heading, int firstSlot);
+    void ComputeBearingOfLine();
+    void CheckColumnFormation();
+    void ReverseFormationIfOpposed();
+
+    // One step of the division; with prediction set it steps a copy for the AI and touches no ship.
+    void Update(float dt, bool prediction = false);
+    void RefreshSteering();
+    void AdvanceStraight();
+    void FinishTogetherTurn();
+    void AdvanceOnApproach(int slot, int leg);
+    void AdvanceOnArc(int slot, int leg);
+    void AdvanceAfterTurn(int slot, int leg);
+    void SetMemberLegStatus(int slot, int leg, int value) { slots[slot].legStatus[leg] = value; }
+
+    // Turn legs and orders; all act on currentLeg.
+    void SetTurnDirection(int direction);
+    void SetTurnAngle(float degrees);
+    void IncreaseTurnAngle();
+    void DecreaseTurnAngle();
+    void CancelPlot();
+    void SetTurnStrategy(int strategy);
+    void ToggleHardTurn();
+    void ToggleEvasiveSteering();
+    void PlotGetBackInLine(bool reciprocal);
+    void SetCourse(float heading, bool longWay);
+    void StartTurn();
+    void RollTurnFailures();
+    // Per cent chance that the member of the slot botches the next turn.
+    int TurnFailureChance(int slot) const;
+    bool IsTurnLocked() const;
+    void PrepareTurnLeg();
+    float ComputeTurnRadius() const;
+    void ComputeTurnCentre();
+    void ComputeLegEnd();
+    void ComputeMemberTurnPoints();
+    void OpenNextLeg();
+    void DropFirstLeg();
     bool CanShipSteer(int slot) const;
     bool CanAnyShipSteer() const;
-    void SetOrderedSpeed(float metresPerSecond);
-    void DropFirstLeg();
-    void CheckColumnFormation();
+    bool CanAllShipsSteer() const;
 
-    // Work of the formation, turn, speed, plot and AI code (they land with their own issues).
-    void SetCourse(float heading, bool longWay);
-    void RemoveLegPlots(int leg);
-    void RemoveShipTurnPlot(int slot);
-    void ComputeStationOffsets();
+    // Speed.
+    void SetOrderedSpeed(float speedMs);
     void UpdateSpeed(float dt);
-    void SortMembersForHeading(float heading, int count);
-    void ComputeBearingOfLine();
-    void ComputeStations(bool reset);
-    void ComputeOptGunneryRange();
+    float GetAcceleration(float dt) const;
+    float GetDeceleration(float dt) const;
+    int GetAccelerationGrade() const;
+
+    // Turn plots.
     void CreateTurnPlots();
-    void Update(float dt);
+    void CreatePlot(int slot, float stepDegrees);
+    void RemoveTurnPlots(int leg);
+    // Removes the turn plot of the member in the slot from the leg-0 range, if it has one.
+    void RemoveShipTurnPlot(int slot);
+    void RefreshShipSlots();
+
+    // Work of the division AI (lands with its own issue).
+    void ComputeOptGunneryRange();
     bool DivisionNeedsTargets(int fireGroup);
     void DistributeFire(int fireGroup);
 
@@ -235,7 +281,8 @@ static_assert(offsetof(DIVISION_C, reserved2976) == 2976);
 // line behind the ship breaks up. The new division's number, or -1.
 int DetachShipFromItsDivision(Ship* ship, float value, int courseMode, float speed);
 
-// Set while the AI steps scratch copies of divisions: no ship is written or detached.
+// Set while the AI steps scratch copies of divisions: no ship is written or detached, no
+// message posted and no plot kept. An update in prediction sets it for its own run only.
 extern uint8_t predictionMode;
 // Set by the collision code around its detach call.
 extern uint8_t collisionDetach;
@@ -243,6 +290,12 @@ extern uint8_t collisionDetach;
 // The live divisions by side and number, and the AI's scratch copies.
 extern DIVISION_C divisions[2][kDivisionsPerSide];
 extern DIVISION_C scratchDivisions[2][kDivisionsPerSide + 1];
+
+// Direction rule of the next SetCourse or PlotGetBackInLine: 0 clockwise, 1 counter-clockwise, 2 the shorter way.
+extern int pendingTurnDirection;
+bool IsPredictionMode();
+// Posts a division or ship report for a ship of the player's side.
+void ReportShipStatus(Ship* ship);
 
 // Saved-game form of a division: the record, then its side and number.
 #pragma pack(push, 4)

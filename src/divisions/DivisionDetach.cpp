@@ -1,5 +1,4 @@
-// Detaching a ship into a division of its own, and the small turn and speed
-// bookkeeping that detaching relies on.
+// Detaching a ship into a division of its own.
 
 #include "core/Game.h"
 #include "core/Replay.h"
@@ -20,76 +19,8 @@ constexpr int kMissionKeep = 14;
 constexpr int kOrdersKeep = 10;
 } // namespace
 
-bool DIVISION_C::CanShipSteer(int slot) const
-{
-    const Ship* ship = game.world.GetShip(side, slots[slot].shipIndex);
-    return ship && ship->steeringDamage <= 0 && !ship->steeringRepairing;
-}
-
-bool DIVISION_C::CanAnyShipSteer() const
-{
-    for (int i = 1; i <= shipCount && i < kDivisionSlots; ++i) {
-        if (CanShipSteer(i))
-            return true;
-    }
-    return false;
-}
-
-void DIVISION_C::SetOrderedSpeed(float metresPerSecond)
-{
-    orderedSpeed = metresPerSecond < 0.0f ? 0.0f : metresPerSecond > 40.0f ? 40.0f : metresPerSecond;
-}
-
-void DIVISION_C::DropFirstLeg()
-{
-    if (currentLeg <= 0)
-        return;
-    for (int leg = 0; leg < currentLeg; ++leg) {
-        int from = leg + 1;
-        turnDirection[leg] = turnDirection[from];
-        turnRadius[leg] = turnRadius[from];
-        turnCentreX[leg] = turnCentreX[from];
-        turnCentreZ[leg] = turnCentreZ[from];
-        legEndX[leg] = legEndX[from];
-        legEndZ[leg] = legEndZ[from];
-        radiusVectorX[leg] = radiusVectorX[from];
-        radiusVectorZ[leg] = radiusVectorZ[from];
-        legProgress[leg] = legProgress[from];
-        arcLength[leg] = arcLength[from];
-        turnAngle[leg] = turnAngle[from];
-        legStartHeading[leg] = legStartHeading[from];
-        orderedHeading[leg] = orderedHeading[from];
-        legStarted[leg] = legStarted[from];
-        hardTurn[leg] = hardTurn[from];
-        firstPlot[leg] = firstPlot[from];
-        lastPlot[leg] = lastPlot[from];
-        for (int s = 0; s <= shipCount && s < kDivisionSlots; ++s) {
-            DivisionSlot& slot = slots[s];
-            slot.legStartX[leg] = slot.legStartX[from];
-            slot.legStartZ[leg] = slot.legStartZ[from];
-            slot.turnStartDistance[leg] = slot.turnStartDistance[from];
-            slot.turnEndDistance[leg] = slot.turnEndDistance[from];
-            slot.legStatus[leg] = slot.legStatus[from];
-            slot.steeringBreakdown[leg] = slot.steeringBreakdown[from];
-        }
-    }
-    legStarted[currentLeg] = 0;
-    firstPlot[currentLeg] = -1;
-    lastPlot[currentLeg] = -1;
-    currentLeg -= 1;
-}
-
-void DIVISION_C::CheckColumnFormation()
-{
-    int reference = static_cast<int>(slots[0].heading + 0.5f);
-    int axis = static_cast<int>(formationHeading + 0.5f);
-    int reciprocal = static_cast<int>(NormalizeAngleFloat(formationHeading - 180.0f) + 0.5f);
-    if (reference == axis || reference == reciprocal)
-        formation = FORMATION_COLUMN;
-}
-
-int DIVISION_C::DetachShipFromDivision(
-    int k, float value, int courseMode, float speed, int leadTurnState, int newMission, int newOrders)
+int DIVISION_C::DetachShipFromDivision(int k, float value, int courseMode, float speed, int leadTurnState,
+                                       int newMission, int newOrders)
 {
     if (predictionMode)
         return -1;
@@ -175,7 +106,7 @@ int DIVISION_C::DetachShipFromDivision(
     if (detachingShip && shipCount == 1 && legStarted[0] && newNumber != number) {
         if (turnStrategy == 1) {
             legStarted[0] = 0;
-            RemoveLegPlots(0);
+            RemoveTurnPlots(0);
             if (formation != FORMATION_CONVOY) {
                 CheckColumnFormation();
                 ComputeStationOffsets();
@@ -186,10 +117,13 @@ int DIVISION_C::DetachShipFromDivision(
                 slots[1].legStatus[0] = 2;
             }
         } else {
-            RemoveLegPlots(0);
-            while (currentLeg > 0)
+            RemoveTurnPlots(0);
+            // Each dropped leg takes its plots with it.
+            while (currentLeg > 0) {
                 DropFirstLeg();
-            RemoveLegPlots(0);
+                RemoveTurnPlots(0);
+            }
+            RemoveTurnPlots(0);
             legStarted[0] = 0;
             int direction = slots[1].activeTurnDirection;
             char ownName[32];
@@ -225,10 +159,17 @@ int DetachShipFromItsDivision(Ship* ship, float value, int courseMode, float spe
                     int j = 0;
                     for (int member = oldCount - 1; member >= m; --member, ++j) {
                         float turn = RandomNumber() * 100 / 32768 < 50 ? 30.0f : -30.0f;
+                        const Ship* moved = game.world.GetShip(side, division.slots[member + 1].shipIndex);
                         int number
                             = division.DetachShipFromDivision(member + 1, turn, 3, speed, 0, kMissionKeep, kOrdersKeep);
                         if (j < kDivisionAIScheduleSize) {
-                            divisionAISchedule[j] = { side, number };
+                            // A refused detach (-1) leaves the ship in its division: schedule that one,
+                            // never a division number of -1.
+                            int scheduled = number >= 0 ? number : (moved ? moved->division : -1);
+                            if (scheduled >= 0 && scheduled < kDivisionsPerSide)
+                                divisionAISchedule[j] = { side, scheduled };
+                            else
+                                divisionAISchedule[j] = { -1, -1 };
                             divisionAIScheduleOrder[j] = j;
                         }
                         if (member == m)

@@ -11,7 +11,7 @@ constexpr float kDegToRad = 0.017453292f;
 Vec3 HeadingVector(float headingDegrees)
 {
     float r = headingDegrees * kDegToRad;
-    return Vec3{std::sin(r), 0.0f, std::cos(r)};
+    return Vec3 { std::sin(r), 0.0f, std::cos(r) };
 }
 
 float ArcCos(float c)

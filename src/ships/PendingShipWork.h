@@ -1,7 +1,7 @@
 #pragma once
 // Battle services of the ship code that land with the ship-behaviour work:
-// shells in flight, torpedo spreads, line of sight and the message queue.
-// Until then a battle has no shells, spreads or messages and every line of
+// shells in flight, torpedo spreads and line of sight.
+// Until then a battle has no shells or spreads and every line of
 // sight is clear.
 
 class ShellTable {
@@ -12,10 +12,6 @@ public:
 
 #include "ships/Spread.h"
 
-class MessageQueue {
-public:
-    // Empties the queue and removes its log file.
-    static void Reset();
-};
+#include "ships/MessageQueue.h"
 
 void UpdateLineOfSight();

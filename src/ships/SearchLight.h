@@ -19,6 +19,8 @@ class RunningLight : public ShipComponent {
 public:
     void Attach(Ship* owner, int modelPart, int lightKind);
     void Detach();
+    // Places the decal at its model part, shows it and animates it.
+    void Update(float dt);
 
     RUNNINGLIGHT* decal = nullptr;
     int32_t kind = 0; // 0 fore, 1 starboard, 2 aft, 3 port

@@ -335,7 +335,14 @@ public:
     int8_t transportTask = 0;
     int32_t fireSound = -1;
     int32_t engineSound = -1;
+    int32_t fireSoundId = 0; // which fire sound fireSound plays
+
+    // World position of a part of the full-detail model on the ship's present pose.
+    Vec3 GetPartWorldPosition(int part) const;
 };
+
+// The fire sound a fire level calls for: 70 for one fire up to 73 for four or more.
+int FireSoundFor(int fireCount);
 
 // The damage locations as model part names, by group and letter; empty where a group has no such letter.
 extern const char* const kDamageLocationNames[kDamageGroups][kDamageLetters];

@@ -1,17 +1,17 @@
 // Bearings, aspect and range on a ship's pose. A position record is a model
 // whose root part gives the position.
 
-#include <cmath>
-
 #include "ships/Geometry.h"
 #include "ships/Ship.h"
+
+#include <cmath>
 
 namespace {
 
 Vec3 RecordPosition(const SPATIALOBJECT* record)
 {
     if (!record || record->PartCount() == 0)
-        return Vec3{};
+        return Vec3 {};
     return record->parts[0].position;
 }
 

@@ -2,12 +2,12 @@
 // the division writes every member's pose; a ship moves itself only while it
 // sinks or recoils from a collision.
 
-#include <cmath>
-
 #include "core/Game.h"
 #include "divisions/Division.h"
 #include "ships/Geometry.h"
 #include "ships/Ship.h"
+
+#include <cmath>
 
 namespace {
 
@@ -24,7 +24,7 @@ Vec3 Ship::GetPosition() const
 {
     const SPATIALOBJECT* model = GetCurrentLOD();
     if (!model || model->PartCount() == 0)
-        return Vec3{};
+        return Vec3 {};
     return model->parts[0].position;
 }
 

@@ -1,10 +1,10 @@
 #include "ships/Turret.h"
 
-#include <cmath>
-
 #include "core/Game.h"
 #include "ships/GunneryMath.h"
 #include "ships/Ship.h"
+
+#include <cmath>
 
 namespace {
 
@@ -25,10 +25,10 @@ const char kMainTurretLetters[kMainTurretSlots + 1] = "ABCDEGHIJLMNOQRTUXYZ";
 Vec3 ShipComponent::GetWorldPosition() const
 {
     if (!ship)
-        return Vec3{};
+        return Vec3 {};
     const SPATIALOBJECT* model = ship->GetCurrentLOD();
     if (!model || model->PartCount() == 0)
-        return Vec3{};
+        return Vec3 {};
     const ModelPart& root = model->parts[0];
     const SPATIALOBJECT& full = ship->lods[0];
     if (part <= 0 || part >= full.PartCount())
@@ -37,8 +37,8 @@ Vec3 ShipComponent::GetWorldPosition() const
     const Vec3& offset = full.parts[part].position;
     float h = root.yaw * 0.017453292f;
     float c = std::cos(h), s = std::sin(h);
-    return Vec3{root.position.x + offset.x * c + offset.z * s, root.position.y + offset.y,
-                root.position.z - offset.x * s + offset.z * c};
+    return Vec3 { root.position.x + offset.x * c + offset.z * s, root.position.y + offset.y,
+        root.position.z - offset.x * s + offset.z * c };
 }
 
 float ShipComponent::GetHorizontalDistance(const Vec3& shipPosition) const
@@ -83,16 +83,25 @@ void Turret::Init(Ship* owner, int modelPart, int slotOrSide, int mount, int mai
             continue;
         int sideIndex = -1;
         switch (p.name[14]) {
-        case 'L': sideIndex = 0; break;
-        case 'R': sideIndex = 1; break;
-        case 'T': sideIndex = 2; break;
-        case 'B': sideIndex = 3; break;
-        default: break;
+        case 'L':
+            sideIndex = 0;
+            break;
+        case 'R':
+            sideIndex = 1;
+            break;
+        case 'T':
+            sideIndex = 2;
+            break;
+        case 'B':
+            sideIndex = 3;
+            break;
+        default:
+            break;
         }
         model.HidePart(i);
         if (sideIndex >= 0)
             damageParts[sideIndex] = i;
-        p.frameScale = {2.0f, 2.0f, 2.0f};
+        p.frameScale = { 2.0f, 2.0f, 2.0f };
     }
 }
 

@@ -208,6 +208,7 @@ TEST_F(GameWorldTest, RecoilDecaysWithoutPassingZero)
 {
     Ship* ship = w.ships[0][0];
     ship->collisionTimer = 5.0f;
+    ship->speed = 0.0f; // only the recoil moves it
     ship->recoilTurnRate = 4.0f;
     ship->recoilDrift[0] = -10.0f;
     float yaw = ship->GetCurrentLOD()->parts[0].yaw;

@@ -3,6 +3,7 @@
 #include "engine/Cursors.h"
 #include "platform/InputDevices.h"
 #include "platform/Log.h"
+#include "platform/VideoBackend.h"
 
 #include <filesystem>
 
@@ -329,6 +330,32 @@ TEST_F(InputTest, StandardCursorsLoadFromBitmaps)
     input->SetCursorTable(kCursorTableSize, cursors.table);
     input->SetCursorShape(0);
     EXPECT_EQ(input->cursorImage, cursors.images[0].get());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(InputTest, JoystickAxesAreRescaledAroundTheirCentre)
+{
+    platform::detail::OnJoystickPresent(true);
+    platform::detail::OnJoystickAxis(0, 32767); // full right
+    platform::detail::OnJoystickAxis(1, 3000); // inside the dead zone
+    platform::detail::OnJoystickAxis(2, -32768); // full back
+    INPUT stick(engine.get());
+    ASSERT_TRUE(stick.joystickPresent);
+    EXPECT_EQ(stick.joystickRange[0], platform::kJoystickRange);
+    stick.Update();
+    // No scale set: every axis reads 0 x value / range - 0.
+    EXPECT_EQ(stick.joystickState.x, 0);
+    stick.SetJoystickScale(100, 100, 200);
+    stick.Update();
+    EXPECT_EQ(stick.joystickState.x, 50);
+    EXPECT_EQ(stick.joystickState.y, 100 * (platform::kJoystickRange / 2) / platform::kJoystickRange - 50);
+    EXPECT_EQ(stick.joystickState.z, -100);
+    platform::detail::OnJoystickPresent(false);
+    stick.Update();
+    EXPECT_FALSE(stick.joystickPresent);
 }
 
 } // namespace

@@ -1,20 +1,20 @@
-#include <cmath>
-
 #include "divisions/Division.h"
 #include "ships/TinyBattle.h"
+
+#include <cmath>
 
 using namespace shiptest;
 
 namespace {
 
-class ShipMotionTest : public TinyBattle {};
+class ShipMotionTest : public TinyBattle { };
 
 TEST_F(ShipMotionTest, TurnWrapsOnceOnly)
 {
     struct Case {
         float from, by, to;
-    } cases[] = {{10.0f, 370.0f, 20.0f}, {10.0f, -15.0f, 355.0f}, {350.0f, 15.0f, 5.0f},
-                 {0.0f, 0.0f, 0.0f},     {10.0f, -400.0f, -30.0f}};
+    } cases[] = { { 10.0f, 370.0f, 20.0f }, { 10.0f, -15.0f, 355.0f }, { 350.0f, 15.0f, 5.0f }, { 0.0f, 0.0f, 0.0f },
+        { 10.0f, -400.0f, -30.0f } };
     Ship* s = S(0, 0);
     for (const Case& c : cases) {
         s->SetHeading(c.from);
@@ -44,8 +44,8 @@ TEST_F(ShipMotionTest, TurnRatePeaksAtHalfSpeed)
         float fraction;
         int hard;
         float factor; // of the base rate
-    } cases[] = {{0.0f, 0, 0.5f}, {0.5f, 0, 2.0f}, {1.0f, 0, 1.0f}, {0.25f, 0, 1.25f},
-                 {0.0f, 1, 0.665f}, {0.5f, 1, 2.66f}, {0.75f, 0, 1.5f}};
+    } cases[] = { { 0.0f, 0, 0.5f }, { 0.5f, 0, 2.0f }, { 1.0f, 0, 1.0f }, { 0.25f, 0, 1.25f }, { 0.0f, 1, 0.665f },
+        { 0.5f, 1, 2.66f }, { 0.75f, 0, 1.5f } };
     for (const Case& c : cases)
         EXPECT_NEAR(s->GetTurnRate(3.0f, top * c.fraction, c.hard), 3.0f * c.factor, 1e-4f) << c.fraction;
     s->steeringDamage = 20;
@@ -88,12 +88,11 @@ TEST_F(ShipMotionTest, StationKeepingTurnsTowardTheFlagshipsWake)
     struct Case {
         float x, z, heading, after;
     } cases[] = {
-        {-100.0f, -1000.0f, 0.0f, 2.0f},   // astern and to port: edge to starboard
-        {100.0f, -1000.0f, 0.0f, 358.0f},  // astern and to starboard: edge to port
-        {0.0f, -1000.0f, 10.0f, 8.0f},     // in the wake, steer back onto the flagship's heading
-        {0.0f, -1000.0f, 350.0f, 352.0f},
-        {0.0f, -1000.0f, 1.0f, 0.0f},      // within one step: take its heading exactly
-        {-100.0f, -1000.0f, 90.0f, 90.0f}, // far off its heading: left alone
+        { -100.0f, -1000.0f, 0.0f, 2.0f }, // astern and to port: edge to starboard
+        { 100.0f, -1000.0f, 0.0f, 358.0f }, // astern and to starboard: edge to port
+        { 0.0f, -1000.0f, 10.0f, 8.0f }, // in the wake, steer back onto the flagship's heading
+        { 0.0f, -1000.0f, 350.0f, 352.0f }, { 0.0f, -1000.0f, 1.0f, 0.0f }, // within one step: take its heading exactly
+        { -100.0f, -1000.0f, 90.0f, 90.0f }, // far off its heading: left alone
     };
     for (const Case& c : cases) {
         Pose(other, c.x, c.z, c.heading);

@@ -3,10 +3,10 @@
 // destroyers of side 0 against two heavy cruisers of side 1) loaded and set up,
 // with helpers to pose ships where a case needs them.
 
-#include <gtest/gtest.h>
-
 #include "core/BattleTestWorld.h"
 #include "ships/Ship.h"
+
+#include <gtest/gtest.h>
 
 namespace shiptest {
 
@@ -24,7 +24,7 @@ protected:
     Ship* S(int side, int index) { return w.ships[side][index]; }
     static void Pose(Ship* ship, float x, float z, float heading)
     {
-        ship->SetPosition(Vec3{x, 0.0f, z});
+        ship->SetPosition(Vec3 { x, 0.0f, z });
         ship->SetHeading(heading);
     }
     // Puts every ship far apart so that only the ships a case poses meet.

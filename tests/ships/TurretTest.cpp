@@ -1,8 +1,8 @@
-#include <cmath>
-
 #include "ships/Geometry.h"
 #include "ships/GunneryMath.h"
 #include "ships/TinyBattle.h"
+
+#include <cmath>
 
 using namespace shiptest;
 
@@ -39,9 +39,15 @@ TEST_F(TurretTest, TrainsToTheTargetOrTheNearerArcLimit)
         float bearing;
         float trained;
     } cases[] = {
-        {0, 90.0f, 90.0f},   {0, 160.0f, 140.0f}, {0, 200.0f, 220.0f}, {0, 300.0f, 300.0f},
-        {1, 45.0f, 45.0f},   {17, 10.0f, 40.0f},  {17, 350.0f, 320.0f}, {17, 180.0f, 180.0f},
-        {17, 100.0f, 100.0f},
+        { 0, 90.0f, 90.0f },
+        { 0, 160.0f, 140.0f },
+        { 0, 200.0f, 220.0f },
+        { 0, 300.0f, 300.0f },
+        { 1, 45.0f, 45.0f },
+        { 17, 10.0f, 40.0f },
+        { 17, 350.0f, 320.0f },
+        { 17, 180.0f, 180.0f },
+        { 17, 100.0f, 100.0f },
     };
     for (const Case& c : cases) {
         Turret& t = bb->mainTurrets[c.slot];
@@ -135,28 +141,28 @@ TEST_F(TurretTest, ReadinessToFire)
         void (*change)(Turret&, Ship* target, Ship* shooter);
         bool ready;
     } cases[] = {
-        {"trained, elevated and loaded", [](Turret&, Ship*, Ship*) {}, true},
-        {"no contact", [](Turret&, Ship*, Ship* s) { s->contactLevel[1][0] = 0; }, false},
-        {"radar contact only", [](Turret&, Ship*, Ship* s) { s->radarContact[1][0] = 1; }, false},
-        {"destroyed", [](Turret& t, Ship*, Ship*) { t.status = -1; }, false},
-        {"held for star shells", [](Turret& t, Ship*, Ship*) { t.status = 100; }, false},
-        {"reloading", [](Turret& t, Ship*, Ship*) { t.reloadTimer = 0.1f; }, false},
-        {"ranging, shells in the air", [](Turret& t, Ship*, Ship*) { t.flightTimer = 3.0f; }, false},
-        {"hitting, shells in the air",
-         [](Turret& t, Ship*, Ship*) {
-             t.flightTimer = 3.0f;
-             t.hasHitChance = 1;
-         },
-         true},
-        {"barrel not on elevation", [](Turret& t, Ship*, Ship*) { t.barrels[0].elevation -= 0.6f; }, false},
-        {"pointing off by a degree", [](Turret& t, Ship*, Ship*) { t.training += 1.0f; }, false},
-        {"no first barrel", [](Turret& t, Ship*, Ship*) { t.barrels[0].present = 0; }, false},
-        {"beyond maximum range",
-         [](Turret&, Ship* target, Ship*) {
-             Vec3 p = target->GetPosition();
-             target->SetPosition(Vec3{p.x * 4.0f, 0.0f, p.z * 4.0f});
-         },
-         false},
+        { "trained, elevated and loaded", [](Turret&, Ship*, Ship*) {}, true },
+        { "no contact", [](Turret&, Ship*, Ship* s) { s->contactLevel[1][0] = 0; }, false },
+        { "radar contact only", [](Turret&, Ship*, Ship* s) { s->radarContact[1][0] = 1; }, false },
+        { "destroyed", [](Turret& t, Ship*, Ship*) { t.status = -1; }, false },
+        { "held for star shells", [](Turret& t, Ship*, Ship*) { t.status = 100; }, false },
+        { "reloading", [](Turret& t, Ship*, Ship*) { t.reloadTimer = 0.1f; }, false },
+        { "ranging, shells in the air", [](Turret& t, Ship*, Ship*) { t.flightTimer = 3.0f; }, false },
+        { "hitting, shells in the air",
+            [](Turret& t, Ship*, Ship*) {
+                t.flightTimer = 3.0f;
+                t.hasHitChance = 1;
+            },
+            true },
+        { "barrel not on elevation", [](Turret& t, Ship*, Ship*) { t.barrels[0].elevation -= 0.6f; }, false },
+        { "pointing off by a degree", [](Turret& t, Ship*, Ship*) { t.training += 1.0f; }, false },
+        { "no first barrel", [](Turret& t, Ship*, Ship*) { t.barrels[0].present = 0; }, false },
+        { "beyond maximum range",
+            [](Turret&, Ship* target, Ship*) {
+                Vec3 p = target->GetPosition();
+                target->SetPosition(Vec3 { p.x * 4.0f, 0.0f, p.z * 4.0f });
+            },
+            false },
     };
     for (const Case& c : cases) {
         Turret& t = bb->mainTurrets[0];
@@ -182,7 +188,7 @@ TEST_F(TurretTest, PenetrationForThePanelsAtTheTargetsRange)
     t.ammunition = Ammunition::AP;
     struct Case {
         float percent, belt, deck;
-    } cases[] = {{0.0f, 1.0f, 0.0f}, {50.0f, 0.5f, 0.1f}, {100.0f, 0.25f, 0.3f}};
+    } cases[] = { { 0.0f, 1.0f, 0.0f }, { 50.0f, 0.5f, 0.1f }, { 100.0f, 0.25f, 0.3f } };
     for (const Case& c : cases) {
         float metres = gun->maxRange * c.percent / 100.0f / 1.0936133f;
         PlaceTargetAt(90.0f, metres);

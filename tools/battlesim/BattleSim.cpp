@@ -1,5 +1,6 @@
 // battlesim --data DIR --scenario PATH [--seed N] [--step SECONDS]
 //           [--until MINUTES | --until-end] [--all-ai] [--trace KIND]
+//           [--turn MINUTES:HEADING] [--fire-torpedoes]
 //
 // Loads a scenario the way the game does (the working folder is the data
 // folder), steps the battle with a fixed step and prints one line per ship,
@@ -11,10 +12,11 @@
 #include "core/Utilities.h"
 #include "core/VictoryPoints.h"
 #include "divisions/Division.h"
+#include "FormationTrace.h"
+#include "TorpedoTrace.h"
 #include "platform/Log.h"
 #include "platform/Time.h"
-#include "ships/Spread.h"
-#include "ships/Torpedo.h"
+#include "ships/MessageQueue.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -30,84 +32,15 @@ void Usage()
     fprintf(stderr,
         "usage: battlesim --data DIR --scenario PATH [--seed N] [--step SECONDS]\n"
         "                 [--until MINUTES | --until-end] [--all-ai] [--trace KIND]\n"
-        "                 [--fire-torpedoes]\n"
-        "  --trace steps    print the clock and ship count every game minute\n"
-        "  --trace torpedo  print torpedo salvos, hits, duds, flotation lost and spread lifetimes\n"
-        "  --fire-torpedoes each ship fires one spread of all its ready mounts at the nearest\n"
-        "                   enemy as soon as it is in reach (a fire order for runs without the AI)\n");
-}
-
-const char* ShipName(const Ship* s)
-{
-    return s ? s->name : "-";
-}
-
-void PrintTorpedoEvent(const TorpedoEvent& e)
-{
-    const GameWorld& w = game.world;
-    printf("torpedo: %02d:%02d:%05.2f ", w.hours, w.minutes, w.seconds);
-    switch (e.kind) {
-    case TorpedoEventKind::Fired:
-        printf("fired \"%s\" mount %d tubes %d at \"%s\" run %.1f s\n", ShipName(e.ship), e.mount, e.count,
-            ShipName(e.struck), e.value);
-        break;
-    case TorpedoEventKind::Hit:
-        printf("hit \"%s\" by \"%s\" mount %d flotation lost %.1f left %.1f\n", ShipName(e.struck),
-            ShipName(e.ship), e.mount, e.value, e.struck ? e.struck->flotation : 0.0f);
-        break;
-    case TorpedoEventKind::Unarmed:
-        printf("unarmed \"%s\" touched by \"%s\" mount %d\n", ShipName(e.struck), ShipName(e.ship), e.mount);
-        break;
-    case TorpedoEventKind::Dud:
-        printf("dud \"%s\" touched by \"%s\" mount %d\n", ShipName(e.struck), ShipName(e.ship), e.mount);
-        break;
-    case TorpedoEventKind::SpreadFired:
-        printf("spread fired by \"%s\" tubes %d at \"%s\" lifetime %.1f s\n", ShipName(e.ship), e.count,
-            ShipName(e.struck), e.value);
-        break;
-    case TorpedoEventKind::SpreadEnded:
-        printf("spread of \"%s\" ended after %.1f s\n", ShipName(e.ship), e.value);
-        break;
-    }
-}
-
-// The fire order of --fire-torpedoes: one spread per ship, of every mount that
-// can reach the nearest normal enemy, as soon as they can reach it.
-void OrderTorpedoFire()
-{
-    GameWorld& w = game.world;
-    for (int side = 0; side < 2; ++side) {
-        for (int i = 0; i < w.shipCount[side]; ++i) {
-            Ship* s = w.ships[side][i];
-            if (!s || s->state != SHIPSTATE_NORMAL || s->CountTorpedoMounts() == 0)
-                continue;
-            Ship* nearest = nullptr;
-            float best = 1.0e9f;
-            for (int j = 0; j < w.shipCount[1 - side]; ++j) {
-                Ship* e = w.ships[1 - side][j];
-                if (e && e->state == SHIPSTATE_NORMAL && s->GetRange(e) < best) {
-                    best = s->GetRange(e);
-                    nearest = e;
-                }
-            }
-            if (!nearest)
-                continue;
-            Spread* spread = nullptr;
-            for (TorpedoMount& m : s->torpedoMounts) {
-                if (!m.present || m.salvosFired > 0 || !m.CanFireAt(nearest))
-                    continue;
-                if (!spread && !(spread = Spread::Create(false)))
-                    return;
-                s->torpedoTarget = nearest;
-                m.target = nearest;
-                spread->AddMount(&m);
-            }
-            if (spread) {
-                spread->Update(0.0f);
-                spread->Fire();
-            }
-        }
-    }
+        "                 [--turn MINUTES:HEADING] [--fire-torpedoes]\n"
+        "  --trace steps       print the clock and ship count every game minute\n"
+        "  --trace ships       print each ship's changes of state, collisions, flooding and\n"
+        "                      division as they happen, and every report posted\n"
+        "  --trace formation   print each division's course and station error every game minute\n"
+        "  --trace torpedo     print torpedo salvos, hits, duds, flotation lost and spread lifetimes\n"
+        "  --turn M:H          at game minute M order the player's divisions onto heading H\n"
+        "  --fire-torpedoes    each ship fires one spread of all its mounts that reach the nearest\n"
+        "                      enemy as soon as they can (a fire order for runs without the AI)\n");
 }
 
 const char* const kStateNames[5] = { "normal", "sinking", "sunk", "out-of-action", "disengaged" };
@@ -157,6 +90,53 @@ uint32_t BattleChecksum()
 
 } // namespace
 
+// What the ship trace compares from one step to the next.
+struct TracedShip {
+    int state = 0;
+    int division = 0;
+    float flotation = 0.0f;
+    float collisionTimer = -1.0f;
+};
+TracedShip traced[2][kShipsPerSide];
+
+void RememberShips()
+{
+    for (int side = 0; side < 2; ++side) {
+        for (int i = 0; i < game.world.shipCount[side] && i < kShipsPerSide; ++i) {
+            const Ship* s = game.world.ships[side][i];
+            traced[side][i] = { s->state, s->division, s->flotation, s->collisionTimer };
+        }
+    }
+}
+
+void TraceShipChanges()
+{
+    const GameWorld& w = game.world;
+    for (int side = 0; side < 2; ++side) {
+        for (int i = 0; i < w.shipCount[side] && i < kShipsPerSide; ++i) {
+            const Ship* s = w.ships[side][i];
+            TracedShip& was = traced[side][i];
+            char when[16];
+            snprintf(when, sizeof when, "%02d:%02d:%02d", w.hours, w.minutes, static_cast<int>(w.seconds));
+            if (s->collisionTimer > was.collisionTimer + 0.5f)
+                printf("trace: %s %d %d %s collision, timer %.1f s\n", when, side, i, s->name, s->collisionTimer);
+            if (s->flotation < was.flotation)
+                printf(
+                    "trace: %s %d %d %s flotation %.1f -> %.1f\n", when, side, i, s->name, was.flotation, s->flotation);
+            if (s->division != was.division)
+                printf("trace: %s %d %d %s detached: division %d -> %d\n", when, side, i, s->name, was.division,
+                    s->division);
+            if (s->state != was.state) {
+                int from = was.state >= 0 && was.state <= 4 ? was.state : 0;
+                int to = s->state >= 0 && s->state <= 4 ? s->state : 0;
+                printf(
+                    "trace: %s %d %d %s state %s -> %s\n", when, side, i, s->name, kStateNames[from], kStateNames[to]);
+            }
+            was = { s->state, s->division, s->flotation, s->collisionTimer };
+        }
+    }
+}
+
 int main(int argc, char** argv)
 {
     std::string dataFolder, scenario, trace;
@@ -166,6 +146,7 @@ int main(int argc, char** argv)
     bool untilEnd = false;
     bool allAi = false;
     bool fireTorpedoes = false;
+    double turnMinute = -1.0, turnHeading = 0.0;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         auto value = [&](const char* name) -> const char* {
@@ -204,6 +185,20 @@ int main(int argc, char** argv)
             fireTorpedoes = true;
         else if (arg == "--trace")
             trace = value("--trace");
+        else if (arg == "--turn") {
+            const char* text = value("--turn");
+            char* end = nullptr;
+            errno = 0;
+            turnMinute = strtod(text, &end);
+            bool ok = errno == 0 && end != text && *end == ':';
+            const char* headingText = ok ? end + 1 : text;
+            turnHeading = strtod(headingText, &end);
+            if (!ok || errno != 0 || end == headingText || *end != '\0' || !(turnMinute >= 0.0) ||
+                !(turnHeading >= 0.0 && turnHeading < 360.0)) {
+                fprintf(stderr, "battlesim: --turn needs MINUTES:HEADING, not \"%s\"\n", text);
+                return 2;
+            }
+        }
         else {
             Usage();
             return 2;
@@ -213,7 +208,7 @@ int main(int argc, char** argv)
         Usage();
         return 2;
     }
-    if (!trace.empty() && trace != "steps" && trace != "torpedo") {
+    if (!trace.empty() && trace != "steps" && trace != "ships" && trace != "formation" && trace != "torpedo") {
         fprintf(stderr, "battlesim: unknown trace kind \"%s\"\n", trace.c_str());
         return 2;
     }
@@ -250,16 +245,39 @@ int main(int argc, char** argv)
     }
     GameWorld& w = game.world;
     w.paused = 0;
-    if (trace == "torpedo")
-        SetTorpedoObserver(PrintTorpedoEvent);
     int lastTraceMinute = -1;
+    FormationTrace formationTrace;
+    double runSeconds = 0.0;
+    bool turnOrdered = turnMinute < 0.0;
+    if (trace == "torpedo")
+        StartTorpedoTrace();
+    bool traceShips = trace == "ships";
+    if (traceShips) {
+        MessageQueue::SetLogPosts(true);
+        platform::SetLogToStderr(true);
+        RememberShips();
+    }
     while (!game.battleOver && !game.quitRequested) {
         if (!untilEnd && w.elapsedMinutes >= untilMinutes)
             break;
+        if (!turnOrdered && runSeconds >= turnMinute * 60.0) {
+            turnOrdered = true;
+            for (DIVISION_C& d : divisions[w.playerSide]) {
+                if (d.GetShipCount() > 0 && !d.IsAIControlled())
+                    d.SetCourse(static_cast<float>(turnHeading), false);
+            }
+        }
         StepBattleFrame(static_cast<float>(step));
+        runSeconds += step;
         if (fireTorpedoes)
             OrderTorpedoFire();
-        if (trace == "steps" && static_cast<int>(w.elapsedMinutes) != lastTraceMinute) {
+        if (traceShips) {
+            TraceShipChanges();
+            continue;
+        }
+        if (trace == "formation") {
+            formationTrace.AfterStep();
+        } else if (trace == "steps" && static_cast<int>(w.elapsedMinutes) != lastTraceMinute) {
             lastTraceMinute = static_cast<int>(w.elapsedMinutes);
             printf(
                 "trace: %02d:%02d:%02d elapsed %d\n", w.hours, w.minutes, static_cast<int>(w.seconds), lastTraceMinute);
@@ -285,7 +303,9 @@ int main(int argc, char** argv)
         }
     }
     printf("result: %s %02d:%02d:%02d %.1f %.1f\n", reason, w.hours, w.minutes, static_cast<int>(w.seconds),
-        sideTotals[0], sideTotals[1]);
+           sideTotals[0], sideTotals[1]);
+    if (trace == "formation")
+        formationTrace.Finish();
     printf("checksum: %08x\n", BattleChecksum());
     EndBattle();
     return 0;

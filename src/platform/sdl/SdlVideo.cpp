@@ -359,7 +359,9 @@ private:
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         glTexImage2D(
             GL_TEXTURE_2D, 0, GL_RGB8, pictureWidth, pictureHeight, 0, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, nullptr);
-        SDL_GL_SetSwapInterval(0);
+        // Frames wait for the display as the page flip did; adaptive where the driver offers it.
+        if (SDL_GL_SetSwapInterval(-1) != 0)
+            SDL_GL_SetSwapInterval(1);
         return glGetError() == GL_NO_ERROR;
     }
 

@@ -1,0 +1,41 @@
+#pragma once
+// Turn plots: the projected track of a ship through a plotted turn, points 10
+// degrees apart on its turn circle. One table serves all divisions; each
+// division keeps per leg the range of table indices that belong to the leg.
+
+#include <cstdint>
+#include <cstdio>
+
+class Ship;
+
+constexpr int kMaxTurnPlots = 280;
+// A full circle in steps of 10 degrees plus the point past its end.
+constexpr int kMaxTurnPlotPoints = 38;
+
+struct TurnPlotPoint {
+    float x;
+    float z;
+    float heading;
+};
+static_assert(sizeof(TurnPlotPoint) == 12);
+
+struct TurnPlot {
+    int32_t pointCount; // negative while the plot's leg runs
+    Ship* ship;
+    float endHeading; // first point's heading + the leg's turn angle, not normalised
+    TurnPlotPoint points[kMaxTurnPlotPoints];
+};
+
+extern TurnPlot turnPlots[kMaxTurnPlots];
+extern int turnPlotCount;
+
+// Removes one record and renumbers the ranges of every live division.
+void RemoveShipPlot(int index);
+// Negates the point count of every record in the range that is not yet running.
+void MarkTurnPlotsRunning(int first, int last);
+void FreeTurnPlots();
+
+// The saved-game section. False (with one diagnostic line) on a short or
+// inconsistent file; the table is then left empty.
+bool SaveTurnPlots(FILE* file);
+bool LoadTurnPlots(FILE* file);

@@ -1,0 +1,85 @@
+// A sinking ship goes down on an even keel, bow up or bow down, either upright
+// or after capsizing, and is declared sunk once its hull is deep enough.
+
+#include "core/Game.h"
+#include "core/Replay.h"
+#include "core/Utilities.h"
+#include "ships/MessageQueue.h"
+#include "ships/MessageTable.h"
+#include "ships/Ship.h"
+
+namespace {
+
+constexpr float kSunkDepth = -150.0f;
+constexpr float kOutOfSight = 10000000.0f;
+
+void ShowHullBottom(Ship& s)
+{
+    for (int level = 0; level < 3; ++level) {
+        int part = s.lods[level].FindPart("HullBot");
+        if (part >= 0)
+            s.lods[level].ShowPart(part);
+    }
+}
+
+} // namespace
+
+void Ship::UpdateSinking(float dt, OCEAN*)
+{
+    if (state != SHIPSTATE_SINKING)
+        return;
+    SPATIALOBJECT* model = GetCurrentLOD();
+    if (!model || model->PartCount() == 0)
+        return;
+    ModelPart& root = model->parts[0];
+    float h = dt / 2.0f;
+
+    if (root.position.y < kSunkDepth) {
+        state = SHIPSTATE_SUNK;
+        root.position = Vec3 { kOutOfSight, kOutOfSight, kOutOfSight };
+        GetScene()->RemoveObject(model);
+        ForgetContacts();
+        if (sinkEffect)
+            sinkEffect->Stop();
+        RecordReplayEvent(6, this, nullptr);
+        MessageQueue::Post(side == game.world.playerSide ? Msg::Sunk : Msg::EnemySunk, this, 0);
+        RemoveFireEffects();
+        StopDamageSmoke();
+        return;
+    }
+
+    bool effectActive = sinkEffect && sinkEffect->active;
+    speed = 0.0f;
+    bool steep = root.pitch > 15.0f || root.pitch < -15.0f;
+    verticalAcceleration -= h * (steep ? 0.008f : 0.0008f);
+    verticalSpeed += verticalAcceleration;
+
+    if (sinkingStyle >= 3 && sinkingStyle <= 5) {
+        if (root.roll == 180.0f || root.roll == -180.0f) {
+            if (sinkingStyle == 5)
+                root.pitch -= 2.0f * h;
+            else if (sinkingStyle == 4)
+                root.pitch += 2.0f * h;
+        } else if (root.roll == 0.0f) {
+            root.roll += (RandomNumber() & 1) ? 2.0f * h : -2.0f * h;
+            ShowHullBottom(*this);
+        } else if (root.roll > 0.0f) {
+            root.roll += root.roll <= 5.0f ? 4.0f * h : 64.0f * h;
+            if (root.roll > 180.0f)
+                root.roll = 180.0f;
+        } else {
+            root.roll += root.roll >= -5.0f ? -4.0f * h : -64.0f * h;
+            if (root.roll < -180.0f)
+                root.roll = 180.0f;
+        }
+    } else {
+        if (sinkingStyle == 2)
+            root.pitch -= 2.0f * h;
+        else if (sinkingStyle == 1)
+            root.pitch += 2.0f * h;
+        if (!effectActive)
+            ShowHullBottom(*this);
+    }
+    // Once per call whatever the step: the descent follows the calls, not the clock.
+    root.position.y += verticalSpeed;
+}

@@ -1,0 +1,131 @@
+#include "core/Game.h"
+#include "core/Utilities.h"
+#include "ships/TinyBattle.h"
+
+using namespace shiptest;
+
+namespace {
+
+class ModelUpkeepTest : public TinyBattle { };
+
+TEST_F(ModelUpkeepTest, FireSoundByFireLevel)
+{
+    struct Case {
+        int fires, sound;
+    } cases[] = { { 0, 70 }, { 1, 70 }, { 2, 71 }, { 3, 72 }, { 4, 73 }, { 6, 73 }, { -2, 70 } };
+    for (const Case& c : cases)
+        EXPECT_EQ(FireSoundFor(c.fires), c.sound) << c.fires;
+}
+
+// A location whose part the model lacks (-1) is skipped by every effect
+// update, even with an effect attached to it.
+TEST_F(ModelUpkeepTest, MissingDamageLocationsAreSkipped)
+{
+    Ship* s = S(0, 0);
+    s->visible = 1;
+    BLACKSMOKE smoke;
+    smoke.active = true;
+    EXPECT_NE(s->damagePart[0][0], -1);
+    s->damagePart[0][0] = -1;
+    s->firePart[0][0] = -1;
+    s->damageSmoke[0][0] = &smoke;
+    EXPLOSION* fire = new EXPLOSION();
+    fire->active = true;
+    s->fireEffect[0][0] = fire;
+    s->UpdateDamageSmoke(1.0f);
+    s->UpdateFireEffects(1.0f);
+    s->UpdateModel(1.0f, 5.0f);
+    // Stopping clears them all, present part or not.
+    s->StopDamageSmoke();
+    s->RemoveFireEffects();
+    EXPECT_EQ(s->damageSmoke[0][0], nullptr);
+    EXPECT_EQ(s->fireEffect[0][0], nullptr);
+    EXPECT_FALSE(smoke.active);
+    EXPECT_FALSE(fire->active);
+    delete fire;
+}
+
+TEST_F(ModelUpkeepTest, EnsignShownOnlyToAPlayerWhoKnowsTheShip)
+{
+    Ship* enemy = S(1, 0);
+    ASSERT_NE(enemy->flagPart, -1);
+    ModelPart& flag = enemy->lods[0].parts[enemy->flagPart];
+    struct Case {
+        int level;
+        bool shown;
+    } cases[] = { { 0, false }, { 2, false }, { 3, true }, { 4, true }, { 1, false } };
+    for (const Case& c : cases) {
+        w.visibleToPlayer[1][0] = c.level;
+        enemy->UpdateModel(0.1f, 0.0f);
+        EXPECT_EQ(flag.shown, c.shown) << c.level;
+    }
+}
+
+TEST_F(ModelUpkeepTest, ModelFollowsTheTurretRecords)
+{
+    Ship* bb = S(0, 0);
+    Turret& t = bb->mainTurrets[0];
+    t.training = 123.0f;
+    t.barrels[0].elevation = -7.0f;
+    bb->UpdateModel(0.1f, 0.0f);
+    EXPECT_EQ(bb->lods[0].parts[t.part].yaw, 123.0f);
+    EXPECT_EQ(bb->lods[0].parts[t.barrels[0].part].pitch, -7.0f);
+}
+
+TEST_F(ModelUpkeepTest, BowWaveCyclesAtFullDetail)
+{
+    Ship* s = S(0, 1);
+    s->currentLod = 0;
+    s->bowWaveFrame = 0;
+    s->bowWaveTimer = 0.0f;
+    for (int i = 0; i < 3; ++i)
+        s->UpdateModel(0.1f, s->speed);
+    EXPECT_EQ(s->bowWaveFrame, 1);
+    w.paused = 1;
+    s->UpdateModel(1.0f, s->speed);
+    EXPECT_EQ(s->bowWaveFrame, 1);
+}
+
+TEST_F(ModelUpkeepTest, RunningLightsFollowEitherSwitch)
+{
+    Ship* s = S(0, 0);
+    int fitted = 0;
+    for (const RunningLight& l : s->runningLights)
+        fitted += l.present ? 1 : 0;
+    ASSERT_GT(fitted, 0);
+    struct Case {
+        uint8_t division, own, paused;
+        bool shown;
+    } cases[] = { { 0, 0, 0, false }, { 1, 0, 0, true }, { 0, 1, 0, true }, { 0, 0, 1, true }, { 0, 0, 0, false } };
+    for (const Case& c : cases) {
+        s->lightsShown = c.division;
+        s->lightsIndicator = c.own;
+        w.paused = c.paused; // a paused step leaves the lights as they were
+        s->UpdateRunningLights(0.1f);
+        for (const RunningLight& l : s->runningLights) {
+            if (l.present) {
+                EXPECT_EQ(l.decal->shown, c.shown) << int(c.division) << int(c.own) << int(c.paused);
+            }
+        }
+        w.paused = 0;
+    }
+}
+
+TEST_F(ModelUpkeepTest, ShellHitSoundsByRoll)
+{
+    SeedRandom(1234);
+    int before = randomSeed;
+    game.PlayShellHitSound(S(0, 0), true);
+    EXPECT_EQ(randomSeed, before); // a quiet hit draws nothing
+    // Each heard hit draws exactly one roll, so the battle's sequence of draws stays the game's.
+    SeedRandom(1234);
+    for (int i = 0; i < 2000; ++i)
+        RandomRange(0, 100);
+    int afterRolls = randomSeed;
+    SeedRandom(1234);
+    for (int i = 0; i < 2000; ++i)
+        game.PlayShellHitSound(S(0, 0), false);
+    EXPECT_EQ(randomSeed, afterRolls);
+}
+
+} // namespace
