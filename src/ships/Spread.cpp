@@ -372,7 +372,7 @@ int LoadSpreads(FILE* file)
         for (int k = 0; k < r.mountCount; ++k) {
             Ship* ship = IndexToShip(r.mountRefs[k][0]);
             int number = r.mountRefs[k][1];
-            if (!ship || number < 0 || number >= kTorpedoMounts) {
+            if (!ship || number < 0 || number >= kTorpedoMounts || !ship->torpedoMounts[number].present) {
                 platform::DebugPrintf("LoadSpreads() - spread %d names mount %d of ship %d, which is not there\n", n,
                     number, r.mountRefs[k][0]);
                 return -1;

@@ -1,6 +1,6 @@
 // battlesim --data DIR --scenario PATH [--seed N] [--step SECONDS]
 //           [--until MINUTES | --until-end] [--all-ai] [--trace KIND]
-//           [--turn MINUTES:HEADING] [--fire-torpedoes]
+//           [--turn MINUTES:HEADING] [--fire-torpedoes] [--dud-torpedoes]
 //
 // Loads a scenario the way the game does (the working folder is the data
 // folder), steps the battle with a fixed step and prints one line per ship,
@@ -32,7 +32,7 @@ void Usage()
     fprintf(stderr,
         "usage: battlesim --data DIR --scenario PATH [--seed N] [--step SECONDS]\n"
         "                 [--until MINUTES | --until-end] [--all-ai] [--trace KIND]\n"
-        "                 [--turn MINUTES:HEADING] [--fire-torpedoes]\n"
+        "                 [--turn MINUTES:HEADING] [--fire-torpedoes] [--dud-torpedoes]\n"
         "  --trace steps       print the clock and ship count every game minute\n"
         "  --trace ships       print each ship's changes of state, collisions, flooding and\n"
         "                      division as they happen, and every report posted\n"
@@ -40,7 +40,8 @@ void Usage()
         "  --trace torpedo     print torpedo salvos, hits, duds, flotation lost and spread lifetimes\n"
         "  --turn M:H          at game minute M order the player's divisions onto heading H\n"
         "  --fire-torpedoes    each ship fires one spread of all its mounts that reach the nearest\n"
-        "                      enemy as soon as they can (a fire order for runs without the AI)\n");
+        "                      enemy as soon as they can (a fire order for runs without the AI)\n"
+        "  --dud-torpedoes     play with the realism setting that lets torpedoes fail\n");
 }
 
 const char* const kStateNames[5] = { "normal", "sinking", "sunk", "out-of-action", "disengaged" };
@@ -146,6 +147,7 @@ int main(int argc, char** argv)
     bool untilEnd = false;
     bool allAi = false;
     bool fireTorpedoes = false;
+    bool dudTorpedoes = false;
     double turnMinute = -1.0, turnHeading = 0.0;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -183,6 +185,8 @@ int main(int argc, char** argv)
             allAi = true;
         else if (arg == "--fire-torpedoes")
             fireTorpedoes = true;
+        else if (arg == "--dud-torpedoes")
+            dudTorpedoes = true;
         else if (arg == "--trace")
             trace = value("--trace");
         else if (arg == "--turn") {
@@ -251,6 +255,8 @@ int main(int argc, char** argv)
     bool turnOrdered = turnMinute < 0.0;
     if (trace == "torpedo")
         StartTorpedoTrace();
+    if (dudTorpedoes)
+        game.dudTorpedoes = 1;
     bool traceShips = trace == "ships";
     if (traceShips) {
         MessageQueue::SetLogPosts(true);
