@@ -56,8 +56,9 @@ TEST_F(SpreadTest, FourMountsFanSymmetricallyAboutTheLead)
     ASSERT_NE(s, nullptr);
     for (Ship* ship : { a, b }) {
         for (TorpedoMount& m : ship->torpedoMounts) {
-            if (m.present)
+            if (m.present) {
                 ASSERT_TRUE(s->AddMount(&m));
+            }
         }
     }
     ASSERT_EQ(s->mountCount, 4);
@@ -69,8 +70,9 @@ TEST_F(SpreadTest, FourMountsFanSymmetricallyAboutTheLead)
         float mirrored = s->tubeHeadings[n - 1 - i];
         // Equal steps, and each pair equally far either side of the lead.
         EXPECT_NEAR(AngleDiffFloat(lead, s->tubeHeadings[i]), -AngleDiffFloat(lead, mirrored), 0.01f);
-        if (i > 0)
+        if (i > 0) {
             EXPECT_NEAR(AngleDiffFloat(s->tubeHeadings[i - 1], s->tubeHeadings[i]), offset, 0.01f);
+        }
     }
     EXPECT_NEAR(s->centreHeading, lead, 0.01f);
     // Each mount's centre sits on its own slice of the fan.
