@@ -4,8 +4,6 @@
 #include "platform/Files.h"
 #include "ships/Ship.h"
 
-void ShellTable::Update(float) {}
-void ShellTable::Clear() {}
 
 // A ship's gunnery, spotting, torpedoes and damage control arrive with their
 // own work; until then a ship neither fires, spots nor repairs.
@@ -18,7 +16,3 @@ void Ship::UpdateSearchlights(float dt)
 
 void Ship::UpdateIlluminationTargets(float) {}
 void Ship::AssignStarShellGuns() {}
-void Ship::UpdateMainBattery(float) {}
-void Ship::UpdateSecondaryBattery(float) {}
-void Ship::UpdateCloseRangeFire(float) {}
-void Ship::DamageControl() {}

@@ -1,6 +1,6 @@
 // battlesim --data DIR --scenario PATH [--seed N] [--step SECONDS]
 //           [--until MINUTES | --until-end] [--all-ai] [--trace KIND]
-//           [--turn MINUTES:HEADING] [--fire-torpedoes] [--dud-torpedoes]
+//           [--turn MINUTES:HEADING] [--open-fire] [--fire-torpedoes] [--dud-torpedoes]
 //
 // Loads a scenario the way the game does (the working folder is the data
 // folder), steps the battle with a fixed step and prints one line per ship,
@@ -17,7 +17,9 @@
 #include "platform/Log.h"
 #include "platform/Time.h"
 #include "ships/Collisions.h"
+#include "ships/Combat.h"
 #include "ships/MessageQueue.h"
+#include "ships/Targeting.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -33,16 +35,40 @@ void Usage()
     fprintf(stderr,
         "usage: battlesim --data DIR --scenario PATH [--seed N] [--step SECONDS]\n"
         "                 [--until MINUTES | --until-end] [--all-ai] [--trace KIND]\n"
-        "                 [--turn MINUTES:HEADING] [--fire-torpedoes] [--dud-torpedoes]\n"
+        "                 [--turn MINUTES:HEADING] [--open-fire] [--fire-torpedoes] [--dud-torpedoes]\n"
         "  --trace steps       print the clock and ship count every game minute\n"
         "  --trace ships       print each ship's changes of state, collisions, flooding and\n"
         "                      division as they happen, and every report posted\n"
         "  --trace formation   print each division's course and station error every game minute\n"
-        "  --trace torpedo     print torpedo salvos, hits, duds, flotation lost and spread lifetimes\n"
         "  --turn M:H          at game minute M order the player's divisions onto heading H\n"
+        "  --trace gunnery     print every salvo, hit, fire and critical hit with the clock\n"
+        "  --trace torpedo     print torpedo salvos, hits, duds, flotation lost and spread lifetimes\n"
+        "  --open-fire         every ship's batteries take the nearest enemy in sight\n"
         "  --fire-torpedoes    each ship fires one spread of all its mounts that reach the nearest\n"
         "                      enemy as soon as they can (a fire order for runs without the AI)\n"
         "  --dud-torpedoes     play with the realism setting that lets torpedoes fail\n");
+}
+
+void PrintCombatLine(const char* line)
+{
+    const GameWorld& w = game.world;
+    printf("trace: %02d:%02d:%05.2f %s\n", w.hours, w.minutes, static_cast<double>(w.seconds), line);
+}
+
+// With no player at the panels and no division AI, nothing opens fire: every
+// ship's batteries are set to take the nearest enemy in sight.
+void OpenFire()
+{
+    GameWorld& w = game.world;
+    for (int side = 0; side < 2; ++side) {
+        for (int i = 0; i < w.shipCount[side] && i < kShipsPerSide; ++i) {
+            Ship* s = w.ships[side][i];
+            if (!s)
+                continue;
+            s->mainTargetMode = kTargetModeNearest;
+            s->secondaryTargetMode = kTargetModeNearest;
+        }
+    }
 }
 
 const char* const kStateNames[5] = { "normal", "sinking", "sunk", "out-of-action", "disengaged" };
@@ -169,6 +195,7 @@ int main(int argc, char** argv)
     double untilMinutes = -1.0;
     bool untilEnd = false;
     bool allAi = false;
+    bool openFire = false;
     bool fireTorpedoes = false;
     bool dudTorpedoes = false;
     double turnMinute = -1.0, turnHeading = 0.0;
@@ -206,6 +233,8 @@ int main(int argc, char** argv)
             untilEnd = true;
         else if (arg == "--all-ai")
             allAi = true;
+        else if (arg == "--open-fire")
+            openFire = true;
         else if (arg == "--fire-torpedoes")
             fireTorpedoes = true;
         else if (arg == "--dud-torpedoes")
@@ -235,7 +264,8 @@ int main(int argc, char** argv)
         Usage();
         return 2;
     }
-    if (!trace.empty() && trace != "steps" && trace != "ships" && trace != "formation" && trace != "torpedo") {
+    if (!trace.empty() && trace != "steps" && trace != "ships" && trace != "formation" && trace != "gunnery"
+        && trace != "torpedo") {
         fprintf(stderr, "battlesim: unknown trace kind \"%s\"\n", trace.c_str());
         return 2;
     }
@@ -273,6 +303,10 @@ int main(int argc, char** argv)
     GameWorld& w = game.world;
     w.paused = 0;
     int lastTraceMinute = -1;
+    if (openFire)
+        OpenFire();
+    if (trace == "gunnery")
+        SetCombatTraceHook(PrintCombatLine);
     FormationTrace formationTrace;
     double runSeconds = 0.0;
     bool turnOrdered = turnMinute < 0.0;
