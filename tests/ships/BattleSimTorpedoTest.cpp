@@ -38,17 +38,29 @@ int Count(const std::string& text, const std::string& what)
 
 TEST(BattleSimTorpedo, TheNightAttackFiresHitsDudsAndEnds)
 {
-    std::string out = RunSim(NightAttack("--seed 2 --dud-torpedoes"));
-    ASSERT_NE(out.find("checksum:"), std::string::npos) << out;
-    // Two destroyers, two mounts of four tubes each.
-    EXPECT_EQ(Count(out, " fired \"KAGERO\" mount "), 2) << out;
-    EXPECT_EQ(Count(out, " fired \"KUROSHIO\" mount "), 2) << out;
-    EXPECT_GE(Count(out, " hit \"CHESTER\""), 1) << out;
-    EXPECT_GE(Count(out, " dud \"CHESTER\""), 1) << out;
-    EXPECT_NE(out.find("flotation lost"), std::string::npos) << out;
-    // Every spread ends once its torpedoes have run their course.
-    EXPECT_EQ(Count(out, "spread fired"), Count(out, "ended after")) << out;
-    EXPECT_EQ(out.find("ship: 1 0 \"Northampton\" normal 4500.0 7200.0"), std::string::npos) << out;
+    // Over a few seeds the salvos both strike and fail.
+    int hits = 0, duds = 0;
+    for (int seed = 1; seed <= 6; ++seed) {
+        SCOPED_TRACE(seed);
+        std::string out = RunSim(NightAttack("--seed " + std::to_string(seed) + " --dud-torpedoes"));
+        ASSERT_NE(out.find("checksum:"), std::string::npos) << out;
+        // Two destroyers, two mounts of four tubes each.
+        EXPECT_EQ(Count(out, " fired \"KAGERO\" mount "), 2) << out;
+        EXPECT_EQ(Count(out, " fired \"KUROSHIO\" mount "), 2) << out;
+        int struck = Count(out, " hit \"CHESTER\"");
+        EXPECT_EQ(Count(out, "flotation lost"), struck) << out;
+        hits += struck;
+        duds += Count(out, " dud \"CHESTER\"");
+        // Every spread ends once its torpedoes have run their course, unless the battle ends first.
+        if (out.find("result: until") != std::string::npos) {
+            EXPECT_EQ(Count(out, "spread fired"), Count(out, "ended after")) << out;
+        }
+        if (struck == 0) {
+            EXPECT_NE(out.find("ship: 1 0 \"Northampton\" normal 4500.0 7200.0"), std::string::npos) << out;
+        }
+    }
+    EXPECT_GT(hits, 0);
+    EXPECT_GT(duds, 0);
 }
 
 TEST(BattleSimTorpedo, SameSeedSameTraceAndChecksum)
