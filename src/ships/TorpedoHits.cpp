@@ -5,6 +5,9 @@
 #include "core/Game.h"
 #include "core/Replay.h"
 #include "core/Utilities.h"
+#include "ships/Combat.h"
+#include "ships/MessageQueue.h"
+#include "ships/MessageTable.h"
 #include "ships/Ship.h"
 #include "ships/Torpedo.h"
 
@@ -15,49 +18,6 @@ TorpedoObserver observer = nullptr;
 int Percent()
 {
     return RandomNumber() * 100 / 32768;
-}
-
-int RepairTime(int base, int spread)
-{
-    return base + RandomNumber() % spread;
-}
-
-// The critical hits a torpedo can cause: engines, rudder and extra flooding.
-void ApplyTorpedoCritical(int type, Ship* s)
-{
-    switch (type) {
-    case 1: {
-        if (s->propulsionDamage == -1)
-            return;
-        int r = RandomNumber() % 100;
-        if (r <= 90) {
-            s->propulsionPercent -= r < 50 ? 10.0f : 20.0f;
-            if (s->propulsionPercent <= 0.0f) {
-                s->propulsionPercent = 0.0f;
-                s->propulsionDamage = -1;
-            }
-        } else {
-            s->propulsionDamage += RepairTime(240, 1200);
-        }
-        return;
-    }
-    case 2:
-        s->steeringDamage += RandomNumber() % 100 < 15 ? RepairTime(60, 300) : RepairTime(240, 1200);
-        return;
-    case 11: {
-        int f = static_cast<int>(s->ClassData().floatPoints);
-        // Classes with fewer than 20 float points lose at least one point.
-        int twentieth = f / 20 > 0 ? f / 20 : 1;
-        int tenth = f / 10 > 0 ? f / 10 : 1;
-        int loss = RandomNumber() % 20 < 10 ? RandomNumber() % twentieth + f / 20 : RandomNumber() % tenth + f / 10;
-        s->flotation -= static_cast<float>(loss);
-        if (s->flotation < 0.0f)
-            s->flotation = 0.0f;
-        return;
-    }
-    default:
-        return;
-    }
 }
 
 } // namespace
@@ -83,6 +43,7 @@ void Torpedo::ApplyHit(Ship* struck, bool fromNetwork)
     if (struck->side >= 0 && struck->side < kSides)
         w.underFire[struck->side] = 1;
     RecordReplayEvent(3, struck, nullptr);
+    MessageQueue::Post(struck->side == w.playerSide ? Msg::HitByTorpedo : Msg::EnemyHitByTorpedo, struck, 0);
 
     float before = struck->flotation;
     float damage = warhead * warhead / 200.0f * (25 + RandomNumber() % 150) / 100.0f;
@@ -100,7 +61,7 @@ void Torpedo::ApplyHit(Ship* struck, bool fromNetwork)
         static const int kSevere[4] = { 1, 4, 2, 11 };
         static const int kLight[2] = { 11, 4 };
         int type = severe ? kSevere[RandomNumber() * 4 / 32768] : kLight[RandomNumber() * 2 / 32768];
-        ApplyTorpedoCritical(type, struck);
+        ApplyCriticalHit(type, struck, 0.0f);
     }
 
     w.StartSplash(1, position.x, position.y, position.z, 1);
