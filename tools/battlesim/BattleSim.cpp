@@ -1,6 +1,6 @@
 // battlesim --data DIR (--scenario PATH | --load PATH) [--seed N] [--step SECONDS]
 //           [--until MINUTES | --until-end] [--all-ai] [--trace KIND]
-//           [--turn MINUTES:HEADING] [--open-fire]
+//           [--turn MINUTES:HEADING] [--open-fire] [--fire-torpedoes] [--dud-torpedoes]
 //           [--save-at MINUTES PATH] [--seed-after-save N]
 //
 // Loads a scenario or a saved game the way the game does (the working folder
@@ -15,6 +15,7 @@
 #include "core/VictoryPoints.h"
 #include "divisions/Division.h"
 #include "FormationTrace.h"
+#include "TorpedoTrace.h"
 #include "platform/Log.h"
 #include "platform/Time.h"
 #include "ships/Collisions.h"
@@ -36,14 +37,19 @@ void Usage()
     fprintf(stderr,
         "usage: battlesim --data DIR (--scenario PATH | --load PATH) [--seed N] [--step SECONDS]\n"
         "                 [--until MINUTES | --until-end] [--all-ai] [--trace KIND]\n"
-        "                 [--turn MINUTES:HEADING] [--open-fire] [--save-at MINUTES PATH] [--seed-after-save N]\n"
+        "                 [--turn MINUTES:HEADING] [--open-fire] [--fire-torpedoes] [--dud-torpedoes]\n"
+        "                 [--save-at MINUTES PATH] [--seed-after-save N]\n"
         "  --trace steps       print the clock and ship count every game minute\n"
         "  --trace ships       print each ship's changes of state, collisions, flooding and\n"
         "                      division as they happen, and every report posted\n"
         "  --trace formation   print each division's course and station error every game minute\n"
         "  --turn M:H          at game minute M order the player's divisions onto heading H\n"
         "  --trace gunnery     print every salvo, hit, fire and critical hit with the clock\n"
+        "  --trace torpedo     print torpedo salvos, hits, duds, flotation lost and spread lifetimes\n"
         "  --open-fire         every ship's batteries take the nearest enemy in sight\n"
+        "  --fire-torpedoes    each ship fires one spread of all its mounts that reach the nearest\n"
+        "                      enemy as soon as they can (a fire order for runs without the AI)\n"
+        "  --dud-torpedoes     play with the realism setting that lets torpedoes fail\n"
         "  --save-at M PATH    save the battle at game minute M and go on\n"
         "  --load PATH         start from a saved game instead of a scenario\n"
         "  --seed-after-save N the generator's seed right after saving and right after\n"
@@ -199,6 +205,8 @@ int main(int argc, char** argv)
     bool untilEnd = false;
     bool allAi = false;
     bool openFire = false;
+    bool fireTorpedoes = false;
+    bool dudTorpedoes = false;
     double turnMinute = -1.0, turnHeading = 0.0;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -236,6 +244,10 @@ int main(int argc, char** argv)
             allAi = true;
         else if (arg == "--open-fire")
             openFire = true;
+        else if (arg == "--fire-torpedoes")
+            fireTorpedoes = true;
+        else if (arg == "--dud-torpedoes")
+            dudTorpedoes = true;
         else if (arg == "--trace")
             trace = value("--trace");
         else if (arg == "--save-at") {
@@ -268,7 +280,8 @@ int main(int argc, char** argv)
         Usage();
         return 2;
     }
-    if (!trace.empty() && trace != "steps" && trace != "ships" && trace != "formation" && trace != "gunnery") {
+    if (!trace.empty() && trace != "steps" && trace != "ships" && trace != "formation" && trace != "gunnery"
+        && trace != "torpedo") {
         fprintf(stderr, "battlesim: unknown trace kind \"%s\"\n", trace.c_str());
         return 2;
     }
@@ -326,6 +339,10 @@ int main(int argc, char** argv)
     FormationTrace formationTrace;
     double runSeconds = 0.0;
     bool turnOrdered = turnMinute < 0.0;
+    if (trace == "torpedo")
+        StartTorpedoTrace();
+    if (dudTorpedoes)
+        game.dudTorpedoes = 1;
     bool traceShips = trace == "ships";
     if (traceShips) {
         MessageQueue::SetLogPosts(true);
@@ -356,6 +373,8 @@ int main(int argc, char** argv)
         }
         StepBattleFrame(static_cast<float>(step));
         runSeconds += step;
+        if (fireTorpedoes)
+            OrderTorpedoFire();
         if (traceShips) {
             TraceShipChanges();
             continue;
