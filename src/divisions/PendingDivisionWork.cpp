@@ -18,9 +18,3 @@ void UpdateDivisionAI(float)
 
 void DIVISION_C::ComputeOptGunneryRange() {}
 
-bool DIVISION_C::DivisionNeedsTargets(int)
-{
-    return false;
-}
-
-void DIVISION_C::DistributeFire(int) {}

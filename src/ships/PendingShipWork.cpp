@@ -20,9 +20,7 @@ void Ship::UpdateSearchlights(float dt)
 
 void Ship::UpdateIlluminationTargets(float) {}
 void Ship::AssignStarShellGuns() {}
-void Ship::UpdateMainTargets() {}
 void Ship::UpdateMainBattery(float) {}
-void Ship::UpdateSecondaryTargets() {}
 void Ship::UpdateSecondaryBattery(float) {}
 void Ship::UpdateCloseRangeFire(float) {}
 void Ship::UpdateTorpedoMounts(float) {}
