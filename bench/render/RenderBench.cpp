@@ -1,4 +1,5 @@
-// A battle-sized 3D frame: 28 ship models, the sea plane, a sky dome and 100 smoke decals,
+// A battle-sized 3D frame: 28 generated ship models with their shadows, the sea plane, a sky dome
+// and 100 smoke decals,
 // drawn at 640x320 into a 640x480 back buffer, read back included. Without a GPU this runs
 // on Mesa's llvmpipe through SDL's offscreen driver.
 //   build/bin/bench_render
@@ -9,11 +10,14 @@
 #include "scene/DecalAnimation.h"
 #include "scene/LIGHT.h"
 #include "scene/SCENE.h"
+#include "scene/SPATIALOBJECT.h"
 #include "scene/SceneServices.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -21,90 +25,25 @@
 
 namespace {
 
-using rm::operator+;
-
-void AddBox(rm::MeshBuilder* mb, const Vec3& a, const Vec3& b, uint32_t colour)
+// The full-detail generated ship models of the data set (the _M and _L levels and the sky left out).
+std::vector<std::string> ShipModels()
 {
-    int base = mb->VertexCount();
-    for (int i = 0; i < 8; ++i)
-        mb->AddVertex({ (i & 1) ? b.x : a.x, (i & 2) ? b.y : a.y, (i & 4) ? b.z : a.z });
-    int n = mb->AddNormal({ 0, 1, 0 });
-    const int faces[6][4] = { { 0, 2, 3, 1 }, { 5, 7, 6, 4 }, { 4, 6, 2, 0 }, { 1, 3, 7, 5 }, { 2, 6, 7, 3 },
-        { 4, 0, 1, 5 } };
-    for (const auto& f : faces) {
-        int face = mb->AddFace();
-        for (int c : f)
-            mb->AddFaceCorner(face, base + c, n);
-        mb->SetFaceColor(face, colour);
+    std::vector<std::string> paths;
+    for (const auto& e : std::filesystem::directory_iterator(TM_GAMEDATA_DIR "/Meshes")) {
+        std::string stem = e.path().stem().string();
+        if (e.path().extension() != ".z3d" || stem == "Sky" || stem.ends_with("_L") || stem.ends_with("_M"))
+            continue;
+        paths.push_back(e.path().string());
     }
+    std::sort(paths.begin(), paths.end());
+    return paths;
 }
-
-rm::Mesh* Part(std::initializer_list<std::pair<Vec3, Vec3>> boxes, uint32_t colour)
-{
-    rm::MeshBuilder* mb = rm::MeshBuilder::Create();
-    for (const auto& [a, b] : boxes)
-        AddBox(mb, a, b, colour);
-    mb->GenerateNormals(0.0f);
-    mb->SetQuality(rm::kGouraudLit);
-    rm::Mesh* mesh = mb->CreateMesh();
-    mb->Release();
-    return mesh;
-}
-
-// A warship of about 30 parts, each a frame with its own mesh, like a generated model.
-struct Ship : SCENEOBJECT {
-    std::vector<rm::Frame*> parts;
-    std::vector<rm::Mesh*> meshes;
-    rm::Frame* AddPart(rm::Frame* parent, const Vec3& at, rm::Mesh* mesh)
-    {
-        rm::Frame* f = rm::Frame::Create(parent);
-        f->SetPosition(parent, at);
-        f->AddVisual(mesh);
-        parts.push_back(f);
-        meshes.push_back(mesh);
-        return f;
-    }
-    Ship(const Vec3& where, float heading)
-    {
-        frame = rm::Frame::Create(nullptr);
-        frame->SetPosition(nullptr, where);
-        frame->SetOrientation(nullptr, { std::sin(heading), 0, std::cos(heading) }, { 0, 1, 0 });
-        AddPart(frame, {}, Part({ { { -12, -6, -100 }, { 12, 8, 90 } }, { { -6, -6, 90 }, { 6, 8, 110 } } }, 0xFF8A8E94));
-        AddPart(frame, {}, Part({ { { -11, 8, -95 }, { 11, 8.5f, 85 } } }, 0xFFA08060));
-        AddPart(frame, { 0, 8, 10 }, Part({ { { -6, 0, -10 }, { 6, 12, 10 } }, { { -3, 12, -4 }, { 3, 22, 4 } } }, 0xFF9098A0));
-        for (int t = 0; t < 4; ++t) {
-            float z = t < 2 ? 50.0f - t * 20.0f : -40.0f - (t - 2) * 20.0f;
-            rm::Frame* turret = AddPart(frame, { 0, 8, z }, Part({ { { -5, 0, -5 }, { 5, 4, 5 } } }, 0xFF7C8086));
-            for (int g = 0; g < 2; ++g)
-                AddPart(turret, { -1.5f + 3.0f * g, 2, 5 }, Part({ { { -0.4f, -0.4f, 0 }, { 0.4f, 0.4f, 16 } } }, 0xFF505458));
-        }
-        for (int f = 0; f < 2; ++f)
-            AddPart(frame, { 0, 8, -8.0f - 14 * f }, Part({ { { -3, 0, -4 }, { 3, 16, 4 } } }, 0xFF303030));
-        for (int m = 0; m < 2; ++m)
-            AddPart(frame, { 0, 20, 25.0f - 60 * m }, Part({ { { -0.5f, 0, -0.5f }, { 0.5f, 25, 0.5f } } }, 0xFF404040));
-        for (int s = 0; s < 8; ++s) {
-            float side = s % 2 ? 1.0f : -1.0f;
-            AddPart(frame, { side * 10, 8, -20.0f + 8 * (s / 2) }, Part({ { { -2, 0, -2 }, { 2, 3, 2 } } }, 0xFF7C8086));
-        }
-        for (int d = 0; d < 6; ++d)
-            AddPart(frame, { (d % 2 ? 12.1f : -12.1f), 2, -60.0f + 25 * (d / 2) },
-                Part({ { { -0.05f, -3, -6 }, { 0.05f, 3, 6 } } }, 0xFF202020));
-    }
-    ~Ship() override
-    {
-        for (rm::Frame* f : parts)
-            f->Release();
-        for (rm::Mesh* m : meshes)
-            m->Release();
-        rm::SafeRelease(frame);
-    }
-};
 
 struct Battle {
     Engine3D engine;
     platform::Surface backBuffer { 640, 480 };
     std::unique_ptr<LIGHT> ambient, sun;
-    std::vector<std::unique_ptr<Ship>> ships;
+    std::vector<std::unique_ptr<SPATIALOBJECT>> ships;
     std::vector<std::unique_ptr<DecalAnimation>> puffs;
     SCENEOBJECT sea, sky;
     rm::Mesh* seaMesh = nullptr;
@@ -112,7 +51,9 @@ struct Battle {
     rm::Texture* seaTexture = nullptr;
     bool ok = false;
 
-    Battle()
+    // allFullDetail: every ship at level 0; otherwise each at the level the game picks by day
+    // (full nearer than 1500 m, medium nearer than 4000 m, low beyond).
+    explicit Battle(bool allFullDetail)
     {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         Engine3DSettings settings;
@@ -131,17 +72,35 @@ struct Battle {
         engine.scene->AddObject(sun.get());
         BuildSea();
         BuildSky();
+        std::vector<std::string> models = ShipModels();
+        if (models.empty())
+            return;
+        const Vec3 eye { -2600, 60, -900 };
         for (int i = 0; i < 28; ++i) {
             int side = i / 14, n = i % 14;
             Vec3 at { (side ? 1500.0f : -1500.0f) + (n % 2) * 200.0f, 0, -3000.0f + n * 450.0f };
-            ships.push_back(std::make_unique<Ship>(at, side ? 3.3f : 0.2f));
-            engine.scene->AddObject(ships.back().get());
+            float distance = std::hypot(at.x - eye.x, at.z - eye.z);
+            // Every fourth class of the list, so that big and small ships mix.
+            std::string path = models[(i * 4) % models.size()];
+            if (!allFullDetail && distance >= 1500.0f) {
+                std::string level = path;
+                level.insert(level.size() - 4, distance < 4000.0f ? "_M" : "_L");
+                if (std::filesystem::exists(level))
+                    path = level;
+            }
+            auto ship = std::make_unique<SPATIALOBJECT>();
+            if (!ship->Load(path.c_str(), sun.get(), -1))
+                return;
+            ship->partPositions[0] = at;
+            ship->partYaw[0] = side ? 190.0f : 10.0f;
+            ship->Update();
+            engine.scene->AddObject(ship.get());
+            ships.push_back(std::move(ship));
         }
         float sizes[8] = { 20, 30, 40, 50, 60, 70, 80, 90 };
         for (int i = 0; i < 100; ++i) {
             auto puff = std::make_unique<DecalAnimation>("xxSmoke", 8, sizes, 2.0f, 1);
-            const Ship& s = *ships[i % 28];
-            Vec3 p = s.frame->GetPosition(nullptr);
+            Vec3 p = ships[i % 28]->position;
             puff->decalPosition = { p.x + (i % 7) * 15.0f, 20.0f + (i % 5) * 10.0f, p.z + (i % 3) * 30.0f };
             engine.scene->AddObject(puff.get());
             puff->Start(i % 8);
@@ -149,10 +108,9 @@ struct Battle {
             puffs.push_back(std::move(puff));
         }
         // Behind the western line, looking east across both lines.
-        engine.cameraFrame->SetPosition(nullptr, { -2600, 60, -900 });
+        engine.cameraFrame->SetPosition(nullptr, eye);
         engine.cameraFrame->SetOrientation(nullptr, { 1, -0.05f, 0.35f }, { 0, 1, 0 });
         // The dome follows the camera, as the sky does.
-        Vec3 eye = engine.cameraFrame->GetPosition(nullptr);
         sky.frame->SetPosition(nullptr, { eye.x, 0, eye.z });
         ok = true;
     }
@@ -258,9 +216,9 @@ struct Battle {
 
 void BM_BattleFrame(benchmark::State& state)
 {
-    Battle battle;
+    Battle battle(state.range(0) != 0);
     if (!battle.ok) {
-        state.SkipWithError("no OpenGL 3.3 (SDL_VIDEODRIVER=offscreen, Mesa)");
+        state.SkipWithError("no battle: OpenGL 3.3 (SDL_VIDEODRIVER=offscreen, Mesa) and the data set are needed");
         return;
     }
     battle.Frame(0.0f); // uploads meshes and textures once
@@ -268,7 +226,8 @@ void BM_BattleFrame(benchmark::State& state)
         battle.Frame(1.0f / 60.0f);
     state.counters["decals_drawn"] = 100;
 }
-BENCHMARK(BM_BattleFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Argument 0: levels of detail by distance, as in a battle; 1: every ship at full detail.
+BENCHMARK(BM_BattleFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

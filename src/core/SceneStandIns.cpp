@@ -240,6 +240,8 @@ template <class T> void DeleteAll()
 
 // Splashes and hit explosions show for a few seconds and then go.
 constexpr float kSplashLife = 4.0f;
+// How long a tracer or star shell launched at a speed flies before its list lets it go.
+constexpr float kTracerLife = 5.0f;
 constexpr float kHitExplosionLife = 3.0f;
 } // namespace
 
@@ -275,11 +277,45 @@ int SplashCount()
     return static_cast<int>(List<Splash>().size());
 }
 
-void UpdateTracers(float)
+TRACER::~TRACER()
 {
+    Unlink(this);
+}
+void TRACER::Launch(
+    const Vec3& from, float speedMs, float headingDegrees, float elevationDegrees, int shell, const ::Ship* aimedAt)
+{
+    start = from;
+    speed = speedMs;
+    heading = headingDegrees;
+    elevation = elevationDegrees;
+    flightTime = kTracerLife;
+    starShell = shell;
+    target = aimedAt;
+    List<TRACER>().push_back(this);
+}
+void TRACER::LaunchAt(const Vec3& from, float flightSeconds, int shell)
+{
+    start = from;
+    flightTime = flightSeconds;
+    starShell = shell;
+    List<TRACER>().push_back(this);
+}
+void UpdateTracers(float dt)
+{
+    std::vector<TRACER*> copy = List<TRACER>();
+    for (TRACER* t : copy) {
+        t->age += dt;
+        if (t->age > t->flightTime)
+            delete t;
+    }
 }
 void DestroyTracers()
 {
+    DeleteAll<TRACER>();
+}
+int TracerCount()
+{
+    return static_cast<int>(List<TRACER>().size());
 }
 void UpdateFlares(float)
 {

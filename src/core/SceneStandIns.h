@@ -160,8 +160,25 @@ void UpdateSplashes(float dt);
 void DestroyAllSplashes();
 int SplashCount();
 
+// A tracer or a star shell in flight; the tracer list owns it once it is launched.
+class TRACER {
+public:
+    ~TRACER();
+    void Launch(const Vec3& from, float speedMs, float headingDegrees, float elevationDegrees, int starShell,
+        const ::Ship* target);
+    void LaunchAt(const Vec3& from, float flightSeconds, int starShell);
+    Vec3 start;
+    float speed = 0.0f;
+    float heading = 0.0f;
+    float elevation = 0.0f;
+    float flightTime = 0.0f;
+    int starShell = 0;
+    const ::Ship* target = nullptr;
+    float age = 0.0f;
+};
 void UpdateTracers(float dt);
 void DestroyTracers();
+int TracerCount();
 void UpdateFlares(float dt);
 void DestroyAllFlares();
 
@@ -300,6 +317,8 @@ using standin::SmokePuff;
 using standin::SPATIALOBJECT;
 using standin::Splash;
 using standin::SplashCount;
+using standin::TRACER;
+using standin::TracerCount;
 using standin::UpdateFlares;
 using standin::UpdateHitExplosions;
 using standin::UpdateOceanGrid;

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+class Ship;
+
 namespace standin {
 
 // Exists only in a multiplayer battle; a battle here never creates one.
@@ -39,14 +41,35 @@ void PlayMovie(const char* name, int flag);
 
 class CAMERA {
 public:
+    // Hands a battle event to the event camera and the ticker; only the last one is kept here.
+    void ReportShipEvent(int id, const ::Ship* ship, const ::Ship* other, float weight)
+    {
+        lastEventId = id;
+        lastEventShip = ship;
+        lastEventOther = other;
+        lastEventWeight = weight;
+        ++eventCount;
+    }
     void ResetForBattle() { eventFlags = 0; }
     void ResetShipEventMemory() { eventMemory = 0; }
     Vec3 GetPosition() const { return position; }
     Vec3 position { 0.0f, 30.0f, 0.0f };
     int eventFlags = 0;
     int eventMemory = 0;
+    int lastEventId = -1;
+    const ::Ship* lastEventShip = nullptr;
+    const ::Ship* lastEventOther = nullptr;
+    float lastEventWeight = 0.0f;
+    int eventCount = 0;
 };
 CAMERA* GetCamera();
+
+// Whether an event of a ship (given first) or about a ship (given second) may be shown to the player.
+bool CanPlayerSeeEvent(const ::Ship* ship, const ::Ship* other);
+// Appends a ship to the first-sighting order of the All Ships list, once per ship.
+void Record_Sighting(const ::Ship* ship);
+// Shows or hides the radar symbol on a ship's ID tag.
+void SetTagRadarSymbol(::Ship* ship, bool shown);
 
 void ClearTickerMessages();
 void ResetMapOptions(uint8_t options[20]);
@@ -62,6 +85,7 @@ bool SaveGame(const char* fileName, const char* description);
 
 using standin::ApplyOptions;
 using standin::CAMERA;
+using standin::CanPlayerSeeEvent;
 using standin::ClearTickerMessages;
 using standin::FreeMap;
 using standin::GetCamera;
@@ -71,7 +95,9 @@ using standin::multiplayerSession;
 using standin::PlayMovie;
 using standin::PlaySoundAt;
 using standin::ReadOptionsFile;
+using standin::Record_Sighting;
 using standin::RecordBattleDamage;
 using standin::ResetMapOptions;
 using standin::SaveCampaign;
 using standin::SaveGame;
+using standin::SetTagRadarSymbol;

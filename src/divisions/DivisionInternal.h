@@ -3,11 +3,11 @@
 // one DIVISION_C::Update; divisions are updated one after another on the main
 // thread.
 
-#include <cstdint>
-
 #include "core/Game.h"
 #include "core/Utilities.h"
 #include "divisions/Division.h"
+
+#include <cstdint>
 
 namespace divisionstep {
 
@@ -31,7 +31,11 @@ extern SlotEvent slotEvents[kDivisionSlots];
 // Keeps predictionMode for one update and puts back what was there before.
 class PredictionScope {
 public:
-    explicit PredictionScope(bool on) : previous(predictionMode) { predictionMode = on ? 1 : 0; }
+    explicit PredictionScope(bool on)
+        : previous(predictionMode)
+    {
+        predictionMode = on ? 1 : 0;
+    }
     ~PredictionScope() { predictionMode = previous; }
     PredictionScope(const PredictionScope&) = delete;
     PredictionScope& operator=(const PredictionScope&) = delete;

@@ -1,16 +1,16 @@
 // Division speed: one speed for all members, held down by the slowest ship
 // and changed at the rates of the members' acceleration classes.
 
-#include <cmath>
-
 #include "divisions/DivisionInternal.h"
+
+#include <cmath>
 
 using namespace divisionstep;
 
 namespace {
 
-constexpr int kAccelerationGrade[10] = {3, 5, 6, 7, 10, 11, 12, 14, 15, 16};
-constexpr int kDecelerationGrade[10] = {1, 7, 8, 9, 11, 12, 13, 15, 16, 17};
+constexpr int kAccelerationGrade[10] = { 3, 5, 6, 7, 10, 11, 12, 14, 15, 16 };
+constexpr int kDecelerationGrade[10] = { 1, 7, 8, 9, 11, 12, 13, 15, 16, 17 };
 constexpr float kSlowingReportSeconds = 240.0f;
 
 // Speed gained or lost per second at grade k: k + 1 knots per four minutes.
@@ -105,8 +105,8 @@ void DIVISION_C::UpdateSpeed(float dt)
         uint8_t reduced = 0;
         float s = ship->GetMaxSpeed(&reduced, true);
         int whole = WholeMs(s);
-        if (!predictionMode && side == game.world.playerSide && whole < fullWhole && reduced &&
-            whole != ship->lastMaxSpeed)
+        if (!predictionMode && side == game.world.playerSide && whole < fullWhole && reduced
+            && whole != ship->lastMaxSpeed)
             PostReport(25, ship, static_cast<int>(s / kKnot));
         if (s < slowest) {
             slowest = s;

@@ -2,12 +2,12 @@
 // circle, and every member ship's speed, position and heading is written from
 // its slot. Ships do not steer themselves.
 
-#include <cmath>
-#include <cstdio>
-
 #include "core/Utilities.h"
 #include "divisions/DivisionInternal.h"
 #include "divisions/TurnPlots.h"
+
+#include <cmath>
+#include <cstdio>
 
 using namespace divisionstep;
 
@@ -170,7 +170,7 @@ void DIVISION_C::AdvanceOnApproach(int i, int k)
         s.activeTurnDirection = turnDirection[k];
         return;
     }
-    slotEvents[i] = SlotEvent{1, 2, turnDirection[k - 1]};
+    slotEvents[i] = SlotEvent { 1, 2, turnDirection[k - 1] };
 }
 
 void DIVISION_C::AdvanceOnArc(int i, int k)
@@ -195,14 +195,14 @@ void DIVISION_C::AdvanceOnArc(int i, int k)
         s.activeTurnDirection = turnDirection[k];
         return;
     }
-    slotEvents[i] = SlotEvent{1, 1, turnDirection[k]};
+    slotEvents[i] = SlotEvent { 1, 1, turnDirection[k] };
 }
 
 void DIVISION_C::AdvanceAfterTurn(int i, int k)
 {
     DivisionSlot& s = slots[i];
     if (!predictionMode && !s.canSteer && s.legStatus[k] == 3 && !slotEvents[i].set) {
-        slotEvents[i] = SlotEvent{1, 2, turnDirection[k]};
+        slotEvents[i] = SlotEvent { 1, 2, turnDirection[k] };
         return;
     }
     float h = orderedHeading[k] / kDegreesPerRadian;
@@ -285,8 +285,7 @@ void DIVISION_C::Update(float dt, bool prediction)
                         if (draw == 0)
                             DetachShipFromDivision(i, 0.0f, 0, -99999.0f, 0, 14, 10);
                         else
-                            DetachShipFromDivision(i, turnDirection[0] == 0 ? -10.0f : 10.0f, 3, -99999.0f, 0, 14,
-                                                   10);
+                            DetachShipFromDivision(i, turnDirection[0] == 0 ? -10.0f : 10.0f, 3, -99999.0f, 0, 14, 10);
                     }
                 }
             }
@@ -328,7 +327,7 @@ void DIVISION_C::Update(float dt, bool prediction)
                             if (ship) {
                                 PostReport(5, ship, 0);
                                 snprintf(ship->rudderJamText, sizeof ship->rudderJamText, "%s",
-                                         direction == 0 ? "Starboard" : "Port");
+                                    direction == 0 ? "Starboard" : "Port");
                             }
                             DetachShipFromDivision(i, direction == 0 ? 5.0f : -5.0f, 3, -99999.0f, 2, 14, 10);
                         } else {
@@ -358,7 +357,7 @@ void DIVISION_C::Update(float dt, bool prediction)
     } else {
         // Column turn.
         for (int i = 0; i <= shipCount; ++i)
-            slotEvents[i] = SlotEvent{0, 0, 0};
+            slotEvents[i] = SlotEvent { 0, 0, 0 };
         legProgress[0] += static_cast<float>(stepDistance);
         for (int i = 0; i <= shipCount; ++i) {
             DivisionSlot& s = slots[i];
@@ -404,8 +403,7 @@ void DIVISION_C::Update(float dt, bool prediction)
                         if (draw == 0)
                             DetachShipFromDivision(i, 0.0f, 0, -99999.0f, 0, 14, 10);
                         else
-                            DetachShipFromDivision(i, event.direction == 0 ? -10.0f : 10.0f, 3, -99999.0f, 0, 14,
-                                                   10);
+                            DetachShipFromDivision(i, event.direction == 0 ? -10.0f : 10.0f, 3, -99999.0f, 0, 14, 10);
                     }
                 } else if (shipCount > 1) {
                     if (ship)
@@ -417,7 +415,7 @@ void DIVISION_C::Update(float dt, bool prediction)
                     } else {
                         if (ship)
                             snprintf(ship->rudderJamText, sizeof ship->rudderJamText, "%s",
-                                     event.direction == 0 ? "Starboard" : "Port");
+                                event.direction == 0 ? "Starboard" : "Port");
                         DetachShipFromDivision(i, event.direction == 0 ? 5.0f : -5.0f, 3, -99999.0f, 2, 14, 10);
                     }
                 }

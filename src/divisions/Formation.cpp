@@ -1,9 +1,9 @@
 // Formation stations: where each member sits relative to the division's
 // reference point (slot 0), and how the slots are ordered along the axis.
 
-#include <cmath>
-
 #include "divisions/DivisionInternal.h"
+
+#include <cmath>
 
 using namespace divisionstep;
 
@@ -125,10 +125,14 @@ void DIVISION_C::SortMembersForHeading(float heading, int firstSlot)
         return;
     auto before = [order](const DivisionSlot& a, const DivisionSlot& b) {
         switch (order) {
-        case 0: return a.z > b.z;
-        case 1: return a.x > b.x;
-        case 2: return a.z < b.z;
-        default: return a.x < b.x;
+        case 0:
+            return a.z > b.z;
+        case 1:
+            return a.x > b.x;
+        case 2:
+            return a.z < b.z;
+        default:
+            return a.x < b.x;
         }
     };
     int last = firstSlot + shipCount - 1;
@@ -160,7 +164,8 @@ void DIVISION_C::ComputeBearingOfLine()
 void DIVISION_C::CheckColumnFormation()
 {
     int reference = NearestDegree(slots[0].heading);
-    if (reference == NearestDegree(formationHeading) || reference == NearestDegree(Normalise(formationHeading - 180.0f)))
+    if (reference == NearestDegree(formationHeading)
+        || reference == NearestDegree(Normalise(formationHeading - 180.0f)))
         formation = FORMATION_COLUMN;
 }
 

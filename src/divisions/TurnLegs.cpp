@@ -2,11 +2,11 @@
 // leg being run, the geometry of a starting leg and the rolls for botched
 // turns and broken steering.
 
-#include <cmath>
-
 #include "core/Utilities.h"
 #include "divisions/DivisionInternal.h"
 #include "divisions/TurnPlots.h"
+
+#include <cmath>
 
 using namespace divisionstep;
 
@@ -14,14 +14,14 @@ int pendingTurnDirection = 2;
 
 namespace {
 
-constexpr float kTurnRadiusYards[22] = {800, 750, 700, 650, 600, 550, 525, 500, 475, 450, 425,
-                                        400, 375, 350, 325, 300, 287, 275, 267, 250, 237, 225};
-constexpr int kTurningGrade[10] = {1, 3, 5, 7, 11, 13, 15, 15, 17, 19};
+constexpr float kTurnRadiusYards[22]
+    = { 800, 750, 700, 650, 600, 550, 525, 500, 475, 450, 425, 400, 375, 350, 325, 300, 287, 275, 267, 250, 237, 225 };
+constexpr int kTurningGrade[10] = { 1, 3, 5, 7, 11, 13, 15, 15, 17, 19 };
 
 // Turn-failure terms by crew rating level 0 to 5.
-constexpr int kQualityTerm[6] = {0, 0, 2, 0, -1, -2};
-constexpr int kFatigueTerm[6] = {0, 0, 0, 1, 2, 4};
-constexpr int kNightTrainingTerm[6] = {0, 0, 2, 0, -1, -2};
+constexpr int kQualityTerm[6] = { 0, 0, 2, 0, -1, -2 };
+constexpr int kFatigueTerm[6] = { 0, 0, 0, 1, 2, 4 };
+constexpr int kNightTrainingTerm[6] = { 0, 0, 2, 0, -1, -2 };
 
 int LevelTerm(const int (&table)[6], int level)
 {

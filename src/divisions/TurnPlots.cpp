@@ -1,11 +1,11 @@
 #include "divisions/TurnPlots.h"
 
+#include "divisions/DivisionInternal.h"
+#include "platform/Log.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-
-#include "divisions/DivisionInternal.h"
-#include "platform/Log.h"
 
 using namespace divisionstep;
 
@@ -228,8 +228,8 @@ bool LoadTurnPlots(FILE* file)
         }
         Ship* ship = w.GetShip(w.playerSide, shipIndex);
         if (plot.pointCount < -kMaxTurnPlotPoints || plot.pointCount > kMaxTurnPlotPoints || !ship) {
-            platform::DebugPrintf("LoadTurnPlots() - turn plot %d has %d points for ship %d\n", i, plot.pointCount,
-                                  shipIndex);
+            platform::DebugPrintf(
+                "LoadTurnPlots() - turn plot %d has %d points for ship %d\n", i, plot.pointCount, shipIndex);
             FreeTurnPlots();
             return false;
         }

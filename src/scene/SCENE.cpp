@@ -27,6 +27,10 @@ SCENE::~SCENE()
     // Objects still filed here become free to enter another scene.
     for (SCENEOBJECT* object : std::vector<SCENEOBJECT*>(members))
         RemoveObject(object);
+    for (SCENEOBJECT* slot : { sky, ocean }) {
+        if (slot && slot->filedIn == this)
+            slot->filedIn = nullptr;
+    }
     rm::SafeRelease(objectFrame);
     rm::SafeRelease(decalFrame);
     rm::SafeRelease(wakeFrame);
@@ -45,11 +49,13 @@ void SCENE::AddObject(SCENEOBJECT* object)
     object->frame->SetTraversal(true, true);
     if (object->kind == SCENEOBJECT::kSky) {
         sky = object;
+        object->filedIn = this;
         ++skyCount;
         return;
     }
     if (object->kind == SCENEOBJECT::kOcean) {
         ocean = object;
+        object->filedIn = this;
         ++oceanCount;
         return;
     }
@@ -63,7 +69,18 @@ void SCENE::AddObject(SCENEOBJECT* object)
         ++objectCount;
     }
     object->inScene = 1;
+    object->filedIn = this;
     members.push_back(object);
+}
+
+void SCENE::Forget(SCENEOBJECT* object)
+{
+    members.erase(std::remove(members.begin(), members.end(), object), members.end());
+    if (sky == object)
+        sky = nullptr;
+    if (ocean == object)
+        ocean = nullptr;
+    object->filedIn = nullptr;
 }
 
 void SCENE::RemoveObject(SCENEOBJECT* object)
@@ -74,11 +91,15 @@ void SCENE::RemoveObject(SCENEOBJECT* object)
         object->frame->SetTraversal(false, false);
     if (object->kind == SCENEOBJECT::kSky) {
         sky = nullptr;
+        if (object->filedIn == this)
+            object->filedIn = nullptr;
         --skyCount;
         return;
     }
     if (object->kind == SCENEOBJECT::kOcean) {
         ocean = nullptr;
+        if (object->filedIn == this)
+            object->filedIn = nullptr;
         --oceanCount;
         return;
     }
@@ -96,6 +117,7 @@ void SCENE::RemoveObject(SCENEOBJECT* object)
         --objectCount;
     }
     object->inScene = 0;
+    object->filedIn = nullptr;
 }
 
 void SCENE::TakeOverObjects(SCENE& old)

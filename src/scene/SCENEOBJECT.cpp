@@ -1,6 +1,7 @@
 #include "scene/SCENEOBJECT.h"
 
 #include "platform/rm/RmMath.h"
+#include "scene/SCENE.h"
 
 #include <cmath>
 
@@ -35,6 +36,12 @@ void SetBoxCorners(Vec3 corners[8], const Vec3& least, const Vec3& greatest)
         c[2] = { greatest.x, y, least.z };
         c[3] = { least.x, y, least.z };
     }
+}
+
+SCENEOBJECT::~SCENEOBJECT()
+{
+    if (filedIn)
+        filedIn->Forget(this);
 }
 
 void SCENEOBJECT::GetCorners(Vec3 out[5]) const

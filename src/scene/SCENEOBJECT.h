@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+class SCENE;
+
 class SCENEOBJECT {
 public:
     enum Kind : int32_t { kPlain = 0, kSky = 1, kOcean = 2, kDecal = 3 };
@@ -14,7 +16,8 @@ public:
     SCENEOBJECT() = default;
     SCENEOBJECT(const SCENEOBJECT&) = delete;
     SCENEOBJECT& operator=(const SCENEOBJECT&) = delete;
-    virtual ~SCENEOBJECT() = default;
+    // An object destroyed while still filed in a scene is struck off its lists.
+    virtual ~SCENEOBJECT();
 
     // Four lower corners turned by yaw and moved to position; corners[4].y is the top's height.
     void GetCorners(Vec3 corners[5]) const;
@@ -31,6 +34,10 @@ public:
     // Corners 0..3 at the least y, 4..7 at the greatest; each four run
     // (least x, greatest z), (greatest x, greatest z), (greatest x, least z), (least x, least z).
     Vec3 corners[8];
+
+private:
+    friend class SCENE;
+    SCENE* filedIn = nullptr; // the scene whose lists or slots hold this object
 };
 
 // Writes the eight corners of a box in the order above.

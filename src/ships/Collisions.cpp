@@ -19,6 +19,8 @@ constexpr float kDegToRad = 0.017453292f;
 constexpr float kKeepSpeed = -99999.0f;
 constexpr float kCollisionSeconds = 10.0f;
 
+CollisionObserver observer;
+
 bool TakesNoPart(const Ship* s)
 {
     return s->state == SHIPSTATE_SINKING || s->state == SHIPSTATE_SUNK || s->state == SHIPSTATE_DISENGAGED;
@@ -58,6 +60,11 @@ float WrapAngle(float a)
 }
 
 } // namespace
+
+void SetCollisionObserver(const CollisionObserver& o)
+{
+    observer = o;
+}
 
 void RotatePoint(float x, float z, float* outX, float* outZ, float angle, float scale)
 {
@@ -185,6 +192,8 @@ void Ship::ResolveCollision(Ship* other, float rel, int zone)
         // Same course: the division at fault gives way, nobody is hurt.
         Ship* atFault = ChooseShipAtFault(b, a);
         Vec3 shift = GetCollisionShift(atFault, atFault == a ? b : a);
+        if (observer.collided)
+            observer.collided(a, b, rel, zone, false);
         if (DivisionLegStarted(atFault) && DivisionSize(atFault) == 1)
             atFault->DetachAfterCollision();
         b->ShiftDivision(shift);
@@ -254,10 +263,12 @@ void Ship::ResolveCollision(Ship* other, float rel, int zone)
         }
         break;
     }
-    if ((kind == BeamStarboard && rel > 85.0f && rel < 95.0f) || (kind == BeamPort && rel > 265.0f && rel < 275.0f)) {
+    square
+        = (kind == BeamStarboard && rel > 85.0f && rel < 95.0f) || (kind == BeamPort && rel > 265.0f && rel < 275.0f);
+    if (observer.collided)
+        observer.collided(a, b, rel, zone, square);
+    if (square)
         AlignAndDetach(b, a);
-        square = true;
-    }
     if (zone == 0 || zone == 2) {
         tA *= 0.2f;
         tB *= 0.2f;
@@ -303,9 +314,12 @@ void Ship::ResolveCollision(Ship* other, float rel, int zone)
 void Ship::DetachAfterCollision()
 {
     bool hadCompany = GetDivisionSize() >= 2;
+    int from = division;
     collisionDetach = 1;
     DetachShipFromItsDivision(this, GetHeading(), 1, kKeepSpeed);
     collisionDetach = 0;
+    if (observer.detached)
+        observer.detached(this, from, division);
     if (hadCompany)
         Report(Msg::DetachedCollision);
 }

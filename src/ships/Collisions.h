@@ -22,3 +22,10 @@ struct ModelBox {
     Vec3 min, max;
 };
 ModelBox GetModelBox(const Ship* ship);
+
+// Observers of collisions for the headless harness; none by default.
+struct CollisionObserver {
+    void (*collided)(const Ship* a, const Ship* b, float rel, int zone, bool squareHit) = nullptr;
+    void (*detached)(const Ship* ship, int fromDivision, int toDivision) = nullptr;
+};
+void SetCollisionObserver(const CollisionObserver& observer);

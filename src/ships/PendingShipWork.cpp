@@ -9,10 +9,6 @@ void ShellTable::Clear() {}
 void Spread::UpdateAll(float) {}
 void Spread::DestroyAll() {}
 
-void UpdateLineOfSight() {}
-
-void GameWorld::UpdateDetectionLevels() {}
-
 // A ship's gunnery, spotting, torpedoes and damage control arrive with their
 // own work; until then a ship neither fires, spots nor repairs.
 // The searchlights themselves are still to come; the running lights they
@@ -24,13 +20,9 @@ void Ship::UpdateSearchlights(float dt)
 
 void Ship::UpdateIlluminationTargets(float) {}
 void Ship::AssignStarShellGuns() {}
-void Ship::UpdateMainTargets() {}
 void Ship::UpdateMainBattery(float) {}
-void Ship::UpdateSecondaryTargets() {}
 void Ship::UpdateSecondaryBattery(float) {}
 void Ship::UpdateCloseRangeFire(float) {}
 void Ship::UpdateTorpedoMounts(float) {}
-void Ship::UpdateVisibilityFlags(float) {}
 void Ship::DamageControl() {}
-void Ship::UpdateSpotting(float) {}
 void Ship::UpdateTorpedoHits() {}

@@ -176,6 +176,25 @@ public:
     void UpdateSpotting(float dt);
     void UpdateTorpedoHits();
 
+    // Target choice of a battery (0 main, 1 secondary, 2 searchlights, 3 star shells) from the visible enemies.
+    void SelectTargets(int battery, Ship*& first, Ship*& second);
+    void SelectTargetsByValue(int battery, Ship*& first, Ship*& second);
+    float GetTargetValue(const Ship* candidate) const;
+    bool IgnoresTarget(const Ship* candidate) const;
+    int CountMainTurrets() const;
+    int CountIntactMainTurrets() const;
+    int CountSecondaryMounts() const;
+    int CountIntactSecondaryMounts() const;
+    // Orders for every ship in use of this ship's side and division.
+    void SetDivisionMainAmmunition(int value);
+    void SetDivisionMainTargetMode(int value);
+    void SetDivisionSecondaryAmmunition(int value);
+    void SetDivisionSecondaryTargetMode(int value);
+    void ToggleDivisionSearchlights();
+    void ToggleDivisionStarShells();
+    void SetDivisionSearchlightTargetMode(int mode);
+    void SetDivisionStarShellTargetMode(int mode);
+
     // Strength and state
     float structure = 0.0f;
     float flotation = 0.0f;

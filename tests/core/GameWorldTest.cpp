@@ -2,6 +2,7 @@
 #include "core/Replay.h"
 #include "platform/Log.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 
 using namespace battletest;
@@ -223,6 +224,11 @@ TEST_F(GameWorldTest, RecoilDecaysWithoutPassingZero)
 
 TEST_F(GameWorldTest, UnseenUnlessAContactOtherThanRadar)
 {
+    // Start from no contacts at all: the set-up spotting pass gave every ship its contacts.
+    for (Ship* s : w.ships[0]) {
+        if (s)
+            memset(s->contactLevel, 0, sizeof s->contactLevel);
+    }
     EXPECT_TRUE(w.IsShipUnseenBySide(0, 1, 0));
     w.ships[0][2]->contactLevel[1][0] = 2;
     w.ships[0][2]->radarContact[1][0] = 1;

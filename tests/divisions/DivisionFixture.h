@@ -3,15 +3,14 @@
 // hand: the Tiny scenario's column of a battleship and two destroyers at
 // 20 knots on 090, with its ships' positions and formation varied per test.
 
-#include <gtest/gtest.h>
-
-#include <cmath>
-#include <string>
-#include <vector>
-
 #include "core/BattleTestWorld.h"
 #include "divisions/Reports.h"
 #include "divisions/TurnPlots.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace divisiontest {
 
@@ -24,7 +23,7 @@ struct Pose {
 inline Pose PoseOf(const Ship* ship)
 {
     const ModelPart& root = ship->GetCurrentLOD()->parts[0];
-    return Pose{root.position.x, root.position.z, root.yaw};
+    return Pose { root.position.x, root.position.z, root.yaw };
 }
 
 inline float Distance(float ax, float az, float bx, float bz)
@@ -62,15 +61,19 @@ protected:
 
     // Loads the scenario with the first division's formation, heading and the three ships' places.
     bool Load(const std::string& formation = "Column", float heading = 90.0f,
-              std::vector<ShipPlace> places = {{0, 0}, {-550, 0}, {-1100, 0}}, const std::string& extra = "")
+        std::vector<ShipPlace> places = { { 0, 0 }, { -550, 0 }, { -1100, 0 } }, const std::string& extra = "")
     {
         std::string text = TinyScenario();
         text = Replace(text, "FORMATION=Column", "FORMATION=" + formation);
         text = Replace(text, "FORMATIONHEADING=90", "FORMATIONHEADING=" + std::to_string(heading));
         for (int i = 0; i < 3; ++i) {
             std::string group = "DIVISION0SHIP" + std::to_string(i);
-            text = ReplaceInGroup(text, group, "XPOSITION=" + std::string(i == 0 ? "0" : i == 1 ? "-550" : "-1100"),
-                                  "XPOSITION=" + std::to_string(places[i].x));
+            text = ReplaceInGroup(text, group,
+                "XPOSITION="
+                    + std::string(i == 0 ? "0"
+                            : i == 1     ? "-550"
+                                         : "-1100"),
+                "XPOSITION=" + std::to_string(places[i].x));
             text = ReplaceInGroup(text, group, "ZPOSITION=0", "ZPOSITION=" + std::to_string(places[i].z));
         }
         if (!extra.empty())

@@ -4,7 +4,7 @@ using namespace divisiontest;
 
 namespace {
 
-class Formation : public DivisionFixture {};
+class Formation : public DivisionFixture { };
 
 TEST_F(Formation, StationsOfEachFormation)
 {
@@ -15,41 +15,20 @@ TEST_F(Formation, StationsOfEachFormation)
         std::vector<ShipPlace> places;
         int code;
         float formationHeading;
-        int order[3];      // ship index in slots 1 to 3
+        int order[3]; // ship index in slots 1 to 3
         ShipPlace laid[3]; // where ships 0, 1 and 2 end up
     } cases[] = {
-        {"column on 090, stations 600 m apart about the line's middle",
-         "Column",
-         90.0f,
-         {{0, 0}, {-550, 0}, {-1100, 0}},
-         FORMATION_COLUMN,
-         90.0f,
-         {0, 1, 2},
-         {{50, 0}, {-550, 0}, {-1150, 0}}},
-        {"line of bearing: sorted along the heading's axis, axis from the last ship to the first",
-         "Line of Bearing",
-         45.0f,
-         {{0, 0}, {300, -300}, {600, -600}},
-         FORMATION_LINE_OF_BEARING,
-         135.0f,
-         {2, 1, 0},
-         {{-124.264f, 124.264f}, {300, -300}, {724.264f, -724.264f}}},
-        {"line of bearing on exactly 090 keeps the scenario's order",
-         "Line of Bearing",
-         90.0f,
-         {{0, 0}, {550, 0}, {1100, 0}},
-         FORMATION_LINE_OF_BEARING,
-         270.0f,
-         {0, 1, 2},
-         {{-50, 0}, {550, 0}, {1150, 0}}},
-        {"convoy keeps the places the ships had",
-         "Convoy",
-         90.0f,
-         {{0, 0}, {200, 500}, {-300, 100}},
-         FORMATION_CONVOY,
-         90.0f,
-         {0, 1, 2},
-         {{0, 0}, {200, 500}, {-300, 100}}},
+        { "column on 090, stations 600 m apart about the line's middle", "Column", 90.0f,
+            { { 0, 0 }, { -550, 0 }, { -1100, 0 } }, FORMATION_COLUMN, 90.0f, { 0, 1, 2 },
+            { { 50, 0 }, { -550, 0 }, { -1150, 0 } } },
+        { "line of bearing: sorted along the heading's axis, axis from the last ship to the first", "Line of Bearing",
+            45.0f, { { 0, 0 }, { 300, -300 }, { 600, -600 } }, FORMATION_LINE_OF_BEARING, 135.0f, { 2, 1, 0 },
+            { { -124.264f, 124.264f }, { 300, -300 }, { 724.264f, -724.264f } } },
+        { "line of bearing on exactly 090 keeps the scenario's order", "Line of Bearing", 90.0f,
+            { { 0, 0 }, { 550, 0 }, { 1100, 0 } }, FORMATION_LINE_OF_BEARING, 270.0f, { 0, 1, 2 },
+            { { -50, 0 }, { 550, 0 }, { 1150, 0 } } },
+        { "convoy keeps the places the ships had", "Convoy", 90.0f, { { 0, 0 }, { 200, 500 }, { -300, 100 } },
+            FORMATION_CONVOY, 90.0f, { 0, 1, 2 }, { { 0, 0 }, { 200, 500 }, { -300, 100 } } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -100,7 +79,7 @@ TEST_F(Formation, ClosingUpDoesNotDependOnTheStepSize)
 {
     struct Case {
         float dt;
-    } cases[] = {{0.05f}, {0.5f}, {2.0f}};
+    } cases[] = { { 0.05f }, { 0.5f }, { 2.0f } };
     float firstStation[3];
     int n = 0;
     for (const Case& c : cases) {

@@ -1,18 +1,17 @@
-#include <gtest/gtest.h>
+#include "support/TestSupport.h"
 
 #include <cstdio>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <string>
-
-#include "support/TestSupport.h"
 
 namespace {
 
-std::string RunSim(const std::string& more, int* status = nullptr)
+std::string RunSim(const std::string& more, int* status = nullptr,
+    const std::string& data = testsupport::FixturePath("core/data"), const std::string& scenario = "Scenarios/Tiny.sch")
 {
-    std::string data = testsupport::FixturePath("core/data");
-    std::string command = testsupport::BinPath("battlesim") + " --data " + data + " --scenario " + data +
-                          "/Scenarios/Tiny.sch " + more + " 2>/dev/null";
+    std::string command = testsupport::BinPath("battlesim") + " --data " + data + " --scenario \"" + data + "/"
+        + scenario + "\" " + more + " 2>/dev/null";
     FILE* pipe = popen(command.c_str(), "r");
     std::string output;
     char buffer[512];
@@ -40,8 +39,9 @@ Summary DivisionSummary(const std::string& output, int side, int number)
         return s;
     std::string line = output.substr(at, output.find('\n', at) - at);
     s.found = sscanf(line.c_str() + strlen(prefix),
-                     "%15s on %f, ships off it by %f degrees, largest station error %f m running straight, %f m",
-                     s.state, &s.heading, &s.headingError, &s.straightError, &s.anyError) == 5;
+                  "%15s on %f, ships off it by %f degrees, largest station error %f m running straight, %f m", s.state,
+                  &s.heading, &s.headingError, &s.straightError, &s.anyError)
+        == 5;
     return s;
 }
 
@@ -50,12 +50,12 @@ TEST(FormationTrace, AColumnTurnEndsOnTheNewCourseInStation)
 {
     struct Case {
         const char* step;
-    } cases[] = {{"0.1"}, {"1"}};
+    } cases[] = { { "0.1" }, { "1" } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.step);
         int status = 0;
-        std::string out = RunSim(std::string("--seed 5 --step ") + c.step + " --until 12 --turn 2:180 --trace formation",
-                                 &status);
+        std::string out
+            = RunSim(std::string("--seed 5 --step ") + c.step + " --until 12 --turn 2:180 --trace formation", &status);
         ASSERT_EQ(status, 0) << out;
         Summary s = DivisionSummary(out, 0, 0);
         ASSERT_TRUE(s.found) << out;
@@ -72,6 +72,24 @@ TEST(FormationTrace, AColumnTurnEndsOnTheNewCourseInStation)
     }
 }
 
+// The shipped test scenario: four destroyers in column at 25 knots turn to 090.
+TEST(FormationTrace, TheColumnTurnScenario)
+{
+    std::string data = testsupport::GamedataPath("");
+    std::string more = "--seed 11 --step 0.1 --until 12 --turn 3:90 --trace formation";
+    int status = 0;
+    std::string out = RunSim(more, &status, data, "Scenarios/Tests/Column Turn.scn");
+    ASSERT_EQ(status, 0) << out;
+    Summary s = DivisionSummary(out, 0, 0);
+    ASSERT_TRUE(s.found) << out;
+    EXPECT_STREQ(s.state, "straight");
+    EXPECT_FLOAT_EQ(s.heading, 90.0f);
+    EXPECT_LT(s.headingError, 0.01f);
+    EXPECT_LT(s.straightError, 3.0f);
+    EXPECT_NE(out.find("side 0 div 0 ships 4 turning"), std::string::npos);
+    EXPECT_EQ(out, RunSim(more, nullptr, data, "Scenarios/Tests/Column Turn.scn")) << "same seed, same run";
+}
+
 TEST(FormationTrace, SameSeedSameChecksumWithATurn)
 {
     std::string a = RunSim("--seed 9 --step 0.5 --until 8 --turn 1:45");
@@ -82,7 +100,7 @@ TEST(FormationTrace, SameSeedSameChecksumWithATurn)
 
 TEST(FormationTrace, RefusesABadTurn)
 {
-    for (const char* bad : {"--turn 5", "--turn 5:400", "--turn x:10", "--turn 2:", "--trace wakes"}) {
+    for (const char* bad : { "--turn 5", "--turn 5:400", "--turn x:10", "--turn 2:", "--trace wakes" }) {
         int status = 0;
         RunSim(std::string("--until 1 ") + bad, &status);
         EXPECT_NE(status, 0) << bad;

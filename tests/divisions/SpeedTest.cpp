@@ -12,7 +12,7 @@ protected:
     {
         DivisionFixture::SetUp();
         SetDivisionReportSink([](int id, Ship* ship, int parameter) {
-            reports.push_back({id, ship ? ship->index : -1, parameter});
+            reports.push_back({ id, ship ? ship->index : -1, parameter });
         });
         reports.clear();
     }
@@ -33,9 +33,9 @@ TEST_F(Speed, ASpeedChangeTakesTheTimeOfTheAccelerationTables)
         bool turning;
         float knotsPerFourMinutes;
     } cases[] = {
-        {"10 to 20 knots", 10.0f, 20.0f, false, 7.0f},
-        {"10 to 20 knots while turning, at half the rate", 10.0f, 20.0f, true, 3.5f},
-        {"25 down to 10 knots", 25.0f, 10.0f, false, 9.0f},
+        { "10 to 20 knots", 10.0f, 20.0f, false, 7.0f },
+        { "10 to 20 knots while turning, at half the rate", 10.0f, 20.0f, true, 3.5f },
+        { "25 down to 10 knots", 25.0f, 10.0f, false, 9.0f },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -87,13 +87,13 @@ TEST_F(Speed, DamageReportsOfMaximumSpeedAndSlowing)
     d.UpdateSpeed(1.0f);
     destroyer->propulsionPercent = 59.8f; // the same whole m/s: no new report
     d.UpdateSpeed(1.0f);
-    std::vector<Report> expected = {{25, 2, 21}, {10, 2, 0}};
+    std::vector<Report> expected = { { 25, 2, 21 }, { 10, 2, 0 } };
     EXPECT_EQ(reports, expected);
     EXPECT_EQ(destroyer->fallingBehind, 1);
     // 240 s of report time later "Slowing division" comes again.
     for (int s = 0; s < 240; ++s)
         d.UpdateSpeed(1.0f);
-    EXPECT_EQ(reports.back(), (Report{10, 2, 0}));
+    EXPECT_EQ(reports.back(), (Report { 10, 2, 0 }));
     EXPECT_EQ(reports.size(), 3u);
     EXPECT_EQ(d.shipCount, 3) << "a player's division keeps its slow ship";
 

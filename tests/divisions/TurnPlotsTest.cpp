@@ -1,15 +1,14 @@
 #include "DivisionFixture.h"
+#include "platform/Log.h"
 
 #include <cstdio>
 #include <unistd.h>
-
-#include "platform/Log.h"
 
 using namespace divisiontest;
 
 namespace {
 
-class TurnPlots : public DivisionFixture {};
+class TurnPlots : public DivisionFixture { };
 
 TEST_F(TurnPlots, MadeFromTheHeadsCircle)
 {
@@ -21,11 +20,11 @@ TEST_F(TurnPlots, MadeFromTheHeadsCircle)
         int records;
         int points;
     } cases[] = {
-        {"column, 90 to starboard", 0, 90.0f, 0, 1, 11},
-        {"column, 95 degrees", 0, 95.0f, 0, 1, 11},
-        {"column, 5 degrees", 0, 5.0f, 0, 1, 2},
-        {"column, 90 to port", 0, 270.0f, 1, 1, 11},
-        {"together: one plot per ship", 1, 90.0f, 0, 3, 11},
+        { "column, 90 to starboard", 0, 90.0f, 0, 1, 11 },
+        { "column, 95 degrees", 0, 95.0f, 0, 1, 11 },
+        { "column, 5 degrees", 0, 5.0f, 0, 1, 2 },
+        { "column, 90 to port", 0, 270.0f, 1, 1, 11 },
+        { "together: one plot per ship", 1, 90.0f, 0, 3, 11 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -159,13 +158,13 @@ TEST_F(TurnPlots, SavedSectionRoundTripAndBrokenSections)
         const char* what;
         std::vector<int32_t> words;
     } cases[] = {
-        {"more records than the table holds", {281}},
-        {"a negative count", {-1}},
-        {"a record cut short", {1, 2}},
-        {"points cut short", {1, 2, 0, 0, 0}},
-        {"too many points", {1, 39, 0, 0}},
-        {"no such ship", {1, 1, 14, 0, 0, 0, 0}},
-        {"the smallest count", {1, INT32_MIN, 0, 0}},
+        { "more records than the table holds", { 281 } },
+        { "a negative count", { -1 } },
+        { "a record cut short", { 1, 2 } },
+        { "points cut short", { 1, 2, 0, 0, 0 } },
+        { "too many points", { 1, 39, 0, 0 } },
+        { "no such ship", { 1, 1, 14, 0, 0, 0, 0 } },
+        { "the smallest count", { 1, INT32_MIN, 0, 0 } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,5 +1,4 @@
 #include "DivisionFixture.h"
-
 #include "core/Utilities.h"
 #include "divisions/DivisionAI.h"
 
@@ -7,7 +6,7 @@ using namespace divisiontest;
 
 namespace {
 
-class Turns : public DivisionFixture {};
+class Turns : public DivisionFixture { };
 
 // Each member of a column turns where the head turned, one spacing later
 // than the ship ahead, and the line ends on the new course.
@@ -17,7 +16,7 @@ TEST_F(Turns, ColumnTurnEachShipTurnsAtTheHeadsTurningPoint)
         float angle;
         int direction;
         float newHeading;
-    } cases[] = {{90.0f, 0, 180.0f}, {270.0f, 1, 0.0f}, {135.0f, 0, 225.0f}};
+    } cases[] = { { 90.0f, 0, 180.0f }, { 270.0f, 1, 0.0f }, { 135.0f, 0, 225.0f } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.angle);
         ASSERT_TRUE(Load());
@@ -29,7 +28,7 @@ TEST_F(Turns, ColumnTurnEachShipTurnsAtTheHeadsTurningPoint)
         Pose turningPoint = PoseOf(ShipOf(1));
         float dt = 0.25f;
         float run = 0.0f;
-        float startedAt[3] = {-1, -1, -1};
+        float startedAt[3] = { -1, -1, -1 };
         Pose startedWhere[3];
         bool over = false;
         for (int s = 0; s < 4000 && !over; ++s) {
@@ -75,10 +74,10 @@ TEST_F(Turns, SimultaneousTurns)
         float formationHeading;
         int headShip;
     } cases[] = {
-        {"180 degrees: the axis reverses and the former last ship leads", 180.0f, 0, 270.0f, FORMATION_COLUMN,
-         270.0f, 2},
-        {"90 to starboard: the ships steam abreast", 90.0f, 0, 180.0f, FORMATION_LINE_OF_BEARING, 90.0f, 0},
-        {"90 to port", 270.0f, 1, 0.0f, FORMATION_LINE_OF_BEARING, 90.0f, 0},
+        { "180 degrees: the axis reverses and the former last ship leads", 180.0f, 0, 270.0f, FORMATION_COLUMN, 270.0f,
+            2 },
+        { "90 to starboard: the ships steam abreast", 90.0f, 0, 180.0f, FORMATION_LINE_OF_BEARING, 90.0f, 0 },
+        { "90 to port", 270.0f, 1, 0.0f, FORMATION_LINE_OF_BEARING, 90.0f, 0 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -119,10 +118,10 @@ TEST_F(Turns, OrdersPlotTheAngleAndDirection)
         int direction;
         float arcDegrees;
     } cases[] = {
-        {"350 to 010 the shorter way is clockwise", 350.0f, 10.0f, 2, 0, 20.0f},
-        {"000 to 270 the shorter way is to port", 0.0f, 270.0f, 2, 1, 90.0f},
-        {"000 to 270 held clockwise runs 270 degrees", 0.0f, 270.0f, 0, 0, 270.0f},
-        {"090 to 100 held counter-clockwise runs 350 degrees", 90.0f, 100.0f, 1, 1, 350.0f},
+        { "350 to 010 the shorter way is clockwise", 350.0f, 10.0f, 2, 0, 20.0f },
+        { "000 to 270 the shorter way is to port", 0.0f, 270.0f, 2, 1, 90.0f },
+        { "000 to 270 held clockwise runs 270 degrees", 0.0f, 270.0f, 0, 0, 270.0f },
+        { "090 to 100 held counter-clockwise runs 350 degrees", 90.0f, 100.0f, 1, 1, 350.0f },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -170,12 +169,12 @@ TEST_F(Turns, TurnRadiusFromHandlingSpeedDamageAndRudder)
         bool hard;
         float radiusYards;
     } cases[] = {
-        {"20 knots", 19.9f, 800.0f, false, 650.0f},
-        {"4 knots", 4.0f, 800.0f, false, 525.0f},
-        {"stopped", 0.0f, 800.0f, false, 600.0f},
-        {"30 knots", 30.0f, 800.0f, false, 750.0f},
-        {"half flooded", 19.9f, 400.0f, false, 750.0f},
-        {"hard rudder", 19.9f, 800.0f, true, 650.0f * 0.75f},
+        { "20 knots", 19.9f, 800.0f, false, 650.0f },
+        { "4 knots", 4.0f, 800.0f, false, 525.0f },
+        { "stopped", 0.0f, 800.0f, false, 600.0f },
+        { "30 knots", 30.0f, 800.0f, false, 750.0f },
+        { "half flooded", 19.9f, 400.0f, false, 750.0f },
+        { "hard rudder", 19.9f, 800.0f, true, 650.0f * 0.75f },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -199,11 +198,11 @@ TEST_F(Turns, TurnFailureChances)
         bool isNight, hard;
         int chance;
     } cases[] = {
-        {"full speed, green and fatigued, hard rudder", 1.0f, 2, 5, 3, false, true, 18},
-        {"85 per cent, average and fresh", 0.85f, 3, 2, 3, false, false, 2},
-        {"half speed, elite and fresh", 0.5f, 5, 2, 3, false, false, -3},
-        {"night adds three and the night training", 0.75f, 3, 3, 2, true, false, 1 + 1 + 3 + 2},
-        {"expert night training at night", 0.65f, 3, 3, 5, true, false, 0 + 1 + 3 - 2},
+        { "full speed, green and fatigued, hard rudder", 1.0f, 2, 5, 3, false, true, 18 },
+        { "85 per cent, average and fresh", 0.85f, 3, 2, 3, false, false, 2 },
+        { "half speed, elite and fresh", 0.5f, 5, 2, 3, false, false, -3 },
+        { "night adds three and the night training", 0.75f, 3, 3, 2, true, false, 1 + 1 + 3 + 2 },
+        { "expert night training at night", 0.65f, 3, 3, 5, true, false, 0 + 1 + 3 - 2 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -252,7 +251,7 @@ TEST_F(Turns, TurnFailureRollsFollowTheChance)
 // for a speed it cannot make nor sheds a ship every step.
 TEST_F(Turns, ASeaThatStopsEveryShip)
 {
-    ASSERT_TRUE(Load("Column", 90.0f, {{0, 0}, {-550, 0}, {-1100, 0}}, "SEASTATE=10"));
+    ASSERT_TRUE(Load("Column", 90.0f, { { 0, 0 }, { -550, 0 }, { -1100, 0 } }, "SEASTATE=10"));
     DIVISION_C& d = Div();
     EXPECT_FLOAT_EQ(d.fullSpeed, 0.0f);
     EXPECT_GT(d.currentSpeed, 0.0f) << "set up at the scenario's speed";
@@ -315,8 +314,8 @@ TEST_F(Turns, DetachInMidTurn)
         int remaining;
         bool remainingStillTurning;
     } cases[] = {
-        {"the middle of three leaves; the others finish the turn", 3, 2, 2, true},
-        {"the second of two leaves; the head starts again on its heading", 2, 2, 1, false},
+        { "the middle of three leaves; the others finish the turn", 3, 2, 2, true },
+        { "the second of two leaves; the head starts again on its heading", 2, 2, 1, false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -365,7 +364,7 @@ TEST_F(Turns, ARefusedDetachChangesNothing)
     struct Case {
         const char* what;
         bool collision;
-    } cases[] = {{"the player's detach", false}, {"a line breaking up after a collision", true}};
+    } cases[] = { { "the player's detach", false }, { "a line breaking up after a collision", true } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         logged.clear();
@@ -394,8 +393,8 @@ TEST_F(Turns, ABrokenUpLineNamesOnlyRealDivisionsToTheAI)
         int collided;
         bool numbersUsedUp;
     } cases[] = {
-        {"the lead ship collides: the last one left stays in its division", 0, false},
-        {"no division number is free", 1, true},
+        { "the lead ship collides: the last one left stays in its division", 0, false },
+        { "no division number is free", 1, true },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -404,7 +403,7 @@ TEST_F(Turns, ABrokenUpLineNamesOnlyRealDivisionsToTheAI)
             w.ships[1][0]->division = 13, w.ships[0][0]->division = 13;
         Div().SetAIControlled(true);
         for (auto& entry : divisionAISchedule)
-            entry = {0, 0};
+            entry = { 0, 0 };
         collisionDetach = 1;
         DetachShipFromItsDivision(w.ships[0][c.collided], 0.0f, 1, -1.0f);
         collisionDetach = 0;

@@ -187,16 +187,20 @@ TEST(RmViewport, MeshesOutsideTheViewAreLeftOut)
     s.viewport->SetBack(1000.0f);
     struct Case {
         Vec3 centre;
+        float half;
         bool drawn;
     } cases[] = {
-        { { 0, 0, 100 }, true },
-        { { 0, 0, -100 }, false }, // behind
-        { { 500, 0, 100 }, false }, // far right
-        { { 0, 0, 1500 }, false }, // beyond the back plane
-        { { 52, 0, 100 }, true }, // partly inside the right edge
+        { { 0, 0, 100 }, 3, true },
+        { { 0, 0, -100 }, 3, false }, // behind
+        { { 500, 0, 100 }, 3, false }, // far right
+        { { 0, 0, 1500 }, 3, false }, // beyond the back plane
+        { { 52, 0, 100 }, 3, true }, // partly inside the right edge
+        { { 0, 0, 900 }, 3, true }, // about two pixels across
+        { { 0, 0, 900 }, 0.3f, false }, // less than half a pixel: nothing to see
     };
     for (const Case& c : cases) {
-        rm::Mesh* box = MakeBox(c.centre - Vec3 { 3, 3, 3 }, c.centre + Vec3 { 3, 3, 3 }, 0xFFFFFFFF);
+        Vec3 h { c.half, c.half, c.half };
+        rm::Mesh* box = MakeBox(c.centre - h, c.centre + h, 0xFFFFFFFF);
         rm::Frame* f = rm::Frame::Create(s.root);
         f->AddVisual(box);
         rm::RenderPass pass;

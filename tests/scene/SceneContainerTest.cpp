@@ -69,6 +69,22 @@ TEST(Scene, ObjectsAreFiledByKindOnce)
     EXPECT_EQ(scene.ocean, nullptr);
 }
 
+TEST(Scene, AnObjectDestroyedInTheSceneIsStruckOff)
+{
+    SCENE scene;
+    {
+        Thing plain(SCENEOBJECT::kPlain), sky(SCENEOBJECT::kSky);
+        scene.AddObject(&plain);
+        scene.AddObject(&sky);
+        EXPECT_TRUE(scene.Contains(&plain));
+    }
+    EXPECT_EQ(scene.sky, nullptr);
+    // Taking the scene's objects over, and ending the scene, meet nothing that is gone.
+    SCENE next;
+    next.TakeOverObjects(scene);
+    EXPECT_EQ(next.sky, nullptr);
+}
+
 TEST(Scene, RootFramesCarryTheirModes)
 {
     SCENE scene;

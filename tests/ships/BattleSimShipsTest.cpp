@@ -1,10 +1,10 @@
 // The harness shows a ship's road through its states and its reports.
 
+#include "support/TestSupport.h"
+
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <string>
-
-#include "support/TestSupport.h"
 
 namespace {
 
@@ -24,8 +24,8 @@ std::string RunSim(const std::string& arguments)
 
 std::string HoledArguments(const std::string& more)
 {
-    return "--data " + testsupport::FixturePath("core/data") + " --scenario " +
-           testsupport::FixturePath("ships/Holed.sch") + " " + more;
+    return "--data " + testsupport::FixturePath("core/data") + " --scenario "
+        + testsupport::FixturePath("ships/Holed.sch") + " " + more;
 }
 
 TEST(BattleSimShips, AHoledShipSinksAndIsReported)
@@ -48,6 +48,22 @@ TEST(BattleSimShips, SameSeedSameTraceAndChecksum)
     std::string b = RunSim(HoledArguments("--seed 11 --step 0.5 --until 10 --trace ships"));
     ASSERT_NE(a.find("checksum: "), std::string::npos) << a;
     EXPECT_EQ(a, b);
+}
+
+} // namespace
+
+namespace {
+
+TEST(BattleSimShips, TheCollisionScenarioShowsCollisionDamageAndDetach)
+{
+    std::string scenario = testsupport::GamedataPath("Scenarios/Tests/Collision Course.scn");
+    std::string out = RunSim("--data \"" + testsupport::GamedataPath("") + "\" --scenario \"" + scenario
+        + "\" --seed 1 --step 0.5 --until 10 --trace ships");
+    size_t hit = out.find("BENHAM collides with 0 1 ELLET");
+    ASSERT_NE(hit, std::string::npos) << out;
+    EXPECT_NE(out.find("ELLET leaves division", hit), std::string::npos) << out;
+    EXPECT_NE(out.find("BENHAM flotation 1900.0 ->", hit), std::string::npos) << out;
+    EXPECT_NE(out.find("ELLET flotation 1900.0 ->", hit), std::string::npos) << out;
 }
 
 } // namespace

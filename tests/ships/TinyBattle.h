@@ -6,6 +6,7 @@
 #include "core/BattleTestWorld.h"
 #include "ships/Ship.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace shiptest {
@@ -18,6 +19,7 @@ protected:
         ASSERT_TRUE(battletest::LoadText(dir, battletest::TinyScenario()));
         SetUpBattle();
         w.paused = 0;
+        ForgetSightings();
     }
     void TearDown() override { EndBattle(); }
 
@@ -34,6 +36,23 @@ protected:
             for (int i = 0; i < w.shipCount[side]; ++i)
                 Pose(S(side, i), 50000.0f * (side + 1), 5000.0f * i, 0.0f);
         }
+    }
+
+    // Every case starts from no contacts: a case sets the ones it needs, not the battle's set-up pass.
+    void ForgetSightings()
+    {
+        for (int side = 0; side < 2; ++side) {
+            for (int i = 0; i < w.shipCount[side]; ++i) {
+                Ship* s = S(side, i);
+                memset(s->contactLevel, 0, sizeof s->contactLevel);
+                memset(s->sightingProgress, 0, sizeof s->sightingProgress);
+                memset(s->radarContact, 0, sizeof s->radarContact);
+                memset(s->visibleShips, 0, sizeof s->visibleShips);
+                s->visibleCount = 0;
+            }
+        }
+        memset(w.sightingHoldOff, 0, sizeof w.sightingHoldOff);
+        memset(w.visibleToPlayer, 0, sizeof w.visibleToPlayer);
     }
 
     GameWorld& w = game.world;

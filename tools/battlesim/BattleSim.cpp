@@ -15,6 +15,7 @@
 #include "FormationTrace.h"
 #include "platform/Log.h"
 #include "platform/Time.h"
+#include "ships/Collisions.h"
 #include "ships/MessageQueue.h"
 
 #include <cerrno>
@@ -103,6 +104,28 @@ void RememberShips()
             traced[side][i] = { s->state, s->division, s->flotation, s->collisionTimer };
         }
     }
+}
+
+void TraceTime(char* when, size_t size)
+{
+    const GameWorld& w = game.world;
+    snprintf(when, size, "%02d:%02d:%02d", w.hours, w.minutes, static_cast<int>(w.seconds));
+}
+
+void TraceCollision(const Ship* a, const Ship* b, float rel, int zone, bool squareHit)
+{
+    char when[16];
+    TraceTime(when, sizeof when);
+    printf("trace: %s %d %d %s collides with %d %d %s: course %.1f, zone %d%s\n", when, a->side, a->index, a->name,
+        b->side, b->index, b->name, rel, zone, squareHit ? ", square hit" : "");
+}
+
+void TraceDetach(const Ship* ship, int from, int to)
+{
+    char when[16];
+    TraceTime(when, sizeof when);
+    printf("trace: %s %d %d %s leaves division %d after the collision, now in %d\n", when, ship->side, ship->index,
+        ship->name, from, to);
 }
 
 void TraceShipChanges()
@@ -245,6 +268,10 @@ int main(int argc, char** argv)
     bool traceShips = trace == "ships";
     if (traceShips) {
         MessageQueue::SetLogPosts(true);
+        CollisionObserver observer;
+        observer.collided = TraceCollision;
+        observer.detached = TraceDetach;
+        SetCollisionObserver(observer);
         platform::SetLogToStderr(true);
         RememberShips();
     }

@@ -1,10 +1,10 @@
 #include "FormationTrace.h"
 
-#include <cmath>
-#include <cstdio>
-
 #include "core/Game.h"
 #include "divisions/Division.h"
+
+#include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -63,9 +63,9 @@ void FormationTrace::AfterStep()
                 continue;
             printf("formation: %02d:%02d:%02d side %d div %d ships %d %s heading %05.1f axis %05.1f speed %.2f "
                    "leg %d station error %.2f\n",
-                   w.hours, w.minutes, static_cast<int>(w.seconds), side, n, d.shipCount,
-                   d.IsFirstLegStarted() ? "turning" : "straight", d.GetReferenceHeading(), d.formationHeading,
-                   d.currentSpeed, d.currentLeg, StationError(d));
+                w.hours, w.minutes, static_cast<int>(w.seconds), side, n, d.shipCount,
+                d.IsFirstLegStarted() ? "turning" : "straight", d.GetReferenceHeading(), d.formationHeading,
+                d.currentSpeed, d.currentLeg, StationError(d));
         }
     }
 }
@@ -91,8 +91,8 @@ void FormationTrace::Finish() const
             }
             printf("formation: side %d div %d ends %s on %05.1f, ships off it by %.2f degrees, "
                    "largest station error %.2f m running straight, %.2f m in all\n",
-                   side, n, d.IsFirstLegStarted() ? "turning" : "straight", d.GetReferenceHeading(),
-                   worstHeadingError, largestStraightError[side][n], largestError[side][n]);
+                side, n, d.IsFirstLegStarted() ? "turning" : "straight", d.GetReferenceHeading(), worstHeadingError,
+                largestStraightError[side][n], largestError[side][n]);
         }
     }
 }

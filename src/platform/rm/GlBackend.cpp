@@ -178,14 +178,34 @@ private:
         std::vector<uint32_t> indices;
     };
     static bool Batchable(const DrawItem& item);
+    static bool Affine(const Matrix& m) { return m.m[3] == 0.0f && m.m[7] == 0.0f && m.m[11] == 0.0f && m.m[15] == 1.0f; }
+    // Shadows of a directional light are flat copies in one colour: drawn together too.
+    void AddShadow(const DrawItem& item);
+    void FlushShadows();
+    std::vector<GpuVertex> shadowVertices;
+    std::vector<uint32_t> shadowIndices;
     Vec3 LightAt(const Vec3& position, const Vec3& normal) const;
     const std::vector<LightParams>* lights = nullptr;
     std::vector<LightParams> lightStore;
     Vec3 ambient;
     GLuint batchIndexBuffer = 0;
+    // Stream buffers written front to back through a frame without waiting for the draws that
+    // read them: they start over only once the frame has been read back (or finished).
+    struct Stream {
+        GLuint buffer = 0;
+        GLenum target = 0;
+        size_t capacity = 0;
+        size_t offset = 0;
+    };
+    Stream vertexStream, indexStream;
+    bool drawnSinceReadBack = false;
+    // Room for bytes; returns the byte offset and a pointer to write them to (unmapped by EndWrite).
+    void* BeginWrite(Stream& stream, size_t bytes, size_t& offset);
+    void EndWrite(Stream& stream);
     void AddToBatch(const DrawItem& item);
     void FlushBatches();
-    std::vector<Batch> batches;
+    std::vector<Batch> batches; // kept between frames with their room; the first batchCount are in use
+    size_t batchCount = 0;
     GLuint batchBuffer = 0;
 
     SDL_Window* window = nullptr;
@@ -293,6 +313,10 @@ bool GlBackend::Init(int w, int h)
             glGenBuffers(1, &decalBuffer);
             glGenBuffers(1, &batchBuffer);
             glGenBuffers(1, &batchIndexBuffer);
+            vertexStream.buffer = batchBuffer;
+            vertexStream.target = GL_ARRAY_BUFFER;
+            indexStream.buffer = batchIndexBuffer;
+            indexStream.target = GL_ELEMENT_ARRAY_BUFFER;
             glViewport(0, 0, width, height);
             glClearColor(0, 0, 0, 0);
             glClearDepth(1.0);
@@ -357,6 +381,11 @@ void GlBackend::FreePending()
 void GlBackend::Clear(int x, int y, int w, int h)
 {
     ContextScope scope(window, context);
+    // The streams start over; what earlier draws read from them must be done first.
+    if (drawnSinceReadBack)
+        glFinish();
+    drawnSinceReadBack = false;
+    vertexStream.offset = indexStream.offset = 0;
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     // A rectangle that covers the whole picture is cleared without a scissor: much faster in software.
     bool whole = x == 0 && y == 0 && w == width && h == height;
@@ -448,17 +477,18 @@ bool GlBackend::UploadGroup(const Mesh::Group& group)
 }
 
 namespace {
-void SetAttributes()
+void SetAttributes(size_t base = 0)
 {
+    auto at = [base](size_t offset) { return reinterpret_cast<void*>(base + offset); };
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(GpuVertex), reinterpret_cast<void*>(0));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(GpuVertex), at(0));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(GpuVertex), reinterpret_cast<void*>(12));
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(GpuVertex), at(12));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(GpuVertex), reinterpret_cast<void*>(24));
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(GpuVertex), at(24));
     glEnableVertexAttribArray(3);
     // ARGB words are B, G, R, A in memory.
-    glVertexAttribPointer(3, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(GpuVertex), reinterpret_cast<void*>(32));
+    glVertexAttribPointer(3, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(GpuVertex), at(32));
 }
 
 void ColorUniform(GLint location, uint32_t argb)
@@ -510,8 +540,70 @@ bool GlBackend::Batchable(const DrawItem& item)
     if (item.kind != DrawItem::Kind::MeshGroup || item.blend || !item.depthTest)
         return false;
     // A projective matrix (none arrives here but shadows) cannot be applied per vertex up front.
-    const Matrix& w = item.world;
-    return w.m[3] == 0.0f && w.m[7] == 0.0f && w.m[11] == 0.0f && w.m[15] == 1.0f;
+    return Affine(item.world);
+}
+
+void* GlBackend::BeginWrite(Stream& stream, size_t bytes, size_t& offset)
+{
+    glBindBuffer(stream.target, stream.buffer);
+    if (stream.offset + bytes > stream.capacity) {
+        // A new store; draws still queued keep the old one.
+        stream.capacity = std::max<size_t>(std::max(stream.capacity * 2, bytes), 1 << 20);
+        glBufferData(stream.target, static_cast<GLsizeiptr>(stream.capacity), nullptr, GL_STREAM_DRAW);
+        stream.offset = 0;
+    }
+    offset = stream.offset;
+    stream.offset = (stream.offset + bytes + 63) & ~static_cast<size_t>(63);
+    return glMapBufferRange(stream.target, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(bytes),
+        GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
+}
+
+void GlBackend::EndWrite(Stream& stream) { glUnmapBuffer(stream.target); }
+
+void GlBackend::AddShadow(const DrawItem& item)
+{
+    const Mesh::Group& group = item.mesh->Groups()[item.group];
+    uint32_t base = static_cast<uint32_t>(shadowVertices.size());
+    for (const Vertex& v : group.vertices) {
+        Vec3 p = item.world.TransformPoint(v.position);
+        shadowVertices.push_back({ { p.x, p.y, p.z }, { 0, 1, 0 }, { 0, 0 }, 0x80000000 });
+    }
+    for (uint32_t index : group.indices)
+        shadowIndices.push_back(base + index);
+}
+
+void GlBackend::FlushShadows()
+{
+    if (shadowVertices.empty())
+        return;
+    Matrix identity;
+    glUniformMatrix4fv(loc.world, 1, GL_FALSE, identity.m);
+    ColorUniform(loc.groupColor, 0xFFFFFFFF);
+    glUniform1i(loc.lit, 0);
+    glUniform1i(loc.textured, 0);
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    // Folded faces land at one depth; LESS lets only the first darken a pixel.
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1.0f, -1.0f);
+    size_t vertexBase = 0, indexBase = 0;
+    void* vertices = BeginWrite(vertexStream, shadowVertices.size() * sizeof(GpuVertex), vertexBase);
+    if (vertices)
+        std::memcpy(vertices, shadowVertices.data(), shadowVertices.size() * sizeof(GpuVertex));
+    EndWrite(vertexStream);
+    void* indices = BeginWrite(indexStream, shadowIndices.size() * sizeof(uint32_t), indexBase);
+    if (indices)
+        std::memcpy(indices, shadowIndices.data(), shadowIndices.size() * sizeof(uint32_t));
+    EndWrite(indexStream);
+    glBindBuffer(GL_ARRAY_BUFFER, vertexStream.buffer);
+    SetAttributes(vertexBase);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(shadowIndices.size()), GL_UNSIGNED_INT,
+        reinterpret_cast<void*>(indexBase));
+    drawnSinceReadBack = true;
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    shadowVertices.clear();
+    shadowIndices.clear();
 }
 
 // The vertex shader's lighting, for vertices lit on the CPU.
@@ -547,15 +639,19 @@ void GlBackend::AddToBatch(const DrawItem& item)
 {
     const Mesh::Group& group = item.mesh->Groups()[item.group];
     Batch* batch = nullptr;
-    for (Batch& b : batches) {
-        if (b.texture == group.texture) {
-            batch = &b;
+    for (size_t b = 0; b < batchCount; ++b) {
+        if (batches[b].texture == group.texture) {
+            batch = &batches[b];
             break;
         }
     }
     if (!batch) {
-        batches.push_back({ group.texture, {}, {} });
-        batch = &batches.back();
+        if (batchCount == batches.size())
+            batches.emplace_back();
+        batch = &batches[batchCount++];
+        batch->texture = group.texture;
+        batch->vertices.clear();
+        batch->indices.clear();
     }
     const uint32_t gc = group.color;
     const float gr = ((gc >> 16) & 0xFF) / 255.0f, gg = ((gc >> 8) & 0xFF) / 255.0f, gb = (gc & 0xFF) / 255.0f,
@@ -567,8 +663,6 @@ void GlBackend::AddToBatch(const DrawItem& item)
     const bool flat = group.quality.shade == Shade::Flat;
     const std::vector<Vertex>& verts = flat ? group.Triangles() : group.vertices;
     uint32_t base = static_cast<uint32_t>(batch->vertices.size());
-    batch->vertices.resize(base + verts.size());
-    GpuVertex* out = batch->vertices.data() + base;
     for (const Vertex& v : verts) {
         Vec3 p = w.TransformPoint(v.position);
         Vec3 n = ax * v.normal.x + ay * v.normal.y + az * v.normal.z;
@@ -580,7 +674,7 @@ void GlBackend::AddToBatch(const DrawItem& item)
         }
         uint32_t c = static_cast<uint32_t>(a + 0.5f) << 24 | static_cast<uint32_t>(r + 0.5f) << 16
             | static_cast<uint32_t>(g + 0.5f) << 8 | static_cast<uint32_t>(b + 0.5f);
-        *out++ = { { p.x, p.y, p.z }, { n.x, n.y, n.z }, { v.u, v.v }, c };
+        batch->vertices.push_back({ { p.x, p.y, p.z }, { n.x, n.y, n.z }, { v.u, v.v }, c });
     }
     if (flat) {
         for (uint32_t i = 0; i < verts.size(); ++i)
@@ -593,7 +687,7 @@ void GlBackend::AddToBatch(const DrawItem& item)
 
 void GlBackend::FlushBatches()
 {
-    if (batches.empty())
+    if (batchCount == 0)
         return;
     Matrix identity;
     glUniformMatrix4fv(loc.world, 1, GL_FALSE, identity.m);
@@ -603,29 +697,36 @@ void GlBackend::FlushBatches()
     glEnable(GL_CULL_FACE);
     glDisable(GL_BLEND);
     size_t vertexTotal = 0, indexTotal = 0;
-    for (const Batch& b : batches) {
+    for (size_t n = 0; n < batchCount; ++n) {
+        const Batch& b = batches[n];
         vertexTotal += b.vertices.size();
         indexTotal += b.indices.size();
     }
-    glBindBuffer(GL_ARRAY_BUFFER, batchBuffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexTotal * sizeof(GpuVertex)), nullptr, GL_STREAM_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, batchIndexBuffer);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexTotal * sizeof(uint32_t)), nullptr,
-        GL_STREAM_DRAW);
-    size_t vertexOffset = 0, indexOffset = 0;
-    for (Batch& b : batches) {
-        glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(vertexOffset * sizeof(GpuVertex)),
-            static_cast<GLsizeiptr>(b.vertices.size() * sizeof(GpuVertex)), b.vertices.data());
+    size_t vertexBase = 0, indexBase = 0;
+    uint8_t* vertices = static_cast<uint8_t*>(BeginWrite(vertexStream, vertexTotal * sizeof(GpuVertex), vertexBase));
+    size_t vertexOffset = 0;
+    for (size_t n = 0; n < batchCount && vertices; ++n) {
+        Batch& b = batches[n];
+        std::memcpy(vertices + vertexOffset * sizeof(GpuVertex), b.vertices.data(), b.vertices.size() * sizeof(GpuVertex));
         for (uint32_t& index : b.indices)
             index += static_cast<uint32_t>(vertexOffset);
-        glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLintptr>(indexOffset * sizeof(uint32_t)),
-            static_cast<GLsizeiptr>(b.indices.size() * sizeof(uint32_t)), b.indices.data());
         vertexOffset += b.vertices.size();
+    }
+    EndWrite(vertexStream);
+    uint8_t* indices = static_cast<uint8_t*>(BeginWrite(indexStream, indexTotal * sizeof(uint32_t), indexBase));
+    size_t indexOffset = 0;
+    for (size_t n = 0; n < batchCount && indices; ++n) {
+        const Batch& b = batches[n];
+        std::memcpy(indices + indexOffset * sizeof(uint32_t), b.indices.data(), b.indices.size() * sizeof(uint32_t));
         indexOffset += b.indices.size();
     }
-    SetAttributes();
-    indexOffset = 0;
-    for (const Batch& b : batches) {
+    EndWrite(indexStream);
+    glBindBuffer(GL_ARRAY_BUFFER, vertexStream.buffer);
+    SetAttributes(vertexBase);
+    drawnSinceReadBack = true;
+    indexOffset = indexBase / sizeof(uint32_t);
+    for (size_t n = 0; n < batchCount; ++n) {
+        const Batch& b = batches[n];
         glUniform1i(loc.textured, b.texture ? 1 : 0);
         if (b.texture)
             BindTexture(b.texture);
@@ -633,7 +734,11 @@ void GlBackend::FlushBatches()
             reinterpret_cast<void*>(indexOffset * sizeof(uint32_t)));
         indexOffset += b.indices.size();
     }
-    batches.clear();
+    for (size_t n = 0; n < batchCount; ++n) {
+        batches[n].vertices.clear();
+        batches[n].indices.clear();
+    }
+    batchCount = 0;
 }
 
 bool GlBackend::Render(const RenderPass& pass)
@@ -689,12 +794,20 @@ bool GlBackend::Render(const RenderPass& pass)
     while (i < pass.items.size()) {
         const DrawItem& item = pass.items[i];
         if (Batchable(item)) {
+            FlushShadows();
             AddToBatch(item);
             ++i;
             continue;
         }
-        // Whatever is drawn in order (blended, without depth, decals, shadows) comes after the batches before it.
+        if (item.kind == DrawItem::Kind::Shadow && item.depthTest && Affine(item.world)) {
+            FlushBatches();
+            AddShadow(item);
+            ++i;
+            continue;
+        }
+        // Whatever is drawn in order (blended, without depth, decals, other shadows) comes after what came before.
         FlushBatches();
+        FlushShadows();
         if (item.kind == DrawItem::Kind::Decal) {
             size_t end = i;
             while (end < pass.items.size() && pass.items[end].kind == DrawItem::Kind::Decal)
@@ -738,6 +851,7 @@ bool GlBackend::Render(const RenderPass& pass)
         ++i;
     }
     FlushBatches();
+    FlushShadows();
     glBindVertexArray(0);
     return glGetError() == GL_NO_ERROR;
 }
@@ -748,6 +862,7 @@ bool GlBackend::ReadBack(uint16_t* target, int pitchBytes, int x, int y, int w, 
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     readPixels.resize(static_cast<size_t>(w) * h * 4);
     glReadPixels(x, height - (y + h), w, h, GL_RGBA, GL_UNSIGNED_BYTE, readPixels.data());
+    drawnSinceReadBack = false; // the read waited for every draw
     // GL rows run bottom up; the picture's top down.
     for (int row = 0; row < h; ++row) {
         const uint8_t* src = readPixels.data() + static_cast<size_t>(h - 1 - row) * w * 4;

@@ -22,18 +22,6 @@ Matrix Matrix::FromAxes(const Vec3& right, const Vec3& up, const Vec3& dir, cons
     return r;
 }
 
-Vec3 Matrix::TransformPoint(const Vec3& p) const
-{
-    return { m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12], m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
-        m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14] };
-}
-
-Vec3 Matrix::TransformDirection(const Vec3& d) const
-{
-    return { m[0] * d.x + m[4] * d.y + m[8] * d.z, m[1] * d.x + m[5] * d.y + m[9] * d.z,
-        m[2] * d.x + m[6] * d.y + m[10] * d.z };
-}
-
 Matrix operator*(const Matrix& a, const Matrix& b)
 {
     // Frames are affine: both bottom rows (0, 0, 0, 1) make the product cheap.

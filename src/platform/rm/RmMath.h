@@ -41,8 +41,16 @@ struct Matrix {
     static Matrix Identity() { return Matrix {}; }
     // Rotation whose columns are the frame's x (right), y (up) and z (direction) axes, then a translation.
     static Matrix FromAxes(const Vec3& right, const Vec3& up, const Vec3& dir, const Vec3& position);
-    Vec3 TransformPoint(const Vec3& p) const;
-    Vec3 TransformDirection(const Vec3& d) const;
+    Vec3 TransformPoint(const Vec3& p) const
+    {
+        return { m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12], m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
+            m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14] };
+    }
+    Vec3 TransformDirection(const Vec3& d) const
+    {
+        return { m[0] * d.x + m[4] * d.y + m[8] * d.z, m[1] * d.x + m[5] * d.y + m[9] * d.z,
+            m[2] * d.x + m[6] * d.y + m[10] * d.z };
+    }
     Vec3 Translation() const { return { m[12], m[13], m[14] }; }
     Vec3 AxisX() const { return { m[0], m[1], m[2] }; }
     Vec3 AxisY() const { return { m[4], m[5], m[6] }; }

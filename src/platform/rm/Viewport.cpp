@@ -17,6 +17,7 @@ struct Traversal {
     Vec3 eye;
     Vec3 cameraRight, cameraUp;
     float extentX, extentY; // half-extents of the view at depth 1
+    float pixelsPerUnit; // at depth 1
     float front, back;
     bool blended;
     RenderPass* pass;
@@ -28,10 +29,13 @@ struct Traversal {
     std::vector<const Frame*> shadowFrames;
 };
 
-// False when a sphere in camera space lies wholly outside the view.
+// False when a sphere in camera space lies wholly outside the view, or would cover less than
+// half a pixel (a mast three kilometres off gives nothing to see, but costs as much to draw).
 bool SphereVisible(const Traversal& t, const Vec3& c, float r)
 {
     if (c.z + r < t.front || c.z - r > t.back)
+        return false;
+    if (c.z > r && r * t.pixelsPerUnit < 0.5f * c.z)
         return false;
     float nx = 1.0f / std::sqrt(1.0f + t.extentX * t.extentX);
     float ny = 1.0f / std::sqrt(1.0f + t.extentY * t.extentY);
@@ -301,6 +305,7 @@ bool Viewport::BuildPass(Frame* root, RenderPass& pass) const
     t.cameraUp = Normalize(camWorld.AxisY());
     t.extentX = field * width / larger;
     t.extentY = field * height / larger;
+    t.pixelsPerUnit = larger * 0.5f / field;
     t.front = front;
     t.back = back;
     t.blended = device->BlendedTransparency();
@@ -371,12 +376,24 @@ bool Viewport::BuildPass(Frame* root, RenderPass& pass) const
         if (!ShadowMatrix(lp, lifted, shadow->PlaneNormal(), flatten))
             continue;
         const Mesh* mesh = shadow->GetMesh();
+        Vec3 least, greatest;
+        if (!mesh->GetBox(least, greatest))
+            continue;
+        // The flattened part lies around its centre's shadow, stretched at most by the light's slant.
+        Matrix placed = flatten * t.shadowWorlds[i];
+        if (placed.m[3] == 0.0f && placed.m[7] == 0.0f && placed.m[11] == 0.0f) {
+            float slant = std::fabs(Dot(shadow->PlaneNormal(), lp.direction));
+            float radius = Length(greatest - least) * 0.5f / std::max(slant, 0.1f);
+            Vec3 centre = placed.TransformPoint((least + greatest) * 0.5f);
+            if (!SphereVisible(t, t.view.TransformPoint(centre), radius))
+                continue;
+        }
         for (int g = 0; g < mesh->GroupCount(); ++g) {
             DrawItem item;
             item.kind = DrawItem::Kind::Shadow;
             item.mesh = mesh;
             item.group = g;
-            item.world = flatten * t.shadowWorlds[i];
+            item.world = placed;
             item.depthTest = t.shadowDepth[i];
             item.blend = true;
             item.viewDepth = t.shadowDepths[i];
