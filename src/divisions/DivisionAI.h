@@ -138,11 +138,9 @@ float BearingToTargetShip(const DIVISION_C& d);
 void CloseOnTarget(DIVISION_C& d);
 void KeepGunneryStation(DIVISION_C& d);
 Ship* DivisionTargetShip(const DIVISION_C& d);
-// The ship's own choice of main target, by value by day and nearest at night. Set by the gunnery
-// code; the fallback picks the nearest enemy the ship sees.
+// The ship's own choice of main target, by value by day and nearest at night; tests may replace it.
 extern void (*shipMainTargetChooser)(Ship& ship, bool byValue);
-// Visual range in metres at which the guide ship can expect to see the target; the fallback
-// knows no sight tables and answers a range beyond any gun.
+// Visual range in metres at which the observer can expect to see the target; tests may replace it.
 extern double (*visualRangeEstimate)(const Ship& observer, const Ship& target);
 
 // Torpedoes.

@@ -2,6 +2,9 @@
 
 #include "core/DataTables.h"
 #include "platform/Log.h"
+#include "ships/Crew.h"
+#include "ships/Detection.h"
+#include "ships/Targeting.h"
 #include "divisions/DivisionAIInternal.h"
 
 using namespace divisionai;
@@ -19,30 +22,42 @@ const int kRangePercent[6][7] = {
 const int kDoctrinePercent[5] = {-20, -10, 0, 15, 30};
 const char* const kStationNames[3] = {"(IN_POSITION)", "(TOO_FAR_IN)", "(TOO_FAR_OUT)"};
 
-void ChooseNearestSeen(Ship& ship, bool)
+void ChooseShipTarget(Ship& ship, bool byValue)
 {
-    GameWorld& w = game.world;
-    Vec3 p = ship.GetPosition();
-    int enemy = 1 - ship.side;
-    Ship* best = nullptr;
-    double bestDistance = 0.0;
-    for (int i = 0; i < kShipsPerSide; ++i) {
-        Ship* e = w.GetShip(enemy, i);
-        if (!IsNormal(e) || ship.contactLevel[enemy][i] <= 0)
-            continue;
-        Vec3 q = e->GetPosition();
-        double dist = Distance(p.x, p.z, q.x, q.z);
-        if (!best || dist < bestDistance) {
-            best = e;
-            bestDistance = dist;
-        }
-    }
-    ship.mainTargets[0] = best;
+    if (byValue)
+        ship.SelectTargetsByValue(kBatteryMain, ship.mainTargets[0], ship.mainTargets[1]);
+    else
+        ship.SelectTargets(kBatteryMain, ship.mainTargets[0], ship.mainTargets[1]);
 }
 
-double UnlimitedVisualRange(const Ship&, const Ship&)
+// The observer's sighting range on the target, with the night bonuses at their middle values so the
+// estimate draws no random numbers.
+double SightingEstimate(const Ship& observer, const Ship& target)
 {
-    return 1.0e9;
+    const GameWorld& w = game.world;
+    Vec3 a = observer.GetPosition();
+    Vec3 b = target.GetPosition();
+    float range = static_cast<float>(Distance(a.x, a.z, b.x, b.z));
+    double n = 100.0;
+    if (IsNightBattle()) {
+        double sum = 0.0;
+        if (target.recentGunfire)
+            sum += GetGunfireDetectionBonus(&observer, &target, range, false);
+        if (target.showingLights)
+            sum += GetRunningLightsDetectionBonus(&observer, &target, range, false);
+        if (target.illuminating)
+            sum += GetSearchlightDetectionBonus(&observer, &target, range, false);
+        if (target.illuminatedBySearchlight)
+            sum += GetIlluminatedDetectionBonus(&observer, &target, range, false);
+        if (target.nearStarShell)
+            sum += GetStarShellDetectionBonus(&observer, &target, range, false);
+        if (target.fireCount > 0)
+            sum += GetFireDetectionBonus(&observer, &target, range, false);
+        n = 100.0 + (sum < 90.0 ? sum : 90.0) + NightTrainingModifier(observer.nightTraining);
+    }
+    bool playerSide = observer.side == w.playerSide;
+    return kSightingRange[ShipTypeColumn(observer.shipType)][ShipTypeColumn(target.shipType)] *
+           DetectionRangeFactor(playerSide, game.difficulty) * w.visibility / 100.0 * n / 100.0;
 }
 
 bool SeenBySide(int side, int enemySide, int index)
@@ -140,8 +155,8 @@ void SetFireSettings(DIVISION_C& d, bool open)
 
 } // namespace
 
-void (*shipMainTargetChooser)(Ship& ship, bool byValue) = ChooseNearestSeen;
-double (*visualRangeEstimate)(const Ship& observer, const Ship& target) = UnlimitedVisualRange;
+void (*shipMainTargetChooser)(Ship& ship, bool byValue) = ChooseShipTarget;
+double (*visualRangeEstimate)(const Ship& observer, const Ship& target) = SightingEstimate;
 
 Ship* DivisionTargetShip(const DIVISION_C& d)
 {

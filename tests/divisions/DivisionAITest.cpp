@@ -40,9 +40,11 @@ protected:
             for (Ship* s : w.ships[side]) {
                 if (!s)
                     continue;
-                for (int i = 0; i < w.shipCount[1 - side]; ++i)
+                s->visibleCount = 0;
+                for (int i = 0; i < w.shipCount[1 - side]; ++i) {
                     s->contactLevel[1 - side][i] = 4;
-                s->visibleCount = w.shipCount[1 - side];
+                    s->visibleShips[s->visibleCount++] = w.ships[1 - side][i];
+                }
             }
         }
     }
@@ -285,7 +287,9 @@ TEST_F(DivisionAITest, MissionSteps)
 
 TEST_F(DivisionAITest, GunneryTargetAndWorkingRange)
 {
-    ASSERT_TRUE(LoadWithRed(15000, 2000, 270));
+    ASSERT_TRUE(LoadWithRed(9000, 1000, 270));
+    auto estimate = visualRangeEstimate;
+    visualRangeEstimate = [](const Ship&, const Ship&) { return 1.0e9; };
     InitDivisionAI();
     DIVISION_C& d = Div();
     d.holdFire = 0;
@@ -319,11 +323,16 @@ TEST_F(DivisionAITest, GunneryTargetAndWorkingRange)
         ComputeWorkingRange(d);
         EXPECT_NEAR(d.workingRange, d.optGunneryRange * c.percent / 100.0, 1e-3);
     }
+    // A target seen no farther than 1 km limits the working range below the guns' reach.
+    visualRangeEstimate = [](const Ship&, const Ship&) { return 1000.0; };
+    ComputeWorkingRange(d);
+    EXPECT_NEAR(d.workingRange, 1000.0 * 0.4, 1e-3);
+    visualRangeEstimate = estimate;
 }
 
 TEST_F(DivisionAITest, StationStatusHasHysteresis)
 {
-    ASSERT_TRUE(LoadWithRed(15000, 2000, 270));
+    ASSERT_TRUE(LoadWithRed(9000, 1000, 270));
     AllSeeEachOther();
     DIVISION_C& d = Div();
     ASSERT_TRUE(SelectGunneryTarget(d, d.number));
