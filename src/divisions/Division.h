@@ -127,6 +127,11 @@ public:
     float GetDeceleration(float dt) const;
     int GetAccelerationGrade() const;
 
+    // A record read from a saved game keeps the invariants the division code indexes by (side, number,
+    // member count, current leg, member ship indices, strategy, formation, plot ranges, turn radii);
+    // false with one diagnostic line naming the first broken one.
+    bool CheckRecord() const;
+
     // Turn plots.
     void CreateTurnPlots();
     void CreatePlot(int slot, float stepDegrees);

@@ -1,4 +1,5 @@
 #include "DivisionFixture.h"
+#include "platform/Log.h"
 
 using namespace divisiontest;
 
@@ -126,6 +127,45 @@ TEST_F(Formation, APredictionTouchesNoShipAndEndsWithItsUpdate)
     EXPECT_FLOAT_EQ(after.heading, before.heading);
     EXPECT_GT(copy.slots[0].x, Div().slots[0].x) << "the copy itself moved";
     EXPECT_EQ(Div().DetachShipFromDivision(3, 0.0f, 0, -1.0f, 0, 14, 10), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Formation, ARecordFromOutsideIsCheckedBeforeUse)
+{
+    ASSERT_TRUE(Load());
+    Div().SetTurnAngle(90.0f);
+    Div().StartTurn();
+    EXPECT_TRUE(Div().CheckRecord());
+    EXPECT_TRUE(divisions[0][5].CheckRecord()) << "an empty division";
+    struct Case {
+        const char* what;
+        void (*breakIt)(DIVISION_C&);
+    } cases[] = {
+        { "side", [](DIVISION_C& d) { d.side = 2; } },
+        { "division number", [](DIVISION_C& d) { d.number = 14; } },
+        { "ship count", [](DIVISION_C& d) { d.shipCount = 11; } },
+        { "current leg", [](DIVISION_C& d) { d.currentLeg = 7; } },
+        { "current leg", [](DIVISION_C& d) { d.currentLeg = -1; } },
+        { "turn strategy", [](DIVISION_C& d) { d.turnStrategy = 3; } },
+        { "formation", [](DIVISION_C& d) { d.formation = 9; } },
+        { "guide ship", [](DIVISION_C& d) { d.guideShip = 14; } },
+        { "member ship", [](DIVISION_C& d) { d.slots[2].shipIndex = -3; } },
+        { "plot range of leg", [](DIVISION_C& d) { d.firstPlot[3] = 5; } },
+        { "plot range of leg", [](DIVISION_C& d) { d.firstPlot[0] = 10, d.lastPlot[0] = 280; } },
+        { "turn direction of leg", [](DIVISION_C& d) { d.turnDirection[1] = 2; } },
+        { "turn radius of leg", [](DIVISION_C& d) { d.turnRadius[0] = 0.0f; } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DIVISION_C copy = Div();
+        c.breakIt(copy);
+        platform::LogCapture log;
+        EXPECT_FALSE(copy.CheckRecord());
+        EXPECT_TRUE(log.Contains(std::string("DIVISION_C::CheckRecord() - ") + c.what));
+    }
 }
 
 } // namespace
