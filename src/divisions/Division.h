@@ -144,6 +144,7 @@ public:
     void ComputeOptGunneryRange();
     bool DivisionNeedsTargets(int fireGroup);
     void DistributeFire(int fireGroup);
+    void DistributeFireInGroup(int fireGroup, int groupShips, int firstSlot);
 
     int GetMemberShipIndex(int i) const { return slots[i + 1].shipIndex; }
     void SetAIControlled(bool on) { aiControlled = on ? 1 : 0; }

@@ -3,9 +3,3 @@
 
 #include "divisions/Division.h"
 
-bool DIVISION_C::DivisionNeedsTargets(int)
-{
-    return false;
-}
-
-void DIVISION_C::DistributeFire(int) {}
