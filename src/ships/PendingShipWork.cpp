@@ -4,8 +4,6 @@
 #include "platform/Files.h"
 #include "ships/Ship.h"
 
-void ShellTable::Update(float) {}
-void ShellTable::Clear() {}
 void Spread::UpdateAll(float) {}
 void Spread::DestroyAll() {}
 
@@ -20,9 +18,5 @@ void Ship::UpdateSearchlights(float dt)
 
 void Ship::UpdateIlluminationTargets(float) {}
 void Ship::AssignStarShellGuns() {}
-void Ship::UpdateMainBattery(float) {}
-void Ship::UpdateSecondaryBattery(float) {}
-void Ship::UpdateCloseRangeFire(float) {}
 void Ship::UpdateTorpedoMounts(float) {}
-void Ship::DamageControl() {}
 void Ship::UpdateTorpedoHits() {}

@@ -176,6 +176,14 @@ public:
     void UpdateSpotting(float dt);
     void UpdateTorpedoHits();
 
+    // Gunnery and damage.
+    bool AreMainGunsReady(const Ship* target);
+    bool AreSecondaryGunsReady(const Ship* target);
+    void TurretDestroyed(Turret* turret);
+    // After a hit of a kind (0 weapons, 1 structure, 2 belt, 3 deck): the fire may start or grow.
+    static void UpdateFires(Ship* ship, int kind);
+    void StartFireEffect();
+
     // Target choice of a battery (0 main, 1 secondary, 2 searchlights, 3 star shells) from the visible enemies.
     void SelectTargets(int battery, Ship*& first, Ship*& second);
     void SelectTargetsByValue(int battery, Ship*& first, Ship*& second);
@@ -355,6 +363,10 @@ public:
 
     // World position of a part of the full-detail model on the ship's present pose.
     Vec3 GetPartWorldPosition(int part) const;
+
+    // Game time gathered toward the next light-gun and close-range rolls.
+    float lightGunTime = 0.0f;
+    float closeRangeTime = 0.0f;
 };
 
 // The fire sound a fire level calls for: 70 for one fire up to 73 for four or more.

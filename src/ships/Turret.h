@@ -40,6 +40,8 @@ public:
     float GetRequiredElevation(const Ship* target) const;
     // One step of elevation toward the target; guns come down 2.5 times as fast as they go up.
     void Elevate(const Ship* target, float dt);
+    // Fires a shell at the target; true when one was put in flight.
+    bool Fire(Ship* target, int salvoBarrels, float hitChance, int secondary, int visualOnly);
 
     Turret* turret = nullptr;
     MUZZLEFLASH* muzzleFlash = nullptr;
@@ -62,6 +64,8 @@ public:
     // Trains toward the target inside the arc, runs the timers down and elevates the barrels.
     void Update(float dt);
     bool CanFire() const;
+    // Hit chance in per cent of one shell at the target; salvoBarrels 0 for a display call.
+    float GetHitChance(int salvoBarrels) const;
 
     Vec3 tiltAxis;
     int32_t tiltAngle = 0;

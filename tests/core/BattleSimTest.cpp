@@ -49,10 +49,10 @@ TEST(BattleSim, StopsAtTheRequestedMinuteWithAShipLineEach)
     int status = 0;
     std::string out = RunSim(Arguments("--seed 3 --step 1 --until 20"), &status);
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(Line(out, "result: "), "result: until 17:50:00 0.0 9.0");
+    EXPECT_EQ(Line(out, "result: "), "result: until 17:50:00 19.0 148.5");
     // The head of the column starts on its station 600 m ahead of the line's middle (x -550) and runs
-    // 20 minutes at 20 knots along 090.
-    EXPECT_EQ(Line(out, "ship: 0 0 "), "ship: 0 0 \"Test Battleship\" normal 900.0 800.0 12396.8 0.0 0.0");
+    // 20 minutes at 20 knots along 090, less what the hits it takes on the way cost it.
+    EXPECT_EQ(Line(out, "ship: 0 0 "), "ship: 0 0 \"Test Battleship\" normal 333.0 800.0 11796.8 0.0 0.0");
     EXPECT_NE(Line(out, "ship: 1 1 "), "");
     EXPECT_EQ(Line(out, "checksum: ").size(), std::string("checksum: ").size() + 8);
 }

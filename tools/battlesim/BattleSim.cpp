@@ -1,6 +1,6 @@
 // battlesim --data DIR --scenario PATH [--seed N] [--step SECONDS]
 //           [--until MINUTES | --until-end] [--all-ai] [--trace KIND]
-//           [--turn MINUTES:HEADING]
+//           [--turn MINUTES:HEADING] [--open-fire]
 //
 // Loads a scenario the way the game does (the working folder is the data
 // folder), steps the battle with a fixed step and prints one line per ship,
@@ -16,7 +16,9 @@
 #include "platform/Log.h"
 #include "platform/Time.h"
 #include "ships/Collisions.h"
+#include "ships/Combat.h"
 #include "ships/MessageQueue.h"
+#include "ships/Targeting.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -32,12 +34,36 @@ void Usage()
     fprintf(stderr,
         "usage: battlesim --data DIR --scenario PATH [--seed N] [--step SECONDS]\n"
         "                 [--until MINUTES | --until-end] [--all-ai] [--trace KIND]\n"
-        "                 [--turn MINUTES:HEADING]\n"
+        "                 [--turn MINUTES:HEADING] [--open-fire]\n"
         "  --trace steps       print the clock and ship count every game minute\n"
         "  --trace ships       print each ship's changes of state, collisions, flooding and\n"
         "                      division as they happen, and every report posted\n"
         "  --trace formation   print each division's course and station error every game minute\n"
-        "  --turn M:H          at game minute M order the player's divisions onto heading H\n");
+        "  --turn M:H          at game minute M order the player's divisions onto heading H\n"
+        "  --trace gunnery     print every salvo, hit, fire and critical hit with the clock\n"
+        "  --open-fire         every ship's batteries take the nearest enemy in sight\n");
+}
+
+void PrintCombatLine(const char* line)
+{
+    const GameWorld& w = game.world;
+    printf("trace: %02d:%02d:%05.2f %s\n", w.hours, w.minutes, static_cast<double>(w.seconds), line);
+}
+
+// With no player at the panels and no division AI, nothing opens fire: every
+// ship's batteries are set to take the nearest enemy in sight.
+void OpenFire()
+{
+    GameWorld& w = game.world;
+    for (int side = 0; side < 2; ++side) {
+        for (int i = 0; i < w.shipCount[side] && i < kShipsPerSide; ++i) {
+            Ship* s = w.ships[side][i];
+            if (!s)
+                continue;
+            s->mainTargetMode = kTargetModeNearest;
+            s->secondaryTargetMode = kTargetModeNearest;
+        }
+    }
 }
 
 const char* const kStateNames[5] = { "normal", "sinking", "sunk", "out-of-action", "disengaged" };
@@ -164,6 +190,7 @@ int main(int argc, char** argv)
     double untilMinutes = -1.0;
     bool untilEnd = false;
     bool allAi = false;
+    bool openFire = false;
     double turnMinute = -1.0, turnHeading = 0.0;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -199,6 +226,8 @@ int main(int argc, char** argv)
             untilEnd = true;
         else if (arg == "--all-ai")
             allAi = true;
+        else if (arg == "--open-fire")
+            openFire = true;
         else if (arg == "--trace")
             trace = value("--trace");
         else if (arg == "--turn") {
@@ -224,7 +253,7 @@ int main(int argc, char** argv)
         Usage();
         return 2;
     }
-    if (!trace.empty() && trace != "steps" && trace != "ships" && trace != "formation") {
+    if (!trace.empty() && trace != "steps" && trace != "ships" && trace != "formation" && trace != "gunnery") {
         fprintf(stderr, "battlesim: unknown trace kind \"%s\"\n", trace.c_str());
         return 2;
     }
@@ -262,6 +291,10 @@ int main(int argc, char** argv)
     GameWorld& w = game.world;
     w.paused = 0;
     int lastTraceMinute = -1;
+    if (openFire)
+        OpenFire();
+    if (trace == "gunnery")
+        SetCombatTraceHook(PrintCombatLine);
     FormationTrace formationTrace;
     double runSeconds = 0.0;
     bool turnOrdered = turnMinute < 0.0;
@@ -293,7 +326,7 @@ int main(int argc, char** argv)
         }
         if (trace == "formation") {
             formationTrace.AfterStep();
-        } else if (!trace.empty() && static_cast<int>(w.elapsedMinutes) != lastTraceMinute) {
+        } else if (trace == "steps" && static_cast<int>(w.elapsedMinutes) != lastTraceMinute) {
             lastTraceMinute = static_cast<int>(w.elapsedMinutes);
             printf(
                 "trace: %02d:%02d:%02d elapsed %d\n", w.hours, w.minutes, static_cast<int>(w.seconds), lastTraceMinute);

@@ -1,0 +1,107 @@
+// The least of the camera and hit explosions that gunnery needs, kept here
+// until their owners provide them; the night bonuses and radar range as the
+// hit chance reads them; the report path with its trace. Every random draw is kept.
+
+#include "core/Game.h"
+#include "core/Utilities.h"
+#include "ships/Combat.h"
+#include "ships/Detection.h"
+#include "ships/MessageTable.h"
+#include "ships/Ship.h"
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+
+namespace {
+
+CombatTraceHook traceHook = nullptr;
+
+} // namespace
+
+int UniformDraw10000()
+{
+    return (RandomNumber() * 10000) / 32768;
+}
+
+void SetCombatTraceHook(CombatTraceHook hook)
+{
+    traceHook = hook;
+}
+
+void CombatTrace(const char* format, ...)
+{
+    if (!traceHook)
+        return;
+    char line[256];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    traceHook(line);
+}
+
+bool CanPlayerSeeEvent(const Ship* ship)
+{
+    if (!ship)
+        return false;
+    const GameWorld& w = game.world;
+    if (ship->side == w.playerSide)
+        return true;
+    return w.visibleToPlayer[TableIndex(ship->side, kSides)][TableIndex(ship->index, kShipsPerSide)] != 0;
+}
+
+void ReportCombatEvent(int event, const Ship* ship, const Ship* other, float seconds)
+{
+    (void)event;
+    (void)ship;
+    (void)other;
+    (void)seconds;
+}
+
+void PostShipMessage(int messageId, Ship* ship, int parameter)
+{
+    if (!ship || messageId < 0 || messageId >= kMessageTypeCount)
+        return;
+    char text[128];
+    snprintf(text, sizeof text, MessageTable[messageId].format, ship->shortName, parameter);
+    CombatTrace("message %s", text);
+    ship->Report(messageId, parameter);
+}
+
+void StartShellHitExplosion(Ship* ship, int part)
+{
+    (void)ship;
+    (void)part;
+    HITEXPLOSION* explosion = game.world.NewHitExplosion();
+    if (explosion)
+        explosion->Initialize(1.0f);
+}
+
+float NightVisibilityBonusSum(const Ship* t, float r, bool draw)
+{
+    float sum = 0.0f;
+    if (t->recentGunfire)
+        sum += GetGunfireDetectionBonus(nullptr, t, r, draw);
+    if (t->showingLights)
+        sum += GetRunningLightsDetectionBonus(nullptr, t, r, draw);
+    if (t->illuminating)
+        sum += GetSearchlightDetectionBonus(nullptr, t, r, draw);
+    if (t->illuminatedBySearchlight)
+        sum += GetIlluminatedDetectionBonus(nullptr, t, r, draw);
+    if (t->nearStarShell)
+        sum += GetStarShellDetectionBonus(nullptr, t, r, draw);
+    if (t->fireCount > 0)
+        sum += GetFireDetectionBonus(nullptr, t, r, draw);
+    return sum;
+}
+
+float RadarRangeYards(const Ship* observer, const Ship* observed)
+{
+    const GameWorld& w = game.world;
+    float range = kRadarRange[ShipTypeColumn(observer->shipType)][ShipTypeColumn(observed->shipType)];
+    range = range * RadarQualityPercent(observer->radarRating) / 100.0f * w.radarConditions / 100.0f;
+    if (w.rain)
+        range *= 0.3f;
+    return range * RadarSeaStateFactor(w.seaState);
+}
