@@ -1,5 +1,5 @@
 // battlesim --data DIR --scenario PATH [--seed N] [--step SECONDS]
-//           [--until MINUTES | --until-end] [--all-ai] [--trace KIND]
+//           [--until MINUTES | --until-end] [--all-ai | --no-ai] [--trace KIND]
 //           [--turn MINUTES:HEADING] [--open-fire]
 //
 // Loads a scenario the way the game does (the working folder is the data
@@ -33,7 +33,7 @@ void Usage()
 {
     fprintf(stderr,
         "usage: battlesim --data DIR --scenario PATH [--seed N] [--step SECONDS]\n"
-        "                 [--until MINUTES | --until-end] [--all-ai] [--trace KIND]\n"
+        "                 [--until MINUTES | --until-end] [--all-ai | --no-ai] [--trace KIND]\n"
         "                 [--turn MINUTES:HEADING] [--open-fire]\n"
         "  --trace steps       print the clock and ship count every game minute\n"
         "  --trace ships       print each ship's changes of state, collisions, flooding and\n"
@@ -190,6 +190,7 @@ int main(int argc, char** argv)
     double untilMinutes = -1.0;
     bool untilEnd = false;
     bool allAi = false;
+    bool noAi = false;
     bool openFire = false;
     double turnMinute = -1.0, turnHeading = 0.0;
     for (int i = 1; i < argc; ++i) {
@@ -226,6 +227,8 @@ int main(int argc, char** argv)
             untilEnd = true;
         else if (arg == "--all-ai")
             allAi = true;
+        else if (arg == "--no-ai")
+            noAi = true;
         else if (arg == "--open-fire")
             openFire = true;
         else if (arg == "--trace")
@@ -282,6 +285,13 @@ int main(int argc, char** argv)
         return 1;
     }
     SetUpBattle();
+    if (noAi) {
+        // Every division sails as ordered: for runs that pin ship behaviour without the computer's command.
+        for (auto& side : divisions) {
+            for (DIVISION_C& d : side)
+                d.SetAIControlled(false);
+        }
+    }
     if (allAi) {
         for (auto& side : divisions) {
             for (DIVISION_C& d : side)
