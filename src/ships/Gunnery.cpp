@@ -325,15 +325,12 @@ bool Barrel::Fire(Ship* target, int salvoBarrels, float hitChance, int secondary
     if (!gun)
         return false;
     GameWorld& w = game.world;
-    float scale = gun->damage / 300.0f;
-    scale = scale < 1.0f ? 1.0f : (scale > 5.0f ? 5.0f : scale);
-    (void)scale;
+    // The flash (its size by the gun's damage) is the scene's; here it is only started.
     int side = TableIndex(ship->side, kSides), index = TableIndex(ship->index, kShipsPerSide);
     if (w.visibleToPlayer[side][index] > 0 && muzzleFlash)
         muzzleFlash->active = true;
     if (visualOnly)
         return false;
-    (void)salvoBarrels;
 
     Vec3 a = ship->GetPosition(), b = target->GetPosition();
     float dx = a.x - b.x, dz = a.z - b.z;

@@ -172,7 +172,10 @@ void UpdateHullDamageDecals(Ship* ship)
     int m = static_cast<int>(ship->ClassData().hitPoints);
     if (m <= 0)
         return;
-    int wanted = (static_cast<int>(static_cast<float>(m) - ship->structure) * 10) / m;
+    // Structure above the class's points (a scenario may give more) counts as none lost.
+    float lost = static_cast<float>(m) - ship->structure;
+    lost = lost < 0.0f ? 0.0f : (lost > static_cast<float>(m) ? static_cast<float>(m) : lost);
+    int wanted = (static_cast<int>(lost) * 10) / m;
     if (CountShownHullDecals(ship) < wanted)
         ShowHullDamageDecal(ship);
 }

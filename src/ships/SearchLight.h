@@ -9,6 +9,8 @@ public:
     void Attach(Ship* owner, int modelPart, int mountSide);
     // Ship reset: the light goes dark and its scene object is deleted.
     void Detach();
+    // Slews the beam toward the target and lights it; dark without a target or when not working.
+    void Update(float dt);
 
     SEARCHLIGHT* light = nullptr;
     int32_t side = 0;

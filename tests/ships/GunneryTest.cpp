@@ -142,6 +142,37 @@ TEST_F(GunneryTest, RangingIsLostWhenTheBatteryShiftsTarget)
     EXPECT_EQ(bb->mainEngagement[0][1], 0);
 }
 
+TEST_F(GunneryTest, AmmunitionReportsOfThePlayersShips)
+{
+    struct Case {
+        int side;
+        int total;
+        int left; // in each of the six counts
+        bool half, quarter;
+    } cases[] = {
+        { 0, 600, 100, false, false },
+        { 0, 1200, 100, true, false },
+        { 0, 6000, 100, true, true },
+        { 1, 6000, 100, false, false },
+        { 0, 0, 100, false, false },
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        Ship* s = c.side == 0 ? bb : ca;
+        s->mainTargets[0] = nullptr;
+        s->mainRoundsTotal = c.total;
+        s->magazineA = Magazine { 0, c.left, c.left, c.left };
+        s->magazineB = Magazine { 0, c.left, c.left, c.left };
+        // Two updates: at most one report each.
+        s->UpdateMainBattery(0.1f);
+        s->UpdateMainBattery(0.1f);
+        EXPECT_EQ(s->messageReported[13], c.half ? 1 : 0) << c.total;
+        EXPECT_EQ(s->messageReported[14], c.quarter ? 1 : 0) << c.total;
+        TearDown();
+    }
+    SetUp();
+}
+
 TEST_F(GunneryTest, AShipOutOfTheFightDoesNotFire)
 {
     bb->state = SHIPSTATE_OUT_OF_ACTION;
