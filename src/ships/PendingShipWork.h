@@ -6,11 +6,7 @@
 
 #include "ships/Shells.h"
 
-class Spread {
-public:
-    static void UpdateAll(float dt);
-    static void DestroyAll();
-};
+#include "ships/Spread.h"
 
 #include "ships/MessageQueue.h"
 

@@ -99,7 +99,10 @@ public:
     float GetMaxSpeed(uint8_t* reduced, bool applySeaState) const;
     static int GetRadarRating(const char* classNameText);
     void SetTorpedoSpeed(int setting);
+    void SetTorpedoSpread(int setting);
     int CountTorpedoMounts() const;
+    // Mount n exists, is fitted and has a target.
+    bool IsTorpedoMountReady(int n) const;
 
     // Pose: the root part of the current model.
     Vec3 GetPosition() const;

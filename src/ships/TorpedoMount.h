@@ -4,33 +4,21 @@
 #include <cstdint>
 
 #include "platform/Types.h"
+#include "ships/Torpedo.h"
 #include "ships/Turret.h"
-
-class TorpedoMount;
 
 constexpr int kTorpedoMounts = 4;
 constexpr int kTorpedoesPerMount = 32;
+constexpr float kNoIntercept = 1.0e9f;
 
-class Torpedo {
-public:
-    void Init(TorpedoMount* owner, float warheadValue);
-
-    TorpedoMount* mount = nullptr;
-    uint8_t spare = 0;
-    uint8_t running = 0;
-    float displayTimeLeft = 0.0f;
-    float displaySpeed = 0.0f;
-    float timeLeft = 0.0f;
-    float runTime = 0.0f;
-    float hitLockout = 0.0f;
-    float warhead = 0.0f;
-    float speed = 0.0f;
-    float distanceAtFiring = 0.0f;
-    int32_t contactLevelAtFiring = 0;
-    Vec3 position;
-    float heading = 90.0f;
-    Ship* target = nullptr;
+// Last firing or aiming data for the single-ship torpedo panel.
+struct TorpedoPanelValues {
+    int rangeMetres = 0;
+    int targetKnots = 0;
+    int fixed = 90;
 };
+extern TorpedoPanelValues torpedoPanel;
+
 
 class TorpedoMount : public ShipComponent {
 public:
@@ -38,6 +26,24 @@ public:
     // when the class names a torpedo type the table lacks (the mount stays unfitted).
     bool Init(Ship* owner, int modelPart, int number);
     void Clear();
+
+    // Heading 0..360 on which a torpedo at the ship's speed setting meets the
+    // target. *reachable (when given) is false when the target outruns the
+    // torpedo at this aspect; the heading then leads by the most it can, 90.
+    float GetLeadAngle(const Ship* aim, bool* reachable = nullptr) const;
+    // Yards a torpedo on `heading` runs to where it meets the target's track;
+    // kNoIntercept when the two never meet.
+    float GetRunDistance(const Ship* aim, float heading) const;
+    // Within reach at some speed setting (the ship keeps the setting that
+    // reached, or the last tried) and the lead bearing inside the mount's arc.
+    bool CanFireAt(const Ship* aim);
+    // Fires the salvo on the given tube headings; false when the mount may not fire.
+    bool FireTube(const float* headings);
+    // Angle between neighbouring torpedoes of a spread of `tubes` torpedoes.
+    float GetTubeOffsetAngle(const Ship* aim, int tubes) const;
+    void Update(float dt);
+    // Speed setting of the owning ship, held within 0..2.
+    int SpeedSetting() const;
 
     int32_t mountNumber = 0;
     char torpedoType[32] = {};

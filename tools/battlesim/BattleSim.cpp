@@ -1,6 +1,6 @@
 // battlesim --data DIR --scenario PATH [--seed N] [--step SECONDS]
 //           [--until MINUTES | --until-end] [--all-ai | --no-ai] [--trace KIND]
-//           [--turn MINUTES:HEADING] [--open-fire]
+//           [--turn MINUTES:HEADING] [--open-fire] [--fire-torpedoes] [--dud-torpedoes]
 //
 // Loads a scenario the way the game does (the working folder is the data
 // folder), steps the battle with a fixed step and prints one line per ship,
@@ -13,6 +13,7 @@
 #include "core/VictoryPoints.h"
 #include "divisions/Division.h"
 #include "FormationTrace.h"
+#include "TorpedoTrace.h"
 #include "platform/Log.h"
 #include "platform/Time.h"
 #include "ships/Collisions.h"
@@ -34,14 +35,18 @@ void Usage()
     fprintf(stderr,
         "usage: battlesim --data DIR --scenario PATH [--seed N] [--step SECONDS]\n"
         "                 [--until MINUTES | --until-end] [--all-ai | --no-ai] [--trace KIND]\n"
-        "                 [--turn MINUTES:HEADING] [--open-fire]\n"
+        "                 [--turn MINUTES:HEADING] [--open-fire] [--fire-torpedoes] [--dud-torpedoes]\n"
         "  --trace steps       print the clock and ship count every game minute\n"
         "  --trace ships       print each ship's changes of state, collisions, flooding and\n"
         "                      division as they happen, and every report posted\n"
         "  --trace formation   print each division's course and station error every game minute\n"
         "  --turn M:H          at game minute M order the player's divisions onto heading H\n"
         "  --trace gunnery     print every salvo, hit, fire and critical hit with the clock\n"
-        "  --open-fire         every ship's batteries take the nearest enemy in sight\n");
+        "  --trace torpedo     print torpedo salvos, hits, duds, flotation lost and spread lifetimes\n"
+        "  --open-fire         every ship's batteries take the nearest enemy in sight\n"
+        "  --fire-torpedoes    each ship fires one spread of all its mounts that reach the nearest\n"
+        "                      enemy as soon as they can (a fire order for runs without the AI)\n"
+        "  --dud-torpedoes     play with the realism setting that lets torpedoes fail\n");
 }
 
 void PrintCombatLine(const char* line)
@@ -192,6 +197,8 @@ int main(int argc, char** argv)
     bool allAi = false;
     bool noAi = false;
     bool openFire = false;
+    bool fireTorpedoes = false;
+    bool dudTorpedoes = false;
     double turnMinute = -1.0, turnHeading = 0.0;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -231,6 +238,10 @@ int main(int argc, char** argv)
             noAi = true;
         else if (arg == "--open-fire")
             openFire = true;
+        else if (arg == "--fire-torpedoes")
+            fireTorpedoes = true;
+        else if (arg == "--dud-torpedoes")
+            dudTorpedoes = true;
         else if (arg == "--trace")
             trace = value("--trace");
         else if (arg == "--turn") {
@@ -256,7 +267,8 @@ int main(int argc, char** argv)
         Usage();
         return 2;
     }
-    if (!trace.empty() && trace != "steps" && trace != "ships" && trace != "formation" && trace != "gunnery") {
+    if (!trace.empty() && trace != "steps" && trace != "ships" && trace != "formation" && trace != "gunnery"
+        && trace != "torpedo") {
         fprintf(stderr, "battlesim: unknown trace kind \"%s\"\n", trace.c_str());
         return 2;
     }
@@ -308,6 +320,10 @@ int main(int argc, char** argv)
     FormationTrace formationTrace;
     double runSeconds = 0.0;
     bool turnOrdered = turnMinute < 0.0;
+    if (trace == "torpedo")
+        StartTorpedoTrace();
+    if (dudTorpedoes)
+        game.dudTorpedoes = 1;
     bool traceShips = trace == "ships";
     if (traceShips) {
         MessageQueue::SetLogPosts(true);
@@ -330,6 +346,8 @@ int main(int argc, char** argv)
         }
         StepBattleFrame(static_cast<float>(step));
         runSeconds += step;
+        if (fireTorpedoes)
+            OrderTorpedoFire();
         if (traceShips) {
             TraceShipChanges();
             continue;

@@ -1,0 +1,404 @@
+#include "ships/Spread.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <new>
+
+#include "core/Game.h"
+#include "core/Utilities.h"
+#include "platform/Log.h"
+#include "ships/Ship.h"
+#include "ships/Torpedo.h"
+
+namespace {
+
+Spread* listHead = nullptr;
+
+constexpr float kKnotsToMs = 0.5144445f;
+constexpr float kMetresPerYard = 0.9144f;
+constexpr float kFanHeight = 3.0f;
+constexpr float kTextureScale = 500.0f;
+constexpr int kMaxSavedSpreads = kSides * kShipsPerSide * kTorpedoMounts;
+
+Vec3 Direction(float heading)
+{
+    double h = heading * 3.14159265358979323846 / 180.0;
+    return Vec3 { static_cast<float>(std::sin(h)), 0.0f, static_cast<float>(std::cos(h)) };
+}
+
+Vec3 Corner(const Vec3& origin, const Vec3& dir, float distance)
+{
+    return Vec3 { origin.x + dir.x * distance, kFanHeight, origin.z + dir.z * distance };
+}
+
+struct SpreadRecord {
+    uint8_t fired;
+    uint8_t pad0[3];
+    float position[3];
+    float centreHeading;
+    float runTime;
+    float elapsed;
+    float fanSpeed;
+    uint8_t inScene;
+    uint8_t pad1[3];
+    float fanRange;
+    float nearDistance;
+    SpreadVertex vertices[4];
+    float corners[4][3];
+    int32_t mountRefs[kSpreadMounts][2]; // ship number, mount number
+    float mountCentres[kSpreadMounts];
+    float tubeHeadings[kSpreadTubes];
+    int32_t mountCount;
+    int32_t tubeCount;
+};
+static_assert(sizeof(SpreadRecord) == 804);
+static_assert(offsetof(SpreadRecord, inScene) == 32);
+static_assert(offsetof(SpreadRecord, vertices) == 44);
+static_assert(offsetof(SpreadRecord, mountRefs) == 236);
+static_assert(offsetof(SpreadRecord, tubeHeadings) == 284);
+static_assert(offsetof(SpreadRecord, mountCount) == 796);
+
+bool ReadExact(FILE* file, void* out, size_t size)
+{
+    return fread(out, 1, size, file) == size;
+}
+
+} // namespace
+
+float AverageHeadings(float a, float b)
+{
+    return NormalizeAngleFloat(a + (b - a) / 2.0f);
+}
+
+Spread* Spread::Create(bool scene)
+{
+    Spread* s = new (std::nothrow) Spread();
+    if (!s) {
+        platform::DebugPrintf("Spread::Create() - out of memory\n");
+        return nullptr;
+    }
+    if (!s->Start(scene)) {
+        delete s;
+        return nullptr;
+    }
+    return s;
+}
+
+bool Spread::Start(bool scene)
+{
+    timeToTarget = -1.0f;
+    inScene = scene ? 1 : 0;
+    fired = 0;
+    discarded = 0;
+    position = Vec3 {};
+    centreHeading = 0.0f;
+    runTime = 0.0f;
+    elapsed = -1.0f;
+    nearDistance = 0.0f;
+    fanRange = 0.0f;
+    fanSpeed = 0.0f;
+    mountCount = 0;
+    tubeCount = 0;
+    memset(mounts, 0, sizeof mounts);
+    memset(mountCentres, 0, sizeof mountCentres);
+    memset(tubeHeadings, 0, sizeof tubeHeadings);
+    for (Spread* s = listHead; s; s = s->next) {
+        if (s == this) {
+            platform::DebugPrintf("Spread::Start() - spread already started\n");
+            return false;
+        }
+    }
+    next = listHead;
+    listHead = this;
+    return true;
+}
+
+Spread* Spread::First()
+{
+    return listHead;
+}
+
+int Spread::GetTubeHeadings(const Ship* target, float* out) const
+{
+    memset(out, 0, sizeof(float) * kSpreadTubes);
+    if (mountCount < 1 || !mounts[0] || !target)
+        return 0;
+    float lead = mounts[0]->GetLeadAngle(target);
+    int n = tubeCount;
+    float offset = mounts[0]->GetTubeOffsetAngle(target, n);
+    float first = lead - (n - 1) / 2.0f * offset;
+    for (int i = 0; i < n && i < kSpreadTubes; ++i)
+        out[i] = NormalizeAngleFloat(first + i * offset);
+    return n;
+}
+
+void Spread::Aim(const Ship* target)
+{
+    GetTubeHeadings(target, tubeHeadings);
+    int start = 0;
+    for (int k = 0; k < mountCount; ++k) {
+        int tubes = mounts[k]->tubeCount;
+        mountCentres[k] = tubes > 0 ? AverageHeadings(tubeHeadings[start], tubeHeadings[start + tubes - 1]) : 0.0f;
+        start += tubes;
+    }
+    centreHeading = tubeCount > 0 ? AverageHeadings(tubeHeadings[0], tubeHeadings[tubeCount - 1]) : 0.0f;
+}
+
+void Spread::MeasureRun()
+{
+    fanRange = 0.0f;
+    fanSpeed = 0.0f;
+    for (int k = 0; k < mountCount; ++k) {
+        const TorpedoMount* m = mounts[k];
+        int s = m->SpeedSetting();
+        fanRange = std::fmax(fanRange, m->ranges[s] * kMetresPerYard);
+        fanSpeed = std::fmax(fanSpeed, m->speeds[s] * kKnotsToMs);
+    }
+    runTime = fanSpeed > 0.0f ? fanRange / fanSpeed : 0.0f;
+}
+
+bool Spread::AddMount(TorpedoMount* m)
+{
+    if (!m)
+        return false;
+    if (mountCount >= kSpreadMounts || tubeCount + m->tubeCount > kSpreadTubes) {
+        platform::DebugPrintf("Spread::AddMount() - a spread holds at most 4 mounts and 128 tubes\n");
+        return false;
+    }
+    mounts[mountCount++] = m;
+    tubeCount += m->tubeCount;
+    Aim(m->target);
+    int s = m->SpeedSetting();
+    fanRange = std::fmax(fanRange, m->ranges[s] * kMetresPerYard);
+    fanSpeed = std::fmax(fanSpeed, m->speeds[s] * kKnotsToMs);
+    runTime = fanSpeed > 0.0f ? fanRange / fanSpeed : 0.0f;
+    return true;
+}
+
+void Spread::RemoveMount(TorpedoMount* m)
+{
+    for (int k = 0; k < mountCount; ++k) {
+        if (mounts[k] != m)
+            continue;
+        tubeCount -= m->tubeCount;
+        mounts[k] = mounts[mountCount - 1];
+        mounts[--mountCount] = nullptr;
+        if (mountCount > 0)
+            Aim(mounts[0]->target);
+        MeasureRun();
+        return;
+    }
+}
+
+void Spread::Fire()
+{
+    int start = 0;
+    for (int k = 0; k < mountCount; ++k) {
+        mounts[k]->FireTube(&tubeHeadings[start]);
+        start += mounts[k]->tubeCount;
+    }
+    elapsed = 0.0f;
+    fired = 1;
+    ReportTorpedoEvent(TorpedoEvent { TorpedoEventKind::SpreadFired, mountCount > 0 ? mounts[0]->ship : nullptr, -1,
+        mountCount > 0 ? mounts[0]->target : nullptr, tubeCount, runTime });
+}
+
+void Spread::Update(float dt)
+{
+    if (mountCount < 1 || !mounts[0])
+        return;
+    TorpedoMount* first = mounts[0];
+    MeasureRun();
+    if (!fired && first->target) {
+        Vec3 m = first->GetWorldPosition();
+        Vec3 t = first->target->GetPosition();
+        float d = Distance3D(m.x, m.y, m.z, t.x, t.y, t.z);
+        timeToTarget = fanSpeed > 0.0f ? d / fanSpeed : 9999999.0f;
+    }
+    if (!fired) {
+        if (first->ship)
+            position = first->ship->GetPosition();
+        Aim(first->target);
+    } else if (!discarded) {
+        elapsed += dt;
+        if (elapsed > runTime) {
+            Discard();
+            ReportTorpedoEvent(TorpedoEvent { TorpedoEventKind::SpreadEnded, first->ship, -1, first->target,
+                tubeCount, elapsed });
+        }
+    }
+    Vec3 left {}, right {};
+    if (tubeCount > 1) {
+        left = Direction(tubeHeadings[0]);
+        right = Direction(tubeHeadings[tubeCount - 1]);
+    }
+    nearDistance = (fired && runTime > 0.0f ? elapsed / runTime : 0.0f) * fanRange;
+    corners[0] = Corner(position, left, fanRange);
+    corners[1] = Corner(position, right, fanRange);
+    corners[2] = Corner(position, right, nearDistance);
+    corners[3] = Corner(position, left, nearDistance);
+    for (int i = 0; i < 4; ++i) {
+        SpreadVertex& v = vertices[i];
+        v.x = corners[i].x;
+        v.y = corners[i].y;
+        v.z = corners[i].z;
+        v.nx = 0.0f;
+        v.ny = 1.0f;
+        v.nz = 0.0f;
+        v.u = (v.x - corners[0].x) / kTextureScale;
+        v.v = (v.z - corners[0].z) / kTextureScale;
+    }
+}
+
+void Spread::GetFanPoints(Vec3* origin, Vec3* farFirst, Vec3* farLast, Vec3* nearFirst, Vec3* nearLast) const
+{
+    if (origin)
+        *origin = position;
+    if (farFirst)
+        *farFirst = corners[0];
+    if (farLast)
+        *farLast = corners[1];
+    if (nearLast)
+        *nearLast = corners[2];
+    if (nearFirst)
+        *nearFirst = corners[3];
+}
+
+float Spread::GetRemainingFraction() const
+{
+    if (fired && runTime > 0.0f)
+        return (runTime - elapsed) / runTime * timeToTarget;
+    return timeToTarget;
+}
+
+void Spread::Release()
+{
+    inScene = 0;
+}
+
+void Spread::UpdateAll(float dt)
+{
+    Spread** link = &listHead;
+    while (*link) {
+        Spread* s = *link;
+        if (!s->discarded) {
+            s->Update(dt);
+            link = &s->next;
+        } else {
+            *link = s->next;
+            s->Release();
+            delete s;
+        }
+    }
+}
+
+void Spread::DestroyAll()
+{
+    while (listHead) {
+        Spread* s = listHead;
+        listHead = s->next;
+        s->Release();
+        delete s;
+    }
+}
+
+int SaveSpreads(FILE* file)
+{
+    int32_t count = 0;
+    for (const Spread* s = listHead; s; s = s->next)
+        count += (s->fired && !s->discarded && s->mountCount > 0) ? 1 : 0;
+    if (fwrite(&count, sizeof count, 1, file) != 1) {
+        platform::DebugPrintf("SaveSpreads() - write failed\n");
+        return -1;
+    }
+    for (const Spread* s = listHead; s; s = s->next) {
+        if (!(s->fired && !s->discarded && s->mountCount > 0))
+            continue;
+        SpreadRecord r;
+        memset(&r, 0, sizeof r);
+        r.fired = 1;
+        r.position[0] = s->position.x;
+        r.position[1] = s->position.y;
+        r.position[2] = s->position.z;
+        r.centreHeading = s->centreHeading;
+        r.runTime = s->runTime;
+        r.elapsed = s->elapsed;
+        r.fanSpeed = s->fanSpeed;
+        r.inScene = s->inScene;
+        r.fanRange = s->fanRange;
+        r.nearDistance = s->nearDistance;
+        memcpy(r.vertices, s->vertices, sizeof r.vertices);
+        for (int i = 0; i < 4; ++i) {
+            r.corners[i][0] = s->corners[i].x;
+            r.corners[i][1] = s->corners[i].y;
+            r.corners[i][2] = s->corners[i].z;
+        }
+        for (int k = 0; k < s->mountCount; ++k) {
+            r.mountRefs[k][0] = ShipToIndex(s->mounts[k]->ship);
+            r.mountRefs[k][1] = s->mounts[k]->mountNumber;
+        }
+        memcpy(r.mountCentres, s->mountCentres, sizeof r.mountCentres);
+        memcpy(r.tubeHeadings, s->tubeHeadings, sizeof r.tubeHeadings);
+        r.mountCount = s->mountCount;
+        r.tubeCount = s->tubeCount;
+        if (fwrite(&r, sizeof r, 1, file) != 1) {
+            platform::DebugPrintf("SaveSpreads() - write failed\n");
+            return -1;
+        }
+    }
+    return 0;
+}
+
+int LoadSpreads(FILE* file)
+{
+    int32_t count = 0;
+    if (!ReadExact(file, &count, sizeof count) || count < 0 || count > kMaxSavedSpreads) {
+        platform::DebugPrintf("LoadSpreads() - bad spread count\n");
+        return -1;
+    }
+    for (int n = 0; n < count; ++n) {
+        SpreadRecord r;
+        if (!ReadExact(file, &r, sizeof r)) {
+            platform::DebugPrintf("LoadSpreads() - the section ends inside a spread\n");
+            return -1;
+        }
+        if (r.mountCount < 0 || r.mountCount > kSpreadMounts || r.tubeCount < 0 || r.tubeCount > kSpreadTubes) {
+            platform::DebugPrintf("LoadSpreads() - spread %d has %d mounts and %d tubes\n", n, r.mountCount,
+                r.tubeCount);
+            return -1;
+        }
+        TorpedoMount* found[kSpreadMounts] = {};
+        for (int k = 0; k < r.mountCount; ++k) {
+            Ship* ship = IndexToShip(r.mountRefs[k][0]);
+            int number = r.mountRefs[k][1];
+            if (!ship || number < 0 || number >= kTorpedoMounts || !ship->torpedoMounts[number].present) {
+                platform::DebugPrintf("LoadSpreads() - spread %d names mount %d of ship %d, which is not there\n", n,
+                    number, r.mountRefs[k][0]);
+                return -1;
+            }
+            found[k] = &ship->torpedoMounts[number];
+        }
+        Spread* s = Spread::Create(r.inScene != 0);
+        if (!s)
+            return -1;
+        s->discarded = 0;
+        s->fired = r.fired;
+        s->position = Vec3 { r.position[0], r.position[1], r.position[2] };
+        s->centreHeading = r.centreHeading;
+        s->runTime = r.runTime;
+        s->elapsed = r.elapsed;
+        s->fanSpeed = r.fanSpeed;
+        s->fanRange = r.fanRange;
+        s->nearDistance = r.nearDistance;
+        memcpy(s->vertices, r.vertices, sizeof r.vertices);
+        for (int i = 0; i < 4; ++i)
+            s->corners[i] = Vec3 { r.corners[i][0], r.corners[i][1], r.corners[i][2] };
+        memcpy(s->mounts, found, sizeof found);
+        memcpy(s->mountCentres, r.mountCentres, sizeof r.mountCentres);
+        memcpy(s->tubeHeadings, r.tubeHeadings, sizeof r.tubeHeadings);
+        s->mountCount = r.mountCount;
+        s->tubeCount = r.tubeCount;
+    }
+    return 0;
+}

@@ -1,0 +1,101 @@
+// The hit rolls of torpedoes touching hulls, and what an explosion does.
+
+#include <cmath>
+
+#include "core/Game.h"
+#include "core/Replay.h"
+#include "core/Utilities.h"
+#include "ships/Combat.h"
+#include "ships/MessageQueue.h"
+#include "ships/MessageTable.h"
+#include "ships/Ship.h"
+#include "ships/Torpedo.h"
+
+namespace {
+
+TorpedoObserver observer = nullptr;
+
+int Percent()
+{
+    return RandomNumber() * 100 / 32768;
+}
+
+} // namespace
+
+void SetTorpedoObserver(TorpedoObserver o)
+{
+    observer = o;
+}
+
+void ReportTorpedoEvent(const TorpedoEvent& event)
+{
+    if (observer)
+        observer(event);
+}
+
+void Torpedo::ApplyHit(Ship* struck, bool fromNetwork)
+{
+    (void)fromNetwork;
+    // Not yet armed.
+    if (!struck || runTime < 60.0f)
+        return;
+    GameWorld& w = game.world;
+    if (struck->side >= 0 && struck->side < kSides)
+        w.underFire[struck->side] = 1;
+    RecordReplayEvent(3, struck, nullptr);
+    MessageQueue::Post(struck->side == w.playerSide ? Msg::HitByTorpedo : Msg::EnemyHitByTorpedo, struck, 0);
+
+    float before = struck->flotation;
+    float damage = warhead * warhead / 200.0f * (25 + RandomNumber() % 150) / 100.0f;
+    struck->flotation -= damage;
+    if (struck->flotation < 0.0f)
+        struck->flotation = 0.0f;
+
+    float c = 100.0f - 5.0f * struck->ClassData().beltArmour + (warhead - 660.0f) / 5.0f
+        + (10 - RandomNumber() * 20 / 32768);
+    c = ClampFloat(c, 0.0f, 100.0f);
+    bool severe = Percent() < static_cast<int>(c);
+    int b = Percent();
+    int criticals = b < 60 ? 0 : b < 90 ? 1 : 2;
+    for (int i = 0; i < criticals; ++i) {
+        static const int kSevere[4] = { 1, 4, 2, 11 };
+        static const int kLight[2] = { 11, 4 };
+        int type = severe ? kSevere[RandomNumber() * 4 / 32768] : kLight[RandomNumber() * 2 / 32768];
+        ApplyCriticalHit(type, struck, 0.0f);
+    }
+
+    w.StartSplash(1, position.x, position.y, position.z, 1);
+    static const float kScales[3] = { 1.2f, 1.5f, 1.7f };
+    for (float scale : kScales) {
+        if (HITEXPLOSION* e = w.NewHitExplosion())
+            e->Initialize(scale);
+    }
+    ReportTorpedoEvent(TorpedoEvent { TorpedoEventKind::Hit, mount ? mount->ship : nullptr,
+        mount ? mount->mountNumber : -1, struck, 1, before - struck->flotation });
+}
+
+void Ship::UpdateTorpedoHits()
+{
+    for (TorpedoMount& m : torpedoMounts) {
+        if (!m.present)
+            continue;
+        for (int i = 0; i < m.tubeCount; ++i) {
+            Torpedo& t = m.torpedoes[i];
+            Ship* struck = t.CheckHit();
+            if (!struck)
+                continue;
+            if (t.GetHitChance() <= Percent()) {
+                ReportTorpedoEvent(TorpedoEvent { TorpedoEventKind::Dud, this, m.mountNumber, struck, 1, 0.0f });
+                continue;
+            }
+            ++m.hitsOfLastSalvo;
+            if (t.runTime < 60.0f)
+                ReportTorpedoEvent(TorpedoEvent { TorpedoEventKind::Unarmed, this, m.mountNumber, struck, 1, 0.0f });
+            t.ApplyHit(struck, false);
+            if (m.hitsOfLastSalvo == m.torpedoesInLastSalvo) {
+                for (int k = 0; k < m.tubeCount; ++k)
+                    m.torpedoes[k].timeLeft = 0.0f;
+            }
+        }
+    }
+}
