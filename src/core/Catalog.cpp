@@ -436,3 +436,27 @@ bool ExtractFileFromCat(const char* memberPath, const char* destination, int han
         platform::DebugPrintf("ExtractFileFromCat() - cannot extract %s to %s\n", memberPath, destination);
     return ok;
 }
+
+bool ReadWholeCatFile(const char* path, std::vector<uint8_t>& bytes, size_t maxBytes)
+{
+    bytes.clear();
+    int slot = OpenCatFile(path, catalogHandle);
+    if (slot < 0)
+        return false;
+    uint8_t buffer[65536];
+    int got;
+    bool fits = true;
+    while ((got = ReadCatFile(buffer, 1, sizeof(buffer), slot)) > 0) {
+        if (bytes.size() + static_cast<size_t>(got) > maxBytes) {
+            fits = false;
+            break;
+        }
+        bytes.insert(bytes.end(), buffer, buffer + got);
+    }
+    CloseCatFile(slot);
+    if (!fits) {
+        platform::DebugPrintf("ReadWholeCatFile() - %s is larger than %zu bytes\n", path, maxBytes);
+        bytes.clear();
+    }
+    return fits;
+}

@@ -4,9 +4,11 @@
 // one zlib stream; a path that is not a member is read from the disk. At most
 // two files are open at a time, each in a numbered slot (0 or 1).
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string_view>
+#include <vector>
 
 constexpr int32_t kCatalogVersion = 2002;
 constexpr int kCatalogHeaderSize = 9; // version, one unused byte, entry count
@@ -55,3 +57,7 @@ bool CloseCatFile(int slot, int unused = 0);
 
 // Number of directory entries of the open catalog (0 when closed).
 int CatalogEntryCount();
+
+// Reads a whole file through the catalog (a member, else the disk). False when
+// it cannot be opened or holds more than maxBytes, which no data file comes near.
+bool ReadWholeCatFile(const char* path, std::vector<uint8_t>& bytes, size_t maxBytes);

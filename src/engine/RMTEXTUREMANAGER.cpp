@@ -14,6 +14,8 @@
 
 namespace {
 
+constexpr size_t kMaxTextureBytes = 64u * 1024 * 1024; // far beyond any real file; larger is refused
+
 RMTEXTUREMANAGER::ErrorBoxFunction errorBox = nullptr;
 
 constexpr size_t kFileHeaderSize = 14;
@@ -29,32 +31,20 @@ struct IndexedPicture {
     std::vector<uint8_t> indices;
 };
 
-uint32_t Le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
-uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-
-// Reads a whole file through the data catalog (which falls back to the disk).
-bool ReadWholeFile(const char* path, std::vector<uint8_t>& bytes)
+uint32_t Le32(const uint8_t* p)
 {
-    int slot = OpenCatFile(path, catalogHandle);
-    if (slot < 0)
-        return false;
-    bytes.clear();
-    uint8_t buffer[65536];
-    int got;
-    while ((got = ReadCatFile(buffer, 1, sizeof(buffer), slot)) > 0) {
-        bytes.insert(bytes.end(), buffer, buffer + got);
-        if (bytes.size() > 64u * 1024 * 1024)
-            break; // no texture is near this size; the reader refuses what it got
-    }
-    CloseCatFile(slot);
-    return true;
+    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+uint16_t Le16(const uint8_t* p)
+{
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
 }
 
 // Reads an 8-bit uncompressed BMP. A file of another bit count or compressed is reported through
 // the error box and read on as 8-bit, as the game always did; a file too short for its own
 // header's size is refused, since reading on would take pixels that are not there.
-bool ReadIndexedBmp(const char* path, const std::vector<uint8_t>& bytes, IndexedPicture& picture,
-    void (*showError)(const char*))
+bool ReadIndexedBmp(
+    const char* path, const std::vector<uint8_t>& bytes, IndexedPicture& picture, void (*showError)(const char*))
 {
     if (bytes.size() < kFileHeaderSize + kInfoHeaderSize) {
         platform::DebugPrintf("RMTEXTUREMANAGER::LoadPalatizedTexture() - %s is too short for a bitmap\n", path);
@@ -71,8 +61,8 @@ bool ReadIndexedBmp(const char* path, const std::vector<uint8_t>& bytes, Indexed
         showError(text);
     }
     if (width <= 0 || height <= 0 || width > kMaxTextureSide || height > kMaxTextureSide) {
-        platform::DebugPrintf("RMTEXTUREMANAGER::LoadPalatizedTexture() - %s has a bad size %d x %d\n", path, width,
-            height);
+        platform::DebugPrintf(
+            "RMTEXTUREMANAGER::LoadPalatizedTexture() - %s has a bad size %d x %d\n", path, width, height);
         return false;
     }
     if (bytes.size() < kFileHeaderSize + kInfoHeaderSize + kColourTableSize) {
@@ -118,7 +108,10 @@ bool NameIsSafe(const char* upperName)
 
 } // namespace
 
-void RMTEXTUREMANAGER::SetErrorBoxFunction(ErrorBoxFunction function) { errorBox = function; }
+void RMTEXTUREMANAGER::SetErrorBoxFunction(ErrorBoxFunction function)
+{
+    errorBox = function;
+}
 
 void RMTEXTUREMANAGER::ShowError(const char* text) const
 {
@@ -221,12 +214,11 @@ bool RMTEXTUREMANAGER::LoadPalatizedTexture(const char* path, int slot)
     if (slot < 0 || slot >= kMaxTextures)
         return false;
     std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(path, bytes))
+    if (!ReadWholeCatFile(path, bytes, kMaxTextureBytes))
         return false;
     IndexedPicture picture;
-    if (!ReadIndexedBmp(path, bytes, picture, errorBox ? errorBox : [](const char* t) {
-            platform::DebugPrintf("%s\n", t);
-        }))
+    if (!ReadIndexedBmp(
+            path, bytes, picture, errorBox ? errorBox : [](const char* t) { platform::DebugPrintf("%s\n", t); }))
         return false;
     rm::Surface* surface = rm::Surface::CreatePalette8(picture.width, picture.height);
     if (!surface)
@@ -251,8 +243,8 @@ bool RMTEXTUREMANAGER::LoadTexture(const char* name, rm::Texture** out, bool vid
     return LoadTextureWithSize(name, out, nullptr, nullptr, videoMemory);
 }
 
-bool RMTEXTUREMANAGER::LoadTextureWithSize(const char* name, rm::Texture** out, int* width, int* height,
-    bool videoMemory)
+bool RMTEXTUREMANAGER::LoadTextureWithSize(
+    const char* name, rm::Texture** out, int* width, int* height, bool videoMemory)
 {
     if (!name || !out)
         return false;
@@ -337,7 +329,7 @@ bool RMTEXTUREMANAGER::CreateTexture(const char* name, rm::Texture** out, int r,
     std::vector<uint8_t> bytes;
     for (int i = 0; i < searchPathCount; ++i) {
         std::string candidate = std::string(searchPaths[i]) + "\\" + upper;
-        if (ReadWholeFile(candidate.c_str(), bytes)) {
+        if (ReadWholeCatFile(candidate.c_str(), bytes, kMaxTextureBytes)) {
             path = candidate;
             break;
         }
@@ -372,7 +364,8 @@ bool RMTEXTUREMANAGER::CreateTexture(const char* name, rm::Texture** out, int r,
     std::string alphaPath = path.substr(0, path.size() - 4) + "Alpha.bmp";
     std::vector<uint8_t> alphaBytes;
     IndexedPicture alpha;
-    if (!ReadWholeFile(alphaPath.c_str(), alphaBytes) || !ReadIndexedBmp(alphaPath.c_str(), alphaBytes, alpha, show))
+    if (!ReadWholeCatFile(alphaPath.c_str(), alphaBytes, kMaxTextureBytes)
+        || !ReadIndexedBmp(alphaPath.c_str(), alphaBytes, alpha, show))
         return false;
     if (alpha.width != picture.width || alpha.height != picture.height)
         return false;
@@ -429,8 +422,8 @@ void RMTEXTUREMANAGER::DestoyTexture(rm::Texture* texture)
         return;
     --refCounts[i];
     if (refCounts[i] < 0)
-        platform::DebugPrintf("RMTEXTUREMANAGER::DestoyTexture(%s) - Our Refcount was less than zero!!(%d)\n", names[i],
-            refCounts[i]);
+        platform::DebugPrintf(
+            "RMTEXTUREMANAGER::DestoyTexture(%s) - Our Refcount was less than zero!!(%d)\n", names[i], refCounts[i]);
     rm::Surface* surface = surfaces[i];
     bool last = refCounts[i] < 1;
     if (last)

@@ -2,19 +2,41 @@
 
 #include "core/IniFile.h"
 #include "engine/Bitmap.h"
+#include "engine/ErrorScreen.h"
+#include "engine/RMTEXTUREMANAGER.h"
 #include "engine/Input.h"
 #include "platform/Log.h"
 #include "platform/Video.h"
+#include "scene/SceneServices.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+namespace {
+
+// The engine whose screen shows the 3D layer's error box.
+VKTLIB* boxEngine = nullptr;
+
+void ShowEngineErrorBox(const char* text)
+{
+    ErrorScreen box;
+    if (boxEngine && boxEngine->primary.IsValid())
+        box.SetTarget(&boxEngine->primary);
+    box.ShowMessage(text);
+}
+
+} // namespace
+
 VKTLIB::VKTLIB() = default;
 
 VKTLIB::~VKTLIB()
 {
+    if (boxEngine == this) {
+        boxEngine = nullptr;
+        RMTEXTUREMANAGER::SetErrorBoxFunction(nullptr);
+    }
     input.reset();
     engine3D.reset();
     backBuffer.Release();
@@ -126,6 +148,10 @@ bool VKTLIB::Init(const char* iniPath)
         platform::DebugOutput("TMERR: Could not create the 3D device\n");
         return false;
     }
+    // Missing textures and bad models are shown in the error box on this screen.
+    boxEngine = this;
+    Services().errorBox = ShowEngineErrorBox;
+    RMTEXTUREMANAGER::SetErrorBoxFunction(ShowEngineErrorBox);
     return true;
 }
 

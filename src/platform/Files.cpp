@@ -111,6 +111,23 @@ int64_t FileSize(std::string_view gamePath)
     return static_cast<int64_t>(st.st_size);
 }
 
+bool ReadWholeFile(std::string_view gamePath, std::vector<uint8_t>& bytes, bool* opened)
+{
+    bytes.clear();
+    FILE* file = OpenFile(gamePath, "rb");
+    if (opened)
+        *opened = file != nullptr;
+    if (!file)
+        return false;
+    uint8_t chunk[65536];
+    size_t got;
+    while ((got = std::fread(chunk, 1, sizeof(chunk), file)) > 0)
+        bytes.insert(bytes.end(), chunk, chunk + got);
+    const bool readError = std::ferror(file) != 0;
+    std::fclose(file);
+    return !readError;
+}
+
 bool MakeDirectory(std::string_view gamePath)
 {
     std::error_code ec;

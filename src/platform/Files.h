@@ -25,6 +25,10 @@ bool DirectoryExists(std::string_view gamePath);
 // Length in bytes, -1 when the file cannot be opened.
 int64_t FileSize(std::string_view gamePath);
 
+// Reads a whole file. False when it cannot be opened (opened set false) or a
+// read fails part way (opened set true); bytes then hold nothing useful.
+bool ReadWholeFile(std::string_view gamePath, std::vector<uint8_t>& bytes, bool* opened = nullptr);
+
 // Creates the folder (and missing parents); true when it exists afterwards.
 bool MakeDirectory(std::string_view gamePath);
 // Copies a file; with failIfExists an existing destination is kept and false returned.

@@ -13,22 +13,7 @@
 
 namespace {
 
-bool ReadDataFile(const char* path, std::vector<uint8_t>& bytes)
-{
-    int slot = OpenCatFile(path, catalogHandle);
-    if (slot < 0)
-        return false;
-    bytes.clear();
-    uint8_t buffer[65536];
-    int got;
-    while ((got = ReadCatFile(buffer, 1, sizeof(buffer), slot)) > 0) {
-        bytes.insert(bytes.end(), buffer, buffer + got);
-        if (bytes.size() > 256u * 1024 * 1024)
-            break;
-    }
-    CloseCatFile(slot);
-    return true;
-}
+constexpr size_t kMaxModelBytes = 256u * 1024 * 1024; // far beyond any real file; larger is refused
 
 rm::LightType FileLightType(int32_t type, bool& known)
 {
@@ -47,16 +32,22 @@ void PlaceByKey(rm::Frame* frame, const Vec3& position, const Vec3& direction, c
 
 D3DOBJECT::D3DOBJECT() = default;
 
-D3DOBJECT::D3DOBJECT(const char* path) { Load(path); }
+D3DOBJECT::D3DOBJECT(const char* path)
+{
+    Load(path);
+}
 
-D3DOBJECT::~D3DOBJECT() { Release(); }
+D3DOBJECT::~D3DOBJECT()
+{
+    Release();
+}
 
 bool D3DOBJECT::Load(const char* path)
 {
     Release();
     std::vector<uint8_t> bytes;
     char text[300];
-    if (!path || !ReadDataFile(path, bytes)) {
+    if (!path || !ReadWholeCatFile(path, bytes, kMaxModelBytes)) {
         std::snprintf(text, sizeof(text), "Cant Open File: %s", path ? path : "");
         ShowSceneError(text);
         return false;
@@ -146,9 +137,12 @@ rm::Frame* D3DOBJECT::ParentFrame(const D3dNode& node)
 
 rm::Frame* D3DOBJECT::NodeFrame(int32_t kind, int index)
 {
-    std::vector<rm::Frame*>* frames = kind == d3dMesh ? &meshNodeFrames : kind == d3dLight ? &lightNodeFrames : &frameNodeFrames;
-    const std::vector<D3dNode>& nodes = kind == d3dMesh ? file->MeshNodes() : kind == d3dLight ? file->LightNodes()
-                                                                                              : file->FrameNodes();
+    std::vector<rm::Frame*>* frames = kind == d3dMesh ? &meshNodeFrames
+        : kind == d3dLight                            ? &lightNodeFrames
+                                                      : &frameNodeFrames;
+    const std::vector<D3dNode>& nodes = kind == d3dMesh ? file->MeshNodes()
+        : kind == d3dLight                              ? file->LightNodes()
+                                                        : file->FrameNodes();
     if (index < 0 || index >= static_cast<int>(frames->size()))
         return nullptr;
     if ((*frames)[index])
@@ -190,8 +184,8 @@ rm::Mesh* D3DOBJECT::BuildMesh(const D3dMesh& source)
                 v.normal = rm::Normalize(source.normals[face.corner[k]]);
                 v.u = face.uv[k * 2];
                 v.v = face.uv[k * 2 + 1];
-                auto key = std::make_tuple(v.position.x, v.position.y, v.position.z, v.normal.x, v.normal.y, v.normal.z,
-                    v.u, v.v);
+                auto key = std::make_tuple(
+                    v.position.x, v.position.y, v.position.z, v.normal.x, v.normal.y, v.normal.z, v.u, v.v);
                 auto [it, added] = seen.emplace(key, static_cast<uint32_t>(vertices.size()));
                 if (added)
                     vertices.push_back(v);
@@ -200,7 +194,8 @@ rm::Mesh* D3DOBJECT::BuildMesh(const D3dMesh& source)
         }
         if (indices.empty())
             continue;
-        int g = mesh->AddGroup(static_cast<int>(vertices.size()), static_cast<int>(indices.size() / 3), 3, indices.data());
+        int g = mesh->AddGroup(
+            static_cast<int>(vertices.size()), static_cast<int>(indices.size() / 3), 3, indices.data());
         mesh->SetVertices(g, 0, static_cast<int>(vertices.size()), vertices.data());
         const D3dMaterial& material = source.materials[m];
         auto byte = [](float f) { return static_cast<uint32_t>(std::clamp(f, 0.0f, 1.0f) * 255.0f); };
@@ -236,13 +231,13 @@ void D3DOBJECT::Update()
 
 void D3DOBJECT::SetMeshColor(int node, int red, int green, int blue, int alpha)
 {
-    uint32_t color = static_cast<uint32_t>((alpha & 0xFF) << 24 | (red & 0xFF) << 16 | (green & 0xFF) << 8 | (blue & 0xFF));
+    uint32_t color
+        = static_cast<uint32_t>((alpha & 0xFF) << 24 | (red & 0xFF) << 16 | (green & 0xFF) << 8 | (blue & 0xFF));
     for (int i = 0; i < meshNodeCount; ++i) {
         if (node != -1 && node != i)
             continue;
         for (rm::Mesh* mesh : meshNodeMeshes[i]) {
-            for (int g = 0; mesh->SetGroupColor(g, color); ++g) {
-            }
+            for (int g = 0; mesh->SetGroupColor(g, color); ++g) { }
         }
     }
 }
@@ -327,9 +322,18 @@ int FindName(const std::vector<std::string>& names, const char* name)
 }
 } // namespace
 
-int D3DOBJECT::FindMeshNode(const char* nodeName) const { return FindName(meshNodeNames, nodeName); }
-int D3DOBJECT::FindFrameNode(const char* nodeName) const { return FindName(frameNodeNames, nodeName); }
-int D3DOBJECT::FindLightNode(const char* nodeName) const { return FindName(lightNodeNames, nodeName); }
+int D3DOBJECT::FindMeshNode(const char* nodeName) const
+{
+    return FindName(meshNodeNames, nodeName);
+}
+int D3DOBJECT::FindFrameNode(const char* nodeName) const
+{
+    return FindName(frameNodeNames, nodeName);
+}
+int D3DOBJECT::FindLightNode(const char* nodeName) const
+{
+    return FindName(lightNodeNames, nodeName);
+}
 
 int D3DOBJECT::FindMeshNodeWithStrings(const char* nodeName) const
 {

@@ -108,22 +108,10 @@ bool D3dFile::Load(std::string_view gamePath)
 {
     Clear();
     error.clear();
-    FILE* file = platform::OpenFile(gamePath, "rb");
-    if (!file) {
-        error = "Cant Open File: " + std::string(gamePath);
-        platform::DebugPrintf("D3dFile::Load() - %s\n", error.c_str());
-        return false;
-    }
     std::vector<uint8_t> bytes;
-    uint8_t chunk[65536];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof(chunk), file)) > 0) {
-        bytes.insert(bytes.end(), chunk, chunk + got);
-    }
-    const bool readError = std::ferror(file) != 0;
-    std::fclose(file);
-    if (readError) {
-        error = "read error in " + std::string(gamePath);
+    bool opened = false;
+    if (!platform::ReadWholeFile(gamePath, bytes, &opened)) {
+        error = (opened ? "read error in " : "Cant Open File: ") + std::string(gamePath);
         platform::DebugPrintf("D3dFile::Load() - %s\n", error.c_str());
         return false;
     }

@@ -13,23 +13,7 @@
 
 namespace {
 
-// Reads a whole file through the data catalog (which falls back to the disk).
-bool ReadDataFile(const char* path, std::vector<uint8_t>& bytes)
-{
-    int slot = OpenCatFile(path, catalogHandle);
-    if (slot < 0)
-        return false;
-    bytes.clear();
-    uint8_t buffer[65536];
-    int got;
-    while ((got = ReadCatFile(buffer, 1, sizeof(buffer), slot)) > 0) {
-        bytes.insert(bytes.end(), buffer, buffer + got);
-        if (bytes.size() > 256u * 1024 * 1024)
-            break; // far beyond any model; the reader refuses what it got
-    }
-    CloseCatFile(slot);
-    return true;
-}
+constexpr size_t kMaxModelBytes = 256u * 1024 * 1024; // far beyond any real file; larger is refused
 
 } // namespace
 
@@ -72,8 +56,8 @@ bool SPATIALOBJECT::Load(const char* path, LIGHT* shadowLight, int variant)
     return true;
 }
 
-SPATIALOBJECT::LoadResult SPATIALOBJECT::LoadFile(const char* path, LIGHT* shadowLight, int variant,
-    std::string& message)
+SPATIALOBJECT::LoadResult SPATIALOBJECT::LoadFile(
+    const char* path, LIGHT* shadowLight, int variant, std::string& message)
 {
     if (!path)
         return LoadResult::NotOpened;
@@ -85,7 +69,7 @@ SPATIALOBJECT::LoadResult SPATIALOBJECT::LoadFile(const char* path, LIGHT* shado
     std::snprintf(name, sizeof(name), "%s", path);
 
     std::vector<uint8_t> bytes;
-    if (!ReadDataFile(path, bytes))
+    if (!ReadWholeCatFile(path, bytes, kMaxModelBytes))
         return LoadResult::NotOpened;
     // Every count, index and length of the file is checked before anything is built from it.
     Z3dFile file;
@@ -136,7 +120,8 @@ void SPATIALOBJECT::BuildPart(const Z3dPart& part, LIGHT* shadowLight, int varia
     Z3dFile::BuildVertexTable(part, table, cornerEntries); // the reader refused parts it would overrun
 
     rm::MeshBuilder* builder = rm::MeshBuilder::Create();
-    builder->Reserve(static_cast<int>(table.size()), static_cast<int>(table.size()), static_cast<int>(part.faces.size()));
+    builder->Reserve(
+        static_cast<int>(table.size()), static_cast<int>(table.size()), static_cast<int>(part.faces.size()));
     for (const Z3dTableVertex& entry : table) {
         builder->AddVertex({ entry.x, entry.y, entry.z });
         builder->AddNormal({ 0.0f, 1.0f, 0.0f });
@@ -155,8 +140,8 @@ void SPATIALOBJECT::BuildPart(const Z3dPart& part, LIGHT* shadowLight, int varia
             // A texture the cache could not find leaves the face plain white.
             builder->SetFaceTexture(index, materialTextures[face.material]);
         } else {
-            builder->SetFaceColor(index, rm::ColorRgba(material.red / 255.0f, material.green / 255.0f,
-                                             material.blue / 255.0f));
+            builder->SetFaceColor(
+                index, rm::ColorRgba(material.red / 255.0f, material.green / 255.0f, material.blue / 255.0f));
         }
     }
     builder->GenerateNormals(0.0f);
@@ -259,12 +244,12 @@ void SPATIALOBJECT::ShowPart(int i)
 
 void SPATIALOBJECT::SetPartColor(int part, int red, int green, int blue, int alpha)
 {
-    uint32_t color = static_cast<uint32_t>((alpha & 0xFF) << 24 | (red & 0xFF) << 16 | (green & 0xFF) << 8 | (blue & 0xFF));
+    uint32_t color
+        = static_cast<uint32_t>((alpha & 0xFF) << 24 | (red & 0xFF) << 16 | (green & 0xFF) << 8 | (blue & 0xFF));
     for (int i = 0; i < partCount; ++i) {
         if (part != -1 && part != i)
             continue;
-        for (int g = 0; partMeshes[i]->SetGroupColor(g, color); ++g) {
-        }
+        for (int g = 0; partMeshes[i]->SetGroupColor(g, color); ++g) { }
     }
 }
 
@@ -295,12 +280,12 @@ void SPATIALOBJECT::Destructor()
             f->DeleteVisual(v);
         int left = partMeshes[i]->Release();
         if (left != 0)
-            platform::DebugPrintf("SPATIALOBJECT::Destructor: Released Mesh, reference count was still %d. (%s)\n", left,
-                partNames[i].c_str());
+            platform::DebugPrintf("SPATIALOBJECT::Destructor: Released Mesh, reference count was still %d. (%s)\n",
+                left, partNames[i].c_str());
         left = f->Release();
         if (left != 0)
-            platform::DebugPrintf("SPATIALOBJECT::Destructor: Released Frme, reference count was still %d. (%s)\n", left,
-                partNames[i].c_str());
+            platform::DebugPrintf("SPATIALOBJECT::Destructor: Released Frme, reference count was still %d. (%s)\n",
+                left, partNames[i].c_str());
     }
     RMTEXTUREMANAGER* cache = Services().textureManager;
     for (const std::string& texture : textureNames) {

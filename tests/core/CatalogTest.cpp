@@ -337,6 +337,38 @@ TEST_F(CatalogTest, PackerWithAListTakesOnlyTheListedFiles)
     }
 }
 
+TEST_F(CatalogTest, WholeFilesAreReadUpToTheirLimit)
+{
+    Put("pack/Meshes/Ten.z3d", "0123456789");
+    ASSERT_EQ(Pack("Game.cat", "pack"), 0);
+    ASSERT_EQ(OpenCatalog("Game.cat"), 0);
+    Put("Loose.bmp", "abc");
+    struct Case {
+        const char* path;
+        size_t limit;
+        bool ok;
+        const char* bytes;
+    } cases[] = {
+        { "Meshes\\Ten.z3d", 10, true, "0123456789" },
+        { "Meshes\\Ten.z3d", 9, false, "" }, // never a silently cut file
+        { "Loose.bmp", 3, true, "abc" },
+        { "Loose.bmp", 2, false, "" },
+        { "Missing.bmp", 100, false, "" },
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bytes { 1, 2 };
+        EXPECT_EQ(ReadWholeCatFile(c.path, bytes, c.limit), c.ok) << c.path << " " << c.limit;
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), c.bytes) << c.path << " " << c.limit;
+    }
+    // Both slots are free again after every read.
+    int first = OpenCatFile("Loose.bmp", catalogHandle);
+    int second = OpenCatFile("Loose.bmp", catalogHandle);
+    EXPECT_GE(first, 0);
+    EXPECT_GE(second, 0);
+    CloseCatFile(first);
+    CloseCatFile(second);
+}
+
 TEST_F(CatalogTest, PackerRefusesPathsTheReaderCouldNotTellApart)
 {
     // Two names whose CRCs collide (found once by a birthday search).

@@ -1,5 +1,7 @@
 #include "EngineFixture.h"
+#include "engine/RMTEXTUREMANAGER.h"
 #include "platform/Log.h"
+#include "scene/SceneServices.h"
 
 #include <cmath>
 
@@ -135,6 +137,29 @@ TEST_F(VKTLIBTest, FlipShowsTheBackBufferAndKeepsIt)
     EXPECT_EQ(engine->backBuffer.GetPixel(15, 15), 0xF800);
     EXPECT_EQ(reaped, 1);
     EXPECT_EQ(popups, 1);
+}
+
+TEST_F(VKTLIBTest, TextureErrorsShowTheBoxOnTheEngineScreen)
+{
+    StartEngine();
+    engine->primary.Fill(0);
+    platform::LogCapture log;
+    // A texture that exists nowhere: the cache reports it through the engine's error box.
+    RMTEXTUREMANAGER* cache = Services().textureManager;
+    ASSERT_NE(cache, nullptr);
+    rm::Texture* texture = nullptr;
+    EXPECT_FALSE(cache->LoadTexture("NoSuchTexture.bmp", &texture));
+    EXPECT_TRUE(log.Contains("NOSUCHTEXTURE"));
+    int lit = 0;
+    for (int y = 140; y < 340; ++y) {
+        for (int x = 160; x < 480; ++x)
+            lit += engine->primary.GetPixel(x, y) != 0;
+    }
+    EXPECT_GT(lit, 0) << "the box was not drawn on the screen";
+
+    // Once the engine is gone nothing points at its screen any more.
+    engine.reset();
+    EXPECT_EQ(Services().errorBox, nullptr);
 }
 
 } // namespace
