@@ -2,6 +2,7 @@
 
 #include "core/Game.h"
 #include "core/Replay.h"
+#include "core/SavedGame.h"
 #include "core/Utilities.h"
 #include "divisions/Division.h"
 #include "divisions/DivisionAI.h"

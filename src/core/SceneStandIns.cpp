@@ -441,9 +441,9 @@ void SMOKESCREEN::DestroyAll()
     PuffList().clear();
 }
 
-void SMOKESCREEN::AddPuff(const Vec3& position)
+void SMOKESCREEN::AddPuff(const Vec3& position, float age)
 {
-    PuffList().push_back(SmokePuff { position, 0.0f });
+    PuffList().push_back(SmokePuff { position, age });
 }
 
 const std::vector<SmokePuff>& SMOKESCREEN::Puffs()

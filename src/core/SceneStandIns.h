@@ -259,7 +259,7 @@ constexpr float kPuffLife = 600.0f;
 bool BlocksLineOfSight(const Vec3& a, const Vec3& b);
 void UpdateAll(float dt);
 void DestroyAll();
-void AddPuff(const Vec3& position);
+void AddPuff(const Vec3& position, float age = 0.0f);
 const std::vector<SmokePuff>& Puffs();
 } // namespace SMOKESCREEN
 

@@ -97,10 +97,4 @@ bool SaveCampaign(const char* name)
     return false;
 }
 
-bool SaveGame(const char* fileName, const char* description)
-{
-    platform::DebugPrintf("WARNING: saved game \"%s\" (%s) skipped: saving is not available\n", fileName, description);
-    return false;
-}
-
 } // namespace standin

@@ -79,7 +79,6 @@ bool ReadOptionsFile();
 void ApplyOptions();
 void RecordBattleDamage();
 bool SaveCampaign(const char* name);
-bool SaveGame(const char* fileName, const char* description);
 
 } // namespace standin
 
@@ -99,5 +98,4 @@ using standin::Record_Sighting;
 using standin::RecordBattleDamage;
 using standin::ResetMapOptions;
 using standin::SaveCampaign;
-using standin::SaveGame;
 using standin::SetTagRadarSymbol;

@@ -1,5 +1,6 @@
 #include "core/BattleTestWorld.h"
 #include "core/Replay.h"
+#include "platform/Files.h"
 #include "platform/Log.h"
 
 #include <cstring>
@@ -180,19 +181,20 @@ TEST_F(GameWorldTest, SelectionMovesToTheFirstNormalShipOfTheDivision)
 
 TEST_F(GameWorldTest, AutosaveComesAfterItsInterval)
 {
-    platform::LogCapture log;
+    const char* autosave = "SavedGames/autosave.tm";
+    platform::RemoveFile(autosave);
     w.gameLength = 1000.0f;
     w.autosaveInterval = 15;
     w.autosaveTimer = 0.0f;
     w.Update(900.0f);
-    EXPECT_FALSE(log.Contains("autosave")) << "exactly 900 s is not yet past the interval";
+    EXPECT_FALSE(platform::FileExists(autosave)) << "exactly 900 s is not yet past the interval";
     w.Update(0.5f);
-    EXPECT_TRUE(log.Contains("autosave"));
+    EXPECT_TRUE(platform::FileExists(autosave));
     EXPECT_FLOAT_EQ(w.autosaveTimer, 0.0f);
-    log.Clear();
+    platform::RemoveFile(autosave);
     w.autosaveInterval = 0;
     w.Update(5000.0f);
-    EXPECT_FALSE(log.Contains("autosave"));
+    EXPECT_FALSE(platform::FileExists(autosave));
     w.autosaveInterval = 15;
 }
 

@@ -1,14 +1,16 @@
-// battlesim --data DIR --scenario PATH [--seed N] [--step SECONDS]
+// battlesim --data DIR (--scenario PATH | --load PATH) [--seed N] [--step SECONDS]
 //           [--until MINUTES | --until-end] [--all-ai | --no-ai] [--trace KIND]
 //           [--turn MINUTES:HEADING] [--open-fire] [--fire-torpedoes] [--dud-torpedoes]
+//           [--save-at MINUTES PATH] [--seed-after-save N]
 //
-// Loads a scenario the way the game does (the working folder is the data
-// folder), steps the battle with a fixed step and prints one line per ship,
-// then the result and a checksum of the battle state.
+// Loads a scenario or a saved game the way the game does (the working folder
+// is the data folder), steps the battle with a fixed step and prints one line
+// per ship, then the result and a checksum of the battle state.
 
 #include "campaign/MasterShipList.h"
 #include "core/BattleRunner.h"
 #include "core/Game.h"
+#include "core/SavedGame.h"
 #include "core/Utilities.h"
 #include "core/VictoryPoints.h"
 #include "divisions/Division.h"
@@ -33,9 +35,10 @@ namespace {
 void Usage()
 {
     fprintf(stderr,
-        "usage: battlesim --data DIR --scenario PATH [--seed N] [--step SECONDS]\n"
+        "usage: battlesim --data DIR (--scenario PATH | --load PATH) [--seed N] [--step SECONDS]\n"
         "                 [--until MINUTES | --until-end] [--all-ai | --no-ai] [--trace KIND]\n"
         "                 [--turn MINUTES:HEADING] [--open-fire] [--fire-torpedoes] [--dud-torpedoes]\n"
+        "                 [--save-at MINUTES PATH] [--seed-after-save N]\n"
         "  --trace steps       print the clock and ship count every game minute\n"
         "  --trace ships       print each ship's changes of state, collisions, flooding and\n"
         "                      division as they happen, and every report posted\n"
@@ -46,7 +49,11 @@ void Usage()
         "  --open-fire         every ship's batteries take the nearest enemy in sight\n"
         "  --fire-torpedoes    each ship fires one spread of all its mounts that reach the nearest\n"
         "                      enemy as soon as they can (a fire order for runs without the AI)\n"
-        "  --dud-torpedoes     play with the realism setting that lets torpedoes fail\n");
+        "  --dud-torpedoes     play with the realism setting that lets torpedoes fail\n"
+        "  --save-at M PATH    save the battle at game minute M and go on\n"
+        "  --load PATH         start from a saved game instead of a scenario\n"
+        "  --seed-after-save N the generator's seed right after saving and right after\n"
+        "                      loading (a saved game holds no seed; default 1)\n");
 }
 
 void PrintCombatLine(const char* line)
@@ -189,7 +196,9 @@ void TraceShipChanges()
 
 int main(int argc, char** argv)
 {
-    std::string dataFolder, scenario, trace;
+    std::string dataFolder, scenario, trace, savePath, loadPath;
+    double saveAt = -1.0;
+    long seedAfterSave = 1;
     long seed = 1;
     double step = 0.1;
     double untilMinutes = -1.0;
@@ -244,6 +253,13 @@ int main(int argc, char** argv)
             dudTorpedoes = true;
         else if (arg == "--trace")
             trace = value("--trace");
+        else if (arg == "--save-at") {
+            saveAt = number("--save-at");
+            savePath = value("--save-at");
+        } else if (arg == "--load")
+            loadPath = value("--load");
+        else if (arg == "--seed-after-save")
+            seedAfterSave = static_cast<long>(number("--seed-after-save"));
         else if (arg == "--turn") {
             const char* text = value("--turn");
             char* end = nullptr;
@@ -263,7 +279,7 @@ int main(int argc, char** argv)
             return 2;
         }
     }
-    if (dataFolder.empty() || scenario.empty() || !(step > 0.0) || step > 60.0 || (untilMinutes < 0.0 && !untilEnd)) {
+    if (dataFolder.empty() || scenario.empty() == loadPath.empty() || !(step > 0.0) || step > 60.0 || (untilMinutes < 0.0 && !untilEnd)) {
         Usage();
         return 2;
     }
@@ -272,12 +288,16 @@ int main(int argc, char** argv)
         fprintf(stderr, "battlesim: unknown trace kind \"%s\"\n", trace.c_str());
         return 2;
     }
-    // A scenario path given relative to where the harness was started stays valid after the change of folder.
-    if (scenario[0] != '/' && access(scenario.c_str(), R_OK) == 0) {
-        char here[4096];
-        if (getcwd(here, sizeof here))
-            scenario = std::string(here) + "/" + scenario;
-    }
+    // Paths given relative to where the harness was started stay valid after the change of folder.
+    char here[4096];
+    if (!getcwd(here, sizeof here))
+        here[0] = '\0';
+    if (!scenario.empty() && scenario[0] != '/' && access(scenario.c_str(), R_OK) == 0)
+        scenario = std::string(here) + "/" + scenario;
+    if (!loadPath.empty() && loadPath[0] != '/')
+        loadPath = std::string(here) + "/" + loadPath;
+    if (!savePath.empty() && savePath[0] != '/')
+        savePath = std::string(here) + "/" + savePath;
     if (chdir(dataFolder.c_str()) != 0) {
         fprintf(stderr, "battlesim: cannot enter data folder %s\n", dataFolder.c_str());
         return 1;
@@ -292,11 +312,20 @@ int main(int argc, char** argv)
     }
     LoadScenarioGeneratorMasterShipList();
     game.world.Create3DWorld();
-    if (!game.LoadScenario(scenario.c_str())) {
+    if (!loadPath.empty()) {
+        if (!LoadGameFile(loadPath.c_str())) {
+            fprintf(stderr, "battlesim: saved game %s was refused\n", loadPath.c_str());
+            return 1;
+        }
+    } else if (!game.LoadScenario(scenario.c_str())) {
         fprintf(stderr, "battlesim: scenario %s was refused\n", scenario.c_str());
         return 1;
     }
     SetUpBattle();
+    // The harness writes no autosaves into the data folder.
+    game.world.autosaveInterval = 0;
+    if (!loadPath.empty())
+        SeedRandom(static_cast<int>(seedAfterSave));
     if (noAi) {
         // Every division sails as ordered: for runs that pin ship behaviour without the computer's command.
         for (auto& side : divisions) {
@@ -337,6 +366,14 @@ int main(int argc, char** argv)
     while (!game.battleOver && !game.quitRequested) {
         if (!untilEnd && w.elapsedMinutes >= untilMinutes)
             break;
+        if (saveAt >= 0.0 && w.elapsedMinutes >= saveAt) {
+            if (!SaveGameFile(savePath.c_str(), "battlesim")) {
+                fprintf(stderr, "battlesim: the battle could not be saved to %s\n", savePath.c_str());
+                return 1;
+            }
+            SeedRandom(static_cast<int>(seedAfterSave));
+            saveAt = -1.0;
+        }
         if (!turnOrdered && runSeconds >= turnMinute * 60.0) {
             turnOrdered = true;
             for (DIVISION_C& d : divisions[w.playerSide]) {
@@ -359,6 +396,10 @@ int main(int argc, char** argv)
             printf(
                 "trace: %02d:%02d:%02d elapsed %d\n", w.hours, w.minutes, static_cast<int>(w.seconds), lastTraceMinute);
         }
+    }
+    if (saveAt >= 0.0) {
+        fprintf(stderr, "battlesim: the battle ended before minute %.1f; nothing was saved\n", saveAt);
+        return 1;
     }
     const char* reason = "until";
     if (game.battleOver)

@@ -1,0 +1,85 @@
+// Saved games from anywhere (an edited file, a damaged disk) through the
+// loader: the stream straight to the reader, as if its CRC had been made to
+// fit, and the packed file through the whole load with its CRC fixed up. The
+// tables and master list are the test fixture's.
+
+#include "campaign/MasterShipList.h"
+#include "core/BattleRunner.h"
+#include "core/Compressor.h"
+#include "core/Game.h"
+#include "core/SavedGame.h"
+#include "core/Utilities.h"
+#include "platform/Log.h"
+#include "platform/Time.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+bool HullModel(const std::string&, int, std::vector<ModelPart>& parts)
+{
+    ModelPart hull;
+    hull.name = "Hull";
+    hull.hasMesh = true;
+    hull.meshMin = { -5.0f, -3.0f, -50.0f };
+    hull.meshMax = { 5.0f, 8.0f, 50.0f };
+    parts.push_back(hull);
+    return true;
+}
+
+bool WriteBytes(const char* path, const uint8_t* data, size_t size)
+{
+    FILE* file = fopen(path, "wb");
+    if (!file)
+        return false;
+    bool ok = fwrite(data, 1, size, file) == size;
+    return fclose(file) == 0 && ok;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    platform::SetLogToStderr(false);
+    platform::SetSleepFunction([](uint32_t) {});
+    SetModelSource(HullModel);
+    InitCrcTable();
+    std::string source = __FILE__;
+    std::string data = source.substr(0, source.rfind("/fuzz/")) + "/tests/fixtures/core/data";
+    char here[4096];
+    if (!getcwd(here, sizeof here) || chdir(data.c_str()) != 0 || !game.world.LoadDataTables()
+        || !LoadScenarioGeneratorMasterShipList() || chdir(here) != 0)
+        std::abort();
+    game.world.Create3DWorld();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    SeedRandom(1);
+    if (ReadSavedGameBytes(data, size)) {
+        SetUpBattle();
+        game.world.paused = 0;
+        game.world.autosaveInterval = 0;
+        for (int i = 0; i < 10 && !game.battleOver; ++i)
+            StepBattleFrame(1.0f);
+    }
+    EndBattle();
+
+    // The same bytes packed as a saved game and closed by a CRC that fits.
+    if (!WriteBytes("fuzz.raw", data, size) || compressor.CompressSavedGame("fuzz.raw", "fuzz.tm") != 0)
+        return 0;
+    uint32_t crc = CalculateFileCRC("fuzz.tm");
+    FILE* file = fopen("fuzz.tm", "ab");
+    if (!file)
+        return 0;
+    uint8_t trailer[4] = { uint8_t(crc), uint8_t(crc >> 8), uint8_t(crc >> 16), uint8_t(crc >> 24) };
+    fwrite(trailer, 1, 4, file);
+    fclose(file);
+    LoadGameFile("fuzz.tm");
+    EndBattle();
+    return 0;
+}

@@ -1,0 +1,28 @@
+#pragma once
+// A ship in a saved game: packing its lasting state into the fixed record of
+// ships/ShipState.h, checking a record read from a file, and rebuilding the
+// ship from it.
+
+#include "ships/ShipState.h"
+
+#include <cstddef>
+
+class Ship;
+class Turret;
+
+// Fills a zeroed record from the ship.
+void WriteShipState(const Ship& ship, ShipStateRecord& record);
+void WriteMountState(const Ship& ship, const Turret& mount, MountStateRecord& record);
+
+// False (with the fault in why) when a record read from a file holds a side,
+// index, class, count, ship number or text that cannot be used.
+bool CheckShipStateRecord(const ShipStateRecord& record, char* why, size_t whySize);
+
+// Rebuilds the ship the record names in its slot of the battle's table and
+// counts it on its side; the record must have passed CheckShipStateRecord.
+// False when the class cannot be set up again.
+bool ReadShipState(const ShipStateRecord& record);
+void ReadMountState(const MountStateRecord& record, Ship& ship, Turret& mount);
+
+// Sets the ship of a slot up from its class again and puts its model in the scene; null on failure.
+Ship* RestoreShip(int side, int index, const char* className, int textureVariant);
