@@ -17,8 +17,7 @@ int divisionAIScheduleOrder[kDivisionAIScheduleSize];
 int divisionAIScheduleLength = 0;
 int divisionAILastClockKey = -1;
 float divisionAIMoraleClock = 0.0f;
-int32_t sideDoctrine[2] = {};
-double sideMoraleThreshold[2] = {0.5, 0.5};
+// sideDoctrine and sideMoraleThreshold live with the saved-game code, which stores them.
 
 namespace {
 
