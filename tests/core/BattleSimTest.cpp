@@ -47,12 +47,13 @@ TEST(BattleSim, SameSeedSameChecksum)
 TEST(BattleSim, StopsAtTheRequestedMinuteWithAShipLineEach)
 {
     int status = 0;
-    std::string out = RunSim(Arguments("--seed 3 --step 1 --until 20"), &status);
+    std::string out = RunSim(Arguments("--seed 3 --step 1 --until 20 --no-ai"), &status);
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(Line(out, "result: "), "result: until 17:50:00 19.0 148.5");
+    EXPECT_EQ(Line(out, "result: "), "result: until 17:50:00 28.0 169.5");
+    // The AI's set-up draws its doctrine rolls from the same random sequence, so these values move with it.
     // The head of the column starts on its station 600 m ahead of the line's middle (x -550) and runs
     // 20 minutes at 20 knots along 090, less what the hits it takes on the way cost it.
-    EXPECT_EQ(Line(out, "ship: 0 0 "), "ship: 0 0 \"Test Battleship\" normal 333.0 800.0 11796.8 0.0 0.0");
+    EXPECT_EQ(Line(out, "ship: 0 0 "), "ship: 0 0 \"Test Battleship\" normal 263.0 800.0 12376.2 0.0 0.0");
     EXPECT_NE(Line(out, "ship: 1 1 "), "");
     EXPECT_EQ(Line(out, "checksum: ").size(), std::string("checksum: ").size() + 8);
 }

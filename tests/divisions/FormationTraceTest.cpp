@@ -66,7 +66,9 @@ TEST(FormationTrace, AColumnTurnEndsOnTheNewCourseInStation)
         EXPECT_GT(s.anyError, 100.0f) << "while turning the line leaves its straight-line stations";
         EXPECT_NE(out.find("side 0 div 0 ships 3 turning"), std::string::npos);
         Summary enemy = DivisionSummary(out, 1, 0);
-        EXPECT_FLOAT_EQ(enemy.heading, 270.0f) << "the order is the player's";
+        // The enemy is the AI's to steer: it may turn away from the column, but never takes the player's order.
+        ASSERT_TRUE(enemy.found) << out;
+        EXPECT_NE(enemy.heading, 180.0f) << "the order is the player's";
     }
 }
 

@@ -25,7 +25,7 @@ std::string NightAttack(const std::string& more)
 {
     return "--data " + testsupport::GamedataPath("") + " --scenario \"" +
         testsupport::GamedataPath("Scenarios/Tests/Night Torpedo Attack.scn") + "\" --step 0.5 --until 30 " +
-        "--trace torpedo --fire-torpedoes " + more;
+        "--no-ai --trace torpedo --fire-torpedoes " + more;
 }
 
 int Count(const std::string& text, const std::string& what)

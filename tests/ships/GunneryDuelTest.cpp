@@ -11,7 +11,7 @@ std::string RunDuel(long seed)
 {
     std::string command = testsupport::BinPath("battlesim") + " --data '" + testsupport::GamedataPath("")
         + "' --scenario 'Scenarios/Tests/Gunnery Duel.scn' --step 0.1 --until-end --open-fire"
-        + " --trace gunnery --seed " + std::to_string(seed) + " 2>/dev/null";
+        + " --no-ai --trace gunnery --seed " + std::to_string(seed) + " 2>/dev/null";
     FILE* pipe = popen(command.c_str(), "r");
     std::string output;
     char buffer[512];

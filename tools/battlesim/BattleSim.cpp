@@ -1,5 +1,5 @@
 // battlesim --data DIR (--scenario PATH | --load PATH) [--seed N] [--step SECONDS]
-//           [--until MINUTES | --until-end] [--all-ai] [--trace KIND]
+//           [--until MINUTES | --until-end] [--all-ai | --no-ai] [--trace KIND]
 //           [--turn MINUTES:HEADING] [--open-fire] [--fire-torpedoes] [--dud-torpedoes]
 //           [--save-at MINUTES PATH] [--seed-after-save N]
 //
@@ -36,7 +36,7 @@ void Usage()
 {
     fprintf(stderr,
         "usage: battlesim --data DIR (--scenario PATH | --load PATH) [--seed N] [--step SECONDS]\n"
-        "                 [--until MINUTES | --until-end] [--all-ai] [--trace KIND]\n"
+        "                 [--until MINUTES | --until-end] [--all-ai | --no-ai] [--trace KIND]\n"
         "                 [--turn MINUTES:HEADING] [--open-fire] [--fire-torpedoes] [--dud-torpedoes]\n"
         "                 [--save-at MINUTES PATH] [--seed-after-save N]\n"
         "  --trace steps       print the clock and ship count every game minute\n"
@@ -204,6 +204,7 @@ int main(int argc, char** argv)
     double untilMinutes = -1.0;
     bool untilEnd = false;
     bool allAi = false;
+    bool noAi = false;
     bool openFire = false;
     bool fireTorpedoes = false;
     bool dudTorpedoes = false;
@@ -242,6 +243,8 @@ int main(int argc, char** argv)
             untilEnd = true;
         else if (arg == "--all-ai")
             allAi = true;
+        else if (arg == "--no-ai")
+            noAi = true;
         else if (arg == "--open-fire")
             openFire = true;
         else if (arg == "--fire-torpedoes")
@@ -323,6 +326,13 @@ int main(int argc, char** argv)
     game.world.autosaveInterval = 0;
     if (!loadPath.empty())
         SeedRandom(static_cast<int>(seedAfterSave));
+    if (noAi) {
+        // Every division sails as ordered: for runs that pin ship behaviour without the computer's command.
+        for (auto& side : divisions) {
+            for (DIVISION_C& d : side)
+                d.SetAIControlled(false);
+        }
+    }
     if (allAi) {
         for (auto& side : divisions) {
             for (DIVISION_C& d : side)
