@@ -1,23 +1,27 @@
 #include "core/BattleRunner.h"
 
-#include <cstdio>
-
 #include "core/Game.h"
 #include "core/Utilities.h"
 #include "core/VictoryPoints.h"
 #include "divisions/Division.h"
 #include "divisions/DivisionAI.h"
-#include "ships/PendingShipWork.h"
+#include "ships/LineOfSight.h"
+#include "ships/MessageQueue.h"
+#include "ships/Shells.h"
+#include "ships/Spread.h"
+
+#include <cstdio>
 
 namespace {
 float speedFactor = 1.0f;
 // Rest bearing of each main-turret slot in a freshly loaded battle.
-const float kRestBearings[kMainTurretSlots] = {0, 0, 0, 0, 0, 0, 0, 180, 180, 0, 0, 270, 180, 180, 90, 180, 180, 180, 180, 180};
+const float kRestBearings[kMainTurretSlots]
+    = { 0, 0, 0, 0, 0, 0, 0, 180, 180, 0, 0, 270, 180, 180, 90, 180, 180, 180, 180, 180 };
 } // namespace
 
 float SpeedFactor(int index, float previous)
 {
-    static const float factors[6] = {1.0f, 1.5f, 2.0f, 3.0f, 4.0f, 8.0f};
+    static const float factors[6] = { 1.0f, 1.5f, 2.0f, 3.0f, 4.0f, 8.0f };
     if (index < 0 || index > 5)
         return previous;
     return factors[index];

@@ -1,5 +1,8 @@
 #include "core/Game.h"
-#include "ships/PendingShipWork.h"
+#include "ships/LineOfSight.h"
+#include "ships/MessageQueue.h"
+#include "ships/Shells.h"
+#include "ships/Spread.h"
 
 #include <new>
 

@@ -7,7 +7,10 @@
 #include "divisions/Division.h"
 #include "divisions/DivisionAI.h"
 #include "platform/Log.h"
-#include "ships/PendingShipWork.h"
+#include "ships/LineOfSight.h"
+#include "ships/MessageQueue.h"
+#include "ships/Shells.h"
+#include "ships/Spread.h"
 
 #include <cmath>
 #include <cstring>

@@ -8,11 +8,12 @@
 #include "divisions/TurnPlots.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
+#include "ships/LineOfSight.h"
 #include "ships/MessageQueue.h"
-#include "ships/PendingShipWork.h"
 #include "ships/Shells.h"
 #include "ships/Ship.h"
 #include "ships/ShipSaveState.h"
+#include "ships/Spread.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -243,9 +244,9 @@ void FillBattleRecord(BattleStateRecord& r)
     r.battleType = w.battleType;
     memcpy(r.forceType, w.forceType, sizeof r.forceType);
     memcpy(r.underFire, w.underFire, sizeof r.underFire);
-    const uint8_t realism[8] = { game.restrictedVisibility, game.restrictedAmmunition,
-        game.restrictedEnemyDamageInfo, game.restrictedVictoryPointsInfo, game.mistakenManeuvers,
-        game.limitedCourseChanges, game.dudTorpedoes, game.nationalCharacteristics };
+    const uint8_t realism[8] = { game.restrictedVisibility, game.restrictedAmmunition, game.restrictedEnemyDamageInfo,
+        game.restrictedVictoryPointsInfo, game.mistakenManeuvers, game.limitedCourseChanges, game.dudTorpedoes,
+        game.nationalCharacteristics };
     memcpy(r.realismOptions, realism, sizeof realism);
     memcpy(r.reservedWords5, w.savedReservedWords5, sizeof r.reservedWords5);
     memcpy(r.reservedWords14, w.savedReservedWords14, sizeof r.reservedWords14);
@@ -268,8 +269,8 @@ bool WriteShellsInFlight(FILE* file)
     uLong capacity = compressBound(kShellBytes);
     std::vector<uint8_t> packed(capacity);
     int packedLength = 0;
-    int result = compressor.CompressBuffer(
-        rows.get(), kShellBytes, packed.data(), static_cast<int>(capacity), packedLength);
+    int result
+        = compressor.CompressBuffer(rows.get(), kShellBytes, packed.data(), static_cast<int>(capacity), packedLength);
     if (result != Z_STREAM_END || packedLength <= 0 || static_cast<uLong>(packedLength) > capacity) {
         platform::DebugPrintf("WriteShellsInFlight() - the shells could not be compressed (%d)\n", result);
         return false;
@@ -445,7 +446,8 @@ bool ParseShells(Cursor& in, LoadedGame& g)
     int32_t packed = 0;
     if (!in.TakeInt(packed))
         return Refuse("the shell section is cut short");
-    if (packed <= 0 || static_cast<uLong>(packed) > compressBound(kShellBytes) || static_cast<size_t>(packed) > in.Left())
+    if (packed <= 0 || static_cast<uLong>(packed) > compressBound(kShellBytes)
+        || static_cast<size_t>(packed) > in.Left())
         return Refuse("the shell section's length is out of range");
     std::vector<uint8_t> bytes(static_cast<size_t>(packed));
     in.Take(bytes.data(), bytes.size());

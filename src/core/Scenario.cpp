@@ -10,7 +10,10 @@
 #include "platform/Files.h"
 #include "platform/Log.h"
 #include "ships/Crew.h"
-#include "ships/PendingShipWork.h"
+#include "ships/LineOfSight.h"
+#include "ships/MessageQueue.h"
+#include "ships/Shells.h"
+#include "ships/Spread.h"
 
 #include <cstdio>
 #include <cstring>
