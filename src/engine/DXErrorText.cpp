@@ -31,7 +31,7 @@ const ErrorRow kRows[] = {
     { Draw(110), "DDERR_INVALIDCLIPLIST", "The clip list is not supported." },
     { Draw(120), "DDERR_INVALIDMODE", "The display mode is not supported." },
     { Draw(130), "DDERR_INVALIDOBJECT", "An invalid object was passed to the function." },
-    { Draw(145), "DDERR_INVALIDPIXELFORMAT", "The pixel format was invalid as specified." },
+    { Draw(145), "DDERR_INVALIDPIXELFORMAT", "The pixel format was invalid." },
     { Draw(150), "DDERR_INVALIDRECT", "The rectangle given was invalid." },
     { Draw(160), "DDERR_LOCKEDSURFACES", "The operation needs unlocked surfaces, and one or more are locked." },
     { Draw(170), "DDERR_NO3D", "There is no 3D present." },
