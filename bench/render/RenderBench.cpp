@@ -3,6 +3,8 @@
 // drawn at 640x320 into a 640x480 back buffer, read back included. Without a GPU this runs
 // on Mesa's llvmpipe through SDL's offscreen driver.
 //   build/bin/bench_render
+// TM_BENCH_PICTURE=name writes each variant's picture to name_0.bmp and name_1.bmp, to see what is measured.
+#include "BmpWrite.h"
 #include "engine/Engine3D.h"
 #include "engine/RMTEXTUREMANAGER.h"
 #include "platform/rm/Light.h"
@@ -180,6 +182,20 @@ struct Battle {
         engine.scene->AddObject(&sky);
     }
 
+    void SavePicture(const std::string& path)
+    {
+        std::vector<uint8_t> rgb;
+        for (int y = 0; y < 320; ++y) {
+            for (int x = 0; x < 640; ++x) {
+                uint16_t p = backBuffer.Pixels()[y * backBuffer.Pitch() / 2 + x];
+                rgb.push_back(static_cast<uint8_t>((p >> 11) << 3));
+                rgb.push_back(static_cast<uint8_t>(((p >> 5) & 63) << 2));
+                rgb.push_back(static_cast<uint8_t>((p & 31) << 3));
+            }
+        }
+        bmp::Write24(path, 640, 320, rgb);
+    }
+
     void Frame(float dt)
     {
         engine.ClearZBuffer();
@@ -222,6 +238,8 @@ void BM_BattleFrame(benchmark::State& state)
         return;
     }
     battle.Frame(0.0f); // uploads meshes and textures once
+    if (const char* picture = std::getenv("TM_BENCH_PICTURE"))
+        battle.SavePicture(std::string(picture) + "_" + std::to_string(state.range(0)) + ".bmp");
     for (auto _ : state)
         battle.Frame(1.0f / 60.0f);
     state.counters["decals_drawn"] = 100;

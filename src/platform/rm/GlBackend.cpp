@@ -80,6 +80,24 @@ void main()
 }
 )";
 
+// Geometry already placed in the world and lit on the CPU: only the camera is left to apply.
+const char* kPreparedVertexShader = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec4 vColor;
+out vec2 vUv;
+out float vDepth;
+void main()
+{
+    vColor = aColor;
+    vUv = aUv;
+    gl_Position = uViewProj * vec4(aPos, 1.0);
+    vDepth = gl_Position.w;
+}
+)";
+
 const char* kFragmentShader = R"(#version 330 core
 in vec4 vColor;
 in vec2 vUv;
@@ -113,6 +131,13 @@ struct GpuVertex {
 };
 static_assert(sizeof(GpuVertex) == 36);
 
+struct PreparedVertex {
+    float pos[3];
+    float uv[2];
+    uint32_t color;
+};
+static_assert(sizeof(PreparedVertex) == 24);
+
 uint32_t nextGeneration = 1;
 
 class ContextScope {
@@ -134,6 +159,22 @@ private:
     SDL_Window* previousWindow;
     SDL_GLContext previousContext;
 };
+
+GLuint Link(GLuint vs, GLuint fs)
+{
+    GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    GLint linked = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (!linked) {
+        platform::DebugOutput("GlBackend::Link() - shader program does not link\n");
+        glDeleteProgram(program);
+        return 0;
+    }
+    return program;
+}
 
 GLuint Compile(GLenum type, const char* source)
 {
@@ -174,7 +215,7 @@ private:
     // stream per texture and lighting, which saves the per-draw cost that dominates on llvmpipe.
     struct Batch {
         const Texture* texture;
-        std::vector<GpuVertex> vertices;
+        std::vector<PreparedVertex> vertices;
         std::vector<uint32_t> indices;
     };
     static bool Batchable(const DrawItem& item);
@@ -182,12 +223,19 @@ private:
     // Shadows of a directional light are flat copies in one colour: drawn together too.
     void AddShadow(const DrawItem& item);
     void FlushShadows();
-    std::vector<GpuVertex> shadowVertices;
+    std::vector<PreparedVertex> shadowVertices;
     std::vector<uint32_t> shadowIndices;
+    // Per-group scratch of the batching: placed positions and where each vertex went (or UINT32_MAX).
+    std::vector<Vec3> placed;
+    std::vector<uint32_t> placedIndex;
+    void UsePrepared();
+    void UseGeneral();
+    bool preparedInUse = false;
     Vec3 LightAt(const Vec3& position, const Vec3& normal) const;
     const std::vector<LightParams>* lights = nullptr;
     std::vector<LightParams> lightStore;
     Vec3 ambient;
+    Vec3 eye;
     GLuint batchIndexBuffer = 0;
     // Stream buffers written front to back through a frame without waiting for the draws that
     // read them: they start over only once the frame has been read back (or finished).
@@ -213,17 +261,22 @@ private:
     bool sdlVideo = false;
     int width = 0, height = 0;
     GLuint framebuffer = 0, colorBuffer = 0, depthBuffer = 0;
-    GLuint program = 0, vao = 0, decalBuffer = 0;
+    GLuint program = 0, preparedProgram = 0, vao = 0;
+    Matrix viewProj;
     uint32_t generation = 0;
     TextureFilter filter = TextureFilter::Nearest;
     bool blending = true;
     std::vector<uint8_t> readPixels;
     std::vector<uint8_t> rgba;
     std::vector<GpuVertex> scratch;
+    std::vector<PreparedVertex> preparedScratch;
     struct Locations {
         GLint world, view, proj, groupColor, lit, ambient, lightCount, lightType, lightColor, lightPos, lightDir,
             lightAtt, lightCone, texture, textured, fog, fogColor, fogRange;
     } loc {};
+    struct PreparedLocations {
+        GLint viewProj, texture, textured, fog, fogColor, fogRange;
+    } ploc {};
 };
 
 Backend* CreateGlBackend(int width, int height)
@@ -285,32 +338,27 @@ bool GlBackend::Init(int w, int h)
             }
         }
         GLuint vs = ok ? Compile(GL_VERTEX_SHADER, kVertexShader) : 0;
+        GLuint pvs = ok ? Compile(GL_VERTEX_SHADER, kPreparedVertexShader) : 0;
         GLuint fs = ok ? Compile(GL_FRAGMENT_SHADER, kFragmentShader) : 0;
-        if (ok && vs && fs) {
-            program = glCreateProgram();
-            glAttachShader(program, vs);
-            glAttachShader(program, fs);
-            glLinkProgram(program);
-            GLint linked = 0;
-            glGetProgramiv(program, GL_LINK_STATUS, &linked);
-            if (!linked) {
-                platform::DebugOutput("GlBackend::Init() - shader program does not link\n");
-                ok = false;
-            }
+        if (ok && vs && pvs && fs) {
+            program = Link(vs, fs);
+            preparedProgram = Link(pvs, fs);
+            ok = program && preparedProgram;
         } else {
             ok = false;
         }
-        if (vs)
-            glDeleteShader(vs);
-        if (fs)
-            glDeleteShader(fs);
+        for (GLuint shader : { vs, pvs, fs }) {
+            if (shader)
+                glDeleteShader(shader);
+        }
         if (ok) {
             auto u = [&](const char* name) { return glGetUniformLocation(program, name); };
             loc = { u("uWorld"), u("uView"), u("uProj"), u("uGroupColor"), u("uLit"), u("uAmbient"),
                 u("uLightCount"), u("uLightType"), u("uLightColor"), u("uLightPos"), u("uLightDir"), u("uLightAtt"),
                 u("uLightCone"), u("uTexture"), u("uTextured"), u("uFog"), u("uFogColor"), u("uFogRange") };
+            auto pu = [&](const char* name) { return glGetUniformLocation(preparedProgram, name); };
+            ploc = { pu("uViewProj"), pu("uTexture"), pu("uTextured"), pu("uFog"), pu("uFogColor"), pu("uFogRange") };
             glGenVertexArrays(1, &vao);
-            glGenBuffers(1, &decalBuffer);
             glGenBuffers(1, &batchBuffer);
             glGenBuffers(1, &batchIndexBuffer);
             vertexStream.buffer = batchBuffer;
@@ -341,10 +389,10 @@ GlBackend::~GlBackend()
             FreePending();
             if (program)
                 glDeleteProgram(program);
+            if (preparedProgram)
+                glDeleteProgram(preparedProgram);
             if (vao)
                 glDeleteVertexArrays(1, &vao);
-            if (decalBuffer)
-                glDeleteBuffers(1, &decalBuffer);
             if (batchBuffer)
                 glDeleteBuffers(1, &batchBuffer);
             if (batchIndexBuffer)
@@ -491,6 +539,18 @@ void SetAttributes(size_t base = 0)
     glVertexAttribPointer(3, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(GpuVertex), at(32));
 }
 
+void SetPreparedAttributes(size_t base)
+{
+    auto at = [base](size_t offset) { return reinterpret_cast<void*>(base + offset); };
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(PreparedVertex), at(0));
+    glDisableVertexAttribArray(1);
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(PreparedVertex), at(12));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(PreparedVertex), at(20));
+}
+
 void ColorUniform(GLint location, uint32_t argb)
 {
     glUniform4f(location, ((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f, (argb & 0xFF) / 255.0f,
@@ -498,30 +558,51 @@ void ColorUniform(GLint location, uint32_t argb)
 }
 } // namespace
 
+void GlBackend::UsePrepared()
+{
+    if (!preparedInUse)
+        glUseProgram(preparedProgram);
+    preparedInUse = true;
+}
+
+void GlBackend::UseGeneral()
+{
+    if (preparedInUse)
+        glUseProgram(program);
+    preparedInUse = false;
+}
+
 void GlBackend::DrawDecals(const RenderPass& pass, size_t first, size_t last)
 {
-    scratch.clear();
+    preparedScratch.clear();
     for (size_t i = first; i < last; ++i) {
         const DrawItem& item = pass.items[i];
         const float uv[4][2] = { { 0, 0 }, { 1, 0 }, { 1, 1 }, { 0, 1 } };
         const int order[6] = { 0, 1, 2, 0, 2, 3 };
         for (int k : order) {
             const Vec3& p = item.corners[k];
-            scratch.push_back({ { p.x, p.y, p.z }, { 0, 0, -1 }, { uv[k][0], uv[k][1] }, 0xFFFFFFFF });
+            preparedScratch.push_back({ { p.x, p.y, p.z }, { uv[k][0], uv[k][1] }, 0xFFFFFFFF });
         }
     }
-    glBindBuffer(GL_ARRAY_BUFFER, decalBuffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratch.size() * sizeof(GpuVertex)), scratch.data(),
-        GL_STREAM_DRAW);
-    SetAttributes();
-    Matrix identity;
-    glUniformMatrix4fv(loc.world, 1, GL_FALSE, identity.m);
-    glUniform1i(loc.lit, 0);
-    glUniform1i(loc.textured, 1);
-    ColorUniform(loc.groupColor, 0xFFFFFFFF);
+    UsePrepared();
+    size_t base = 0;
+    size_t bytes = preparedScratch.size() * sizeof(PreparedVertex);
+    void* out = BeginWrite(vertexStream, bytes, base);
+    if (out)
+        std::memcpy(out, preparedScratch.data(), bytes);
+    EndWrite(vertexStream);
+    SetPreparedAttributes(base);
+    drawnSinceReadBack = true;
+    glUniform1i(ploc.textured, 1);
     glDisable(GL_CULL_FACE);
-    for (size_t i = first; i < last; ++i) {
+    // Neighbours in drawing order often share texture and state: drawn together.
+    size_t i = first;
+    while (i < last) {
         const DrawItem& item = pass.items[i];
+        size_t end = i + 1;
+        while (end < last && pass.items[end].texture == item.texture && pass.items[end].depthTest == item.depthTest
+            && pass.items[end].blend == item.blend)
+            ++end;
         BindTexture(item.texture);
         if (item.depthTest)
             glEnable(GL_DEPTH_TEST);
@@ -531,7 +612,9 @@ void GlBackend::DrawDecals(const RenderPass& pass, size_t first, size_t last)
             glEnable(GL_BLEND);
         else
             glDisable(GL_BLEND);
-        glDrawArrays(GL_TRIANGLES, static_cast<GLint>((i - first) * 6), 6);
+        glDrawArrays(GL_TRIANGLES, static_cast<GLint>((i - first) * 6),
+            static_cast<GLsizei>((end - i) * 6));
+        i = end;
     }
 }
 
@@ -562,25 +645,39 @@ void GlBackend::EndWrite(Stream& stream) { glUnmapBuffer(stream.target); }
 
 void GlBackend::AddShadow(const DrawItem& item)
 {
-    const Mesh::Group& group = item.mesh->Groups()[item.group];
+    const Mesh::Group::Outline& outline = item.mesh->Groups()[item.group].ShadowOutline();
     uint32_t base = static_cast<uint32_t>(shadowVertices.size());
-    for (const Vertex& v : group.vertices) {
-        Vec3 p = item.world.TransformPoint(v.position);
-        shadowVertices.push_back({ { p.x, p.y, p.z }, { 0, 1, 0 }, { 0, 0 }, 0x80000000 });
+    for (const Vec3& v : outline.points) {
+        Vec3 p = item.world.TransformPoint(v);
+        shadowVertices.push_back({ { p.x, p.y, p.z }, { 0, 0 }, 0x80000000 });
     }
-    for (uint32_t index : group.indices)
-        shadowIndices.push_back(base + index);
+    const PreparedVertex* flat = shadowVertices.data() + base;
+    for (size_t i = 0; i + 2 < outline.indices.size(); i += 3) {
+        const uint32_t a = outline.indices[i], b = outline.indices[i + 1], c = outline.indices[i + 2];
+        const float* pa = flat[a].pos;
+        const float* pb = flat[b].pos;
+        const float* pc = flat[c].pos;
+        Vec3 n = Cross(Vec3 { pb[0] - pa[0], pb[1] - pa[1], pb[2] - pa[2] },
+            Vec3 { pc[0] - pa[0], pc[1] - pa[1], pc[2] - pa[2] });
+        float side = Dot(n, item.planeNormal);
+        // Flattened edge-on: nothing to fill. Of a closed surface the faces towards the light
+        // alone cover its whole shadow; the others would only fill it a second time.
+        if (side == 0.0f || (outline.closed && side < 0.0f))
+            continue;
+        shadowIndices.push_back(base + a);
+        shadowIndices.push_back(base + b);
+        shadowIndices.push_back(base + c);
+    }
 }
 
 void GlBackend::FlushShadows()
 {
-    if (shadowVertices.empty())
+    if (shadowIndices.empty()) {
+        shadowVertices.clear();
         return;
-    Matrix identity;
-    glUniformMatrix4fv(loc.world, 1, GL_FALSE, identity.m);
-    ColorUniform(loc.groupColor, 0xFFFFFFFF);
-    glUniform1i(loc.lit, 0);
-    glUniform1i(loc.textured, 0);
+    }
+    UsePrepared();
+    glUniform1i(ploc.textured, 0);
     glEnable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
@@ -588,16 +685,16 @@ void GlBackend::FlushShadows()
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(-1.0f, -1.0f);
     size_t vertexBase = 0, indexBase = 0;
-    void* vertices = BeginWrite(vertexStream, shadowVertices.size() * sizeof(GpuVertex), vertexBase);
+    void* vertices = BeginWrite(vertexStream, shadowVertices.size() * sizeof(PreparedVertex), vertexBase);
     if (vertices)
-        std::memcpy(vertices, shadowVertices.data(), shadowVertices.size() * sizeof(GpuVertex));
+        std::memcpy(vertices, shadowVertices.data(), shadowVertices.size() * sizeof(PreparedVertex));
     EndWrite(vertexStream);
     void* indices = BeginWrite(indexStream, shadowIndices.size() * sizeof(uint32_t), indexBase);
     if (indices)
         std::memcpy(indices, shadowIndices.data(), shadowIndices.size() * sizeof(uint32_t));
     EndWrite(indexStream);
     glBindBuffer(GL_ARRAY_BUFFER, vertexStream.buffer);
-    SetAttributes(vertexBase);
+    SetPreparedAttributes(vertexBase);
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(shadowIndices.size()), GL_UNSIGNED_INT,
         reinterpret_cast<void*>(indexBase));
     drawnSinceReadBack = true;
@@ -662,26 +759,49 @@ void GlBackend::AddToBatch(const DrawItem& item)
     // Gouraud groups keep their indices; flat groups come as one triangle per three vertices.
     const bool flat = group.quality.shade == Shade::Flat;
     const std::vector<Vertex>& verts = flat ? group.Triangles() : group.vertices;
-    uint32_t base = static_cast<uint32_t>(batch->vertices.size());
-    for (const Vertex& v : verts) {
-        Vec3 p = w.TransformPoint(v.position);
-        Vec3 n = ax * v.normal.x + ay * v.normal.y + az * v.normal.z;
+    const size_t count = verts.size();
+    placed.resize(count);
+    placedIndex.assign(count, UINT32_MAX);
+    for (size_t i = 0; i < count; ++i)
+        placed[i] = w.TransformPoint(verts[i].position);
+    auto emit = [&](uint32_t i) {
+        if (placedIndex[i] != UINT32_MAX)
+            return placedIndex[i];
+        const Vertex& v = verts[i];
+        const Vec3& p = placed[i];
         float r = ((v.color >> 16) & 0xFF) * gr, g = ((v.color >> 8) & 0xFF) * gg, b = (v.color & 0xFF) * gb;
         float a = (v.color >> 24) * ga;
         if (lit) {
+            Vec3 n = ax * v.normal.x + ay * v.normal.y + az * v.normal.z;
             Vec3 k = LightAt(p, Normalize(n));
             r *= k.x, g *= k.y, b *= k.z;
         }
         uint32_t c = static_cast<uint32_t>(a + 0.5f) << 24 | static_cast<uint32_t>(r + 0.5f) << 16
             | static_cast<uint32_t>(g + 0.5f) << 8 | static_cast<uint32_t>(b + 0.5f);
-        batch->vertices.push_back({ { p.x, p.y, p.z }, { n.x, n.y, n.z }, { v.u, v.v }, c });
-    }
-    if (flat) {
-        for (uint32_t i = 0; i < verts.size(); ++i)
-            batch->indices.push_back(base + i);
-    } else {
-        for (uint32_t index : group.indices)
-            batch->indices.push_back(base + index);
+        placedIndex[i] = static_cast<uint32_t>(batch->vertices.size());
+        batch->vertices.push_back({ { p.x, p.y, p.z }, { v.u, v.v }, c });
+        return placedIndex[i];
+    };
+    // Faces turned away from the eye are culled here rather than by GL: neither they nor the
+    // vertices only they use reach the driver, whose vertex stage is single-threaded.
+    auto front = [&](uint32_t a, uint32_t b, uint32_t c) {
+        const Vec3& pa = placed[a];
+        return Dot(Cross(placed[b] - pa, placed[c] - pa), eye - pa) > 0.0f;
+    };
+    const size_t triangles = flat ? count / 3 : group.indices.size() / 3;
+    for (size_t t = 0; t < triangles; ++t) {
+        uint32_t a, b, c;
+        if (flat) {
+            a = static_cast<uint32_t>(t * 3), b = a + 1, c = a + 2;
+        } else {
+            a = group.indices[t * 3], b = group.indices[t * 3 + 1], c = group.indices[t * 3 + 2];
+        }
+        if (!front(a, b, c))
+            continue;
+        uint32_t ia = emit(a), ib = emit(b), ic = emit(c);
+        batch->indices.push_back(ia);
+        batch->indices.push_back(ib);
+        batch->indices.push_back(ic);
     }
 }
 
@@ -689,10 +809,7 @@ void GlBackend::FlushBatches()
 {
     if (batchCount == 0)
         return;
-    Matrix identity;
-    glUniformMatrix4fv(loc.world, 1, GL_FALSE, identity.m);
-    ColorUniform(loc.groupColor, 0xFFFFFFFF);
-    glUniform1i(loc.lit, 0); // lit on the CPU
+    UsePrepared();
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_CULL_FACE);
     glDisable(GL_BLEND);
@@ -702,12 +819,20 @@ void GlBackend::FlushBatches()
         vertexTotal += b.vertices.size();
         indexTotal += b.indices.size();
     }
+    if (indexTotal == 0) {
+        for (size_t n = 0; n < batchCount; ++n)
+            batches[n].vertices.clear();
+        batchCount = 0;
+        return;
+    }
     size_t vertexBase = 0, indexBase = 0;
-    uint8_t* vertices = static_cast<uint8_t*>(BeginWrite(vertexStream, vertexTotal * sizeof(GpuVertex), vertexBase));
+    uint8_t* vertices
+        = static_cast<uint8_t*>(BeginWrite(vertexStream, vertexTotal * sizeof(PreparedVertex), vertexBase));
     size_t vertexOffset = 0;
     for (size_t n = 0; n < batchCount && vertices; ++n) {
         Batch& b = batches[n];
-        std::memcpy(vertices + vertexOffset * sizeof(GpuVertex), b.vertices.data(), b.vertices.size() * sizeof(GpuVertex));
+        std::memcpy(vertices + vertexOffset * sizeof(PreparedVertex), b.vertices.data(),
+            b.vertices.size() * sizeof(PreparedVertex));
         for (uint32_t& index : b.indices)
             index += static_cast<uint32_t>(vertexOffset);
         vertexOffset += b.vertices.size();
@@ -722,12 +847,14 @@ void GlBackend::FlushBatches()
     }
     EndWrite(indexStream);
     glBindBuffer(GL_ARRAY_BUFFER, vertexStream.buffer);
-    SetAttributes(vertexBase);
+    SetPreparedAttributes(vertexBase);
     drawnSinceReadBack = true;
     indexOffset = indexBase / sizeof(uint32_t);
     for (size_t n = 0; n < batchCount; ++n) {
         const Batch& b = batches[n];
-        glUniform1i(loc.textured, b.texture ? 1 : 0);
+        if (b.indices.empty())
+            continue;
+        glUniform1i(ploc.textured, b.texture ? 1 : 0);
         if (b.texture)
             BindTexture(b.texture);
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.indices.size()), GL_UNSIGNED_INT,
@@ -747,8 +874,20 @@ bool GlBackend::Render(const RenderPass& pass)
     FreePending();
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glViewport(pass.x, height - (pass.y + pass.height), pass.width, pass.height);
-    glUseProgram(program);
     glBindVertexArray(vao);
+    const float* v = pass.view.m;
+    // The view is rigid: the eye is its translation turned back.
+    eye = Vec3 { v[0], v[4], v[8] } * -v[12] + Vec3 { v[1], v[5], v[9] } * -v[13] + Vec3 { v[2], v[6], v[10] } * -v[14];
+    viewProj = pass.projection * pass.view;
+    glUseProgram(preparedProgram);
+    glUniformMatrix4fv(ploc.viewProj, 1, GL_FALSE, viewProj.m);
+    glUniform1i(ploc.texture, 0);
+    glUniform1i(ploc.fog, pass.fog.enabled ? 1 : 0);
+    glUniform3f(ploc.fogColor, ((pass.fog.color >> 16) & 0xFF) / 255.0f, ((pass.fog.color >> 8) & 0xFF) / 255.0f,
+        (pass.fog.color & 0xFF) / 255.0f);
+    glUniform2f(ploc.fogRange, pass.fog.start, pass.fog.end);
+    glUseProgram(program);
+    preparedInUse = false;
     glUniformMatrix4fv(loc.view, 1, GL_FALSE, pass.view.m);
     glUniformMatrix4fv(loc.proj, 1, GL_FALSE, pass.projection.m);
     glUniform3f(loc.ambient, std::min(pass.ambient.x, 1.0f), std::min(pass.ambient.y, 1.0f),
@@ -817,6 +956,7 @@ bool GlBackend::Render(const RenderPass& pass)
             continue;
         }
         const Mesh::Group& group = item.mesh->Groups()[item.group];
+        UseGeneral();
         UploadGroup(group);
         SetAttributes();
         glUniformMatrix4fv(loc.world, 1, GL_FALSE, item.world.m);

@@ -4,6 +4,9 @@
 #include "platform/rm/Texture.h"
 
 #include <algorithm>
+#include <cstring>
+#include <unordered_map>
+#include <utility>
 
 namespace rm {
 
@@ -40,6 +43,65 @@ const std::vector<Vertex>& Mesh::Group::Triangles() const
     }
     trianglesVersion = version;
     return triangles;
+}
+
+const Mesh::Group::Outline& Mesh::Group::ShadowOutline() const
+{
+    if (outlineVersion == version)
+        return outline;
+    outline = Outline {};
+    // Corners split for their normals or texture coordinates fall together again.
+    auto key = [](const Vec3& p) {
+        uint32_t b[3];
+        std::memcpy(b, &p, sizeof(b));
+        return (static_cast<uint64_t>(b[0]) * 0x9E3779B97F4A7C15ull) ^ (static_cast<uint64_t>(b[1]) << 21)
+            ^ (static_cast<uint64_t>(b[2]) * 0xC2B2AE3D27D4EB4Full);
+    };
+    std::unordered_multimap<uint64_t, uint32_t> seen;
+    std::vector<uint32_t> remap(vertices.size());
+    for (size_t i = 0; i < vertices.size(); ++i) {
+        const Vec3& p = vertices[i].position;
+        uint64_t k = key(p);
+        uint32_t found = UINT32_MAX;
+        auto [first, last] = seen.equal_range(k);
+        for (auto it = first; it != last; ++it) {
+            const Vec3& q = outline.points[it->second];
+            if (q.x == p.x && q.y == p.y && q.z == p.z) {
+                found = it->second;
+                break;
+            }
+        }
+        if (found == UINT32_MAX) {
+            found = static_cast<uint32_t>(outline.points.size());
+            outline.points.push_back(p);
+            seen.emplace(k, found);
+        }
+        remap[i] = found;
+    }
+    std::unordered_map<uint64_t, int> edges; // directed edge -> times met
+    for (size_t i = 0; i + 2 < indices.size(); i += 3) {
+        uint32_t t[3] = { remap[indices[i]], remap[indices[i + 1]], remap[indices[i + 2]] };
+        if (t[0] == t[1] || t[1] == t[2] || t[0] == t[2])
+            continue;
+        Vec3 n = Cross(outline.points[t[1]] - outline.points[t[0]], outline.points[t[2]] - outline.points[t[0]]);
+        if (n.x == 0.0f && n.y == 0.0f && n.z == 0.0f)
+            continue;
+        for (int c = 0; c < 3; ++c) {
+            outline.indices.push_back(t[c]);
+            ++edges[static_cast<uint64_t>(t[c]) << 32 | t[(c + 1) % 3]];
+        }
+    }
+    bool closed = !outline.indices.empty();
+    for (const auto& [edge, count] : edges) {
+        auto back = edges.find(edge << 32 | edge >> 32);
+        if (count != 1 || back == edges.end() || back->second != 1) {
+            closed = false;
+            break;
+        }
+    }
+    outline.closed = closed;
+    outlineVersion = version;
+    return outline;
 }
 
 Mesh::~Mesh()

@@ -56,6 +56,16 @@ public:
         mutable std::vector<Vertex> triangles;
         mutable uint32_t trianglesVersion = 0;
         const std::vector<Vertex>& Triangles() const;
+        // What a shadow needs of the group, made on demand: each position once, the triangles
+        // that have area, and whether they close a surface (every edge met once each way).
+        struct Outline {
+            std::vector<Vec3> points;
+            std::vector<uint32_t> indices;
+            bool closed = false;
+        };
+        mutable Outline outline;
+        mutable uint32_t outlineVersion = 0;
+        const Outline& ShadowOutline() const;
     };
 
     static Mesh* Create();
