@@ -16,6 +16,7 @@
 #include "scene/SceneServices.h"
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cmath>
@@ -26,6 +27,13 @@
 #include <vector>
 
 namespace {
+
+double CpuMs(int who)
+{
+    rusage u {};
+    getrusage(who, &u);
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
 
 // The full-detail generated ship models of the data set (the _M and _L levels and the sky left out).
 std::vector<std::string> ShipModels()
@@ -240,9 +248,13 @@ void BM_BattleFrame(benchmark::State& state)
     battle.Frame(0.0f); // uploads meshes and textures once
     if (const char* picture = std::getenv("TM_BENCH_PICTURE"))
         battle.SavePicture(std::string(picture) + "_" + std::to_string(state.range(0)) + ".bmp");
+    double process = CpuMs(RUSAGE_SELF), own = CpuMs(RUSAGE_THREAD);
     for (auto _ : state)
         battle.Frame(1.0f / 60.0f);
-    state.counters["decals_drawn"] = 100;
+    // The driver's rasteriser threads: what the frame costs beyond the calling thread.
+    double frames = static_cast<double>(state.iterations());
+    state.counters["raster_threads_ms"] = ((CpuMs(RUSAGE_SELF) - process) - (CpuMs(RUSAGE_THREAD) - own)) / frames;
+    state.counters["decals"] = 100;
 }
 // Argument 0: levels of detail by distance, as in a battle; 1: every ship at full detail.
 BENCHMARK(BM_BattleFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();

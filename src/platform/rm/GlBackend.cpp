@@ -247,6 +247,23 @@ private:
     };
     Stream vertexStream, indexStream;
     bool drawnSinceReadBack = false;
+    // Where viewports drew since the whole picture was last cleared (y down).
+    struct Area {
+        int left = 0, top = 0, right = 0, bottom = 0;
+        bool Within(int x, int y, int w, int h) const
+        {
+            return right <= left || (left >= x && top >= y && right <= x + w && bottom <= y + h);
+        }
+        void Add(int x, int y, int w, int h)
+        {
+            if (right <= left) {
+                *this = { x, y, x + w, y + h };
+                return;
+            }
+            left = std::min(left, x), top = std::min(top, y);
+            right = std::max(right, x + w), bottom = std::max(bottom, y + h);
+        }
+    } drawn;
     // Room for bytes; returns the byte offset and a pointer to write them to (unmapped by EndWrite).
     void* BeginWrite(Stream& stream, size_t bytes, size_t& offset);
     void EndWrite(Stream& stream);
@@ -435,8 +452,10 @@ void GlBackend::Clear(int x, int y, int w, int h)
     drawnSinceReadBack = false;
     vertexStream.offset = indexStream.offset = 0;
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    // A rectangle that covers the whole picture is cleared without a scissor: much faster in software.
-    bool whole = x == 0 && y == 0 && w == width && h == height;
+    // A scissored clear costs as much as drawing the rectangle in software; the whole picture is
+    // cleared instead when nothing was drawn outside the rectangle since it was last clear.
+    bool whole = drawn.Within(x, y, w, h);
+    drawn = whole ? Area {} : drawn;
     if (!whole) {
         glEnable(GL_SCISSOR_TEST);
         glScissor(x, height - (y + h), w, h);
@@ -874,6 +893,7 @@ bool GlBackend::Render(const RenderPass& pass)
     FreePending();
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glViewport(pass.x, height - (pass.y + pass.height), pass.width, pass.height);
+    drawn.Add(pass.x, pass.y, pass.width, pass.height);
     glBindVertexArray(vao);
     const float* v = pass.view.m;
     // The view is rigid: the eye is its translation turned back.
