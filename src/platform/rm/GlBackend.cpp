@@ -10,6 +10,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <tuple>
 #include <vector>
@@ -81,20 +82,58 @@ void main()
 )";
 
 // Geometry already placed in the world and lit on the CPU: only the camera is left to apply.
-const char* kPreparedVertexShader = R"(#version 330 core
+// One program per texture and fog setting (TEXTURED, FOG): the rasteriser evaluates both sides
+// of a branch, so a texture fetch left to a uniform would cost untextured pixels as much.
+const char* kPreparedVertexShader = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aColor;
 uniform mat4 uViewProj;
 out vec4 vColor;
+#if TEXTURED
 out vec2 vUv;
+#endif
+#if FOG
 out float vDepth;
+#endif
 void main()
 {
     vColor = aColor;
-    vUv = aUv;
     gl_Position = uViewProj * vec4(aPos, 1.0);
+#if TEXTURED
+    vUv = aUv;
+#endif
+#if FOG
     vDepth = gl_Position.w;
+#endif
+}
+)";
+
+const char* kPreparedFragmentShader = R"(
+in vec4 vColor;
+#if TEXTURED
+in vec2 vUv;
+uniform sampler2D uTexture;
+#endif
+#if FOG
+in float vDepth;
+uniform vec3 uFogColor;
+uniform vec2 uFogRange;
+#endif
+out vec4 outColor;
+void main()
+{
+    vec4 c = vColor;
+#if TEXTURED
+    c *= texture(uTexture, vUv);
+#endif
+    if (c.a < 0.5 / 255.0)
+        discard;
+#if FOG
+    float f = clamp((uFogRange.y - vDepth) / max(uFogRange.y - uFogRange.x, 1e-4), 0.0, 1.0);
+    c.rgb = mix(uFogColor, c.rgb, f);
+#endif
+    outColor = c;
 }
 )";
 
@@ -176,10 +215,11 @@ GLuint Link(GLuint vs, GLuint fs)
     return program;
 }
 
-GLuint Compile(GLenum type, const char* source)
+GLuint Compile(GLenum type, const char* source, const char* header = "")
 {
     GLuint shader = glCreateShader(type);
-    glShaderSource(shader, 1, &source, nullptr);
+    const char* parts[2] = { header, source };
+    glShaderSource(shader, 2, parts, nullptr);
     glCompileShader(shader);
     GLint ok = 0;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -228,9 +268,12 @@ private:
     // Per-group scratch of the batching: placed positions and where each vertex went (or UINT32_MAX).
     std::vector<Vec3> placed;
     std::vector<uint32_t> placedIndex;
-    void UsePrepared();
+    // Selects the prepared program for textured or untextured drawing under the pass's fog.
+    void UsePrepared(bool textured);
     void UseGeneral();
-    bool preparedInUse = false;
+    GLuint current = 0;
+    const RenderPass* currentPass = nullptr;
+    uint32_t passNumber = 0;
     Vec3 LightAt(const Vec3& position, const Vec3& normal) const;
     const std::vector<LightParams>* lights = nullptr;
     std::vector<LightParams> lightStore;
@@ -268,7 +311,8 @@ private:
     void* BeginWrite(Stream& stream, size_t bytes, size_t& offset);
     void EndWrite(Stream& stream);
     void AddToBatch(const DrawItem& item);
-    void FlushBatches();
+    // Draws the batches, depth-tested and opaque unless asked otherwise.
+    void FlushBatches(bool depthTest = true, bool blend = false);
     std::vector<Batch> batches; // kept between frames with their room; the first batchCount are in use
     size_t batchCount = 0;
     GLuint batchBuffer = 0;
@@ -278,7 +322,12 @@ private:
     bool sdlVideo = false;
     int width = 0, height = 0;
     GLuint framebuffer = 0, colorBuffer = 0, depthBuffer = 0;
-    GLuint program = 0, preparedProgram = 0, vao = 0;
+    GLuint program = 0, vao = 0;
+    struct PreparedProgram {
+        GLuint name = 0;
+        GLint viewProj = -1, texture = -1, fogColor = -1, fogRange = -1;
+        uint32_t passNumber = 0; // the pass its uniforms were last set for
+    } prepared[4]; // by textured + 2 x fog
     Matrix viewProj;
     uint32_t generation = 0;
     TextureFilter filter = TextureFilter::Nearest;
@@ -291,9 +340,6 @@ private:
         GLint world, view, proj, groupColor, lit, ambient, lightCount, lightType, lightColor, lightPos, lightDir,
             lightAtt, lightCone, texture, textured, fog, fogColor, fogRange;
     } loc {};
-    struct PreparedLocations {
-        GLint viewProj, texture, textured, fog, fogColor, fogRange;
-    } ploc {};
 };
 
 Backend* CreateGlBackend(int width, int height)
@@ -355,26 +401,37 @@ bool GlBackend::Init(int w, int h)
             }
         }
         GLuint vs = ok ? Compile(GL_VERTEX_SHADER, kVertexShader) : 0;
-        GLuint pvs = ok ? Compile(GL_VERTEX_SHADER, kPreparedVertexShader) : 0;
         GLuint fs = ok ? Compile(GL_FRAGMENT_SHADER, kFragmentShader) : 0;
-        if (ok && vs && pvs && fs) {
-            program = Link(vs, fs);
-            preparedProgram = Link(pvs, fs);
-            ok = program && preparedProgram;
-        } else {
-            ok = false;
-        }
-        for (GLuint shader : { vs, pvs, fs }) {
+        ok = ok && vs && fs && (program = Link(vs, fs)) != 0;
+        for (GLuint shader : { vs, fs }) {
             if (shader)
                 glDeleteShader(shader);
+        }
+        for (int variant = 0; ok && variant < 4; ++variant) {
+            char header[80];
+            std::snprintf(header, sizeof(header), "#version 330 core\n#define TEXTURED %d\n#define FOG %d\n",
+                variant & 1, variant >> 1);
+            GLuint pvs = Compile(GL_VERTEX_SHADER, kPreparedVertexShader, header);
+            GLuint pfs = Compile(GL_FRAGMENT_SHADER, kPreparedFragmentShader, header);
+            PreparedProgram& p = prepared[variant];
+            p.name = pvs && pfs ? Link(pvs, pfs) : 0;
+            for (GLuint shader : { pvs, pfs }) {
+                if (shader)
+                    glDeleteShader(shader);
+            }
+            ok = p.name != 0;
+            if (ok) {
+                p.viewProj = glGetUniformLocation(p.name, "uViewProj");
+                p.texture = glGetUniformLocation(p.name, "uTexture");
+                p.fogColor = glGetUniformLocation(p.name, "uFogColor");
+                p.fogRange = glGetUniformLocation(p.name, "uFogRange");
+            }
         }
         if (ok) {
             auto u = [&](const char* name) { return glGetUniformLocation(program, name); };
             loc = { u("uWorld"), u("uView"), u("uProj"), u("uGroupColor"), u("uLit"), u("uAmbient"),
                 u("uLightCount"), u("uLightType"), u("uLightColor"), u("uLightPos"), u("uLightDir"), u("uLightAtt"),
                 u("uLightCone"), u("uTexture"), u("uTextured"), u("uFog"), u("uFogColor"), u("uFogRange") };
-            auto pu = [&](const char* name) { return glGetUniformLocation(preparedProgram, name); };
-            ploc = { pu("uViewProj"), pu("uTexture"), pu("uTextured"), pu("uFog"), pu("uFogColor"), pu("uFogRange") };
             glGenVertexArrays(1, &vao);
             glGenBuffers(1, &batchBuffer);
             glGenBuffers(1, &batchIndexBuffer);
@@ -406,8 +463,10 @@ GlBackend::~GlBackend()
             FreePending();
             if (program)
                 glDeleteProgram(program);
-            if (preparedProgram)
-                glDeleteProgram(preparedProgram);
+            for (const PreparedProgram& p : prepared) {
+                if (p.name)
+                    glDeleteProgram(p.name);
+            }
             if (vao)
                 glDeleteVertexArrays(1, &vao);
             if (batchBuffer)
@@ -577,18 +636,27 @@ void ColorUniform(GLint location, uint32_t argb)
 }
 } // namespace
 
-void GlBackend::UsePrepared()
+void GlBackend::UsePrepared(bool textured)
 {
-    if (!preparedInUse)
-        glUseProgram(preparedProgram);
-    preparedInUse = true;
+    PreparedProgram& p = prepared[(textured ? 1 : 0) + (currentPass->fog.enabled ? 2 : 0)];
+    if (current != p.name)
+        glUseProgram(p.name);
+    current = p.name;
+    if (p.passNumber == passNumber)
+        return;
+    p.passNumber = passNumber;
+    glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, viewProj.m);
+    glUniform1i(p.texture, 0);
+    const uint32_t fog = currentPass->fog.color;
+    glUniform3f(p.fogColor, ((fog >> 16) & 0xFF) / 255.0f, ((fog >> 8) & 0xFF) / 255.0f, (fog & 0xFF) / 255.0f);
+    glUniform2f(p.fogRange, currentPass->fog.start, currentPass->fog.end);
 }
 
 void GlBackend::UseGeneral()
 {
-    if (preparedInUse)
+    if (current != program)
         glUseProgram(program);
-    preparedInUse = false;
+    current = program;
 }
 
 void GlBackend::DrawDecals(const RenderPass& pass, size_t first, size_t last)
@@ -603,7 +671,7 @@ void GlBackend::DrawDecals(const RenderPass& pass, size_t first, size_t last)
             preparedScratch.push_back({ { p.x, p.y, p.z }, { uv[k][0], uv[k][1] }, 0xFFFFFFFF });
         }
     }
-    UsePrepared();
+    UsePrepared(true);
     size_t base = 0;
     size_t bytes = preparedScratch.size() * sizeof(PreparedVertex);
     void* out = BeginWrite(vertexStream, bytes, base);
@@ -612,7 +680,6 @@ void GlBackend::DrawDecals(const RenderPass& pass, size_t first, size_t last)
     EndWrite(vertexStream);
     SetPreparedAttributes(base);
     drawnSinceReadBack = true;
-    glUniform1i(ploc.textured, 1);
     glDisable(GL_CULL_FACE);
     // Neighbours in drawing order often share texture and state: drawn together.
     size_t i = first;
@@ -695,8 +762,7 @@ void GlBackend::FlushShadows()
         shadowVertices.clear();
         return;
     }
-    UsePrepared();
-    glUniform1i(ploc.textured, 0);
+    UsePrepared(false);
     glEnable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
@@ -824,14 +890,19 @@ void GlBackend::AddToBatch(const DrawItem& item)
     }
 }
 
-void GlBackend::FlushBatches()
+void GlBackend::FlushBatches(bool depthTest, bool blend)
 {
     if (batchCount == 0)
         return;
-    UsePrepared();
-    glEnable(GL_DEPTH_TEST);
+    if (depthTest)
+        glEnable(GL_DEPTH_TEST);
+    else
+        glDisable(GL_DEPTH_TEST);
     glEnable(GL_CULL_FACE);
-    glDisable(GL_BLEND);
+    if (blend)
+        glEnable(GL_BLEND);
+    else
+        glDisable(GL_BLEND);
     size_t vertexTotal = 0, indexTotal = 0;
     for (size_t n = 0; n < batchCount; ++n) {
         const Batch& b = batches[n];
@@ -873,7 +944,7 @@ void GlBackend::FlushBatches()
         const Batch& b = batches[n];
         if (b.indices.empty())
             continue;
-        glUniform1i(ploc.textured, b.texture ? 1 : 0);
+        UsePrepared(b.texture != nullptr);
         if (b.texture)
             BindTexture(b.texture);
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.indices.size()), GL_UNSIGNED_INT,
@@ -899,15 +970,10 @@ bool GlBackend::Render(const RenderPass& pass)
     // The view is rigid: the eye is its translation turned back.
     eye = Vec3 { v[0], v[4], v[8] } * -v[12] + Vec3 { v[1], v[5], v[9] } * -v[13] + Vec3 { v[2], v[6], v[10] } * -v[14];
     viewProj = pass.projection * pass.view;
-    glUseProgram(preparedProgram);
-    glUniformMatrix4fv(ploc.viewProj, 1, GL_FALSE, viewProj.m);
-    glUniform1i(ploc.texture, 0);
-    glUniform1i(ploc.fog, pass.fog.enabled ? 1 : 0);
-    glUniform3f(ploc.fogColor, ((pass.fog.color >> 16) & 0xFF) / 255.0f, ((pass.fog.color >> 8) & 0xFF) / 255.0f,
-        (pass.fog.color & 0xFF) / 255.0f);
-    glUniform2f(ploc.fogRange, pass.fog.start, pass.fog.end);
+    currentPass = &pass;
+    ++passNumber;
     glUseProgram(program);
-    preparedInUse = false;
+    current = program;
     glUniformMatrix4fv(loc.view, 1, GL_FALSE, pass.view.m);
     glUniformMatrix4fv(loc.proj, 1, GL_FALSE, pass.projection.m);
     glUniform3f(loc.ambient, std::min(pass.ambient.x, 1.0f), std::min(pass.ambient.y, 1.0f),
@@ -973,6 +1039,13 @@ bool GlBackend::Render(const RenderPass& pass)
                 ++end;
             DrawDecals(pass, i, end);
             i = end;
+            continue;
+        }
+        if (item.kind == DrawItem::Kind::MeshGroup && Affine(item.world)) {
+            // Prepared like the batches, but drawn alone with its own state.
+            AddToBatch(item);
+            FlushBatches(item.depthTest, item.blend && blending);
+            ++i;
             continue;
         }
         const Mesh::Group& group = item.mesh->Groups()[item.group];
