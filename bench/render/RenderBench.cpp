@@ -15,15 +15,14 @@
 #include "scene/SPATIALOBJECT.h"
 #include "scene/SceneServices.h"
 
-#include <benchmark/benchmark.h>
-#include <sys/resource.h>
-
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <cmath>
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -166,7 +165,8 @@ struct Battle {
             float a = r * 1.5707963f / rings;
             for (int s = 0; s < segments; ++s) {
                 float b = s * 6.2831853f / segments;
-                mb->AddVertex({ radius * std::cos(a) * std::sin(b), radius * std::sin(a) / 9, radius * std::cos(a) * std::cos(b) });
+                mb->AddVertex({ radius * std::cos(a) * std::sin(b), radius * std::sin(a) / 9,
+                    radius * std::cos(a) * std::cos(b) });
             }
         }
         int n = mb->AddNormal({ 0, -1, 0 });

@@ -7,11 +7,10 @@
 #include "platform/rm/Texture.h"
 
 #include <SDL.h>
-#include <epoxy/gl.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <epoxy/gl.h>
 #include <tuple>
 #include <vector>
 
@@ -259,7 +258,10 @@ private:
         std::vector<uint32_t> indices;
     };
     static bool Batchable(const DrawItem& item);
-    static bool Affine(const Matrix& m) { return m.m[3] == 0.0f && m.m[7] == 0.0f && m.m[11] == 0.0f && m.m[15] == 1.0f; }
+    static bool Affine(const Matrix& m)
+    {
+        return m.m[3] == 0.0f && m.m[7] == 0.0f && m.m[11] == 0.0f && m.m[15] == 1.0f;
+    }
     // Shadows of a directional light are flat copies in one colour: drawn together too.
     void AddShadow(const DrawItem& item);
     void FlushShadows();
@@ -268,6 +270,7 @@ private:
     // Per-group scratch of the batching: placed positions and where each vertex went (or UINT32_MAX).
     std::vector<Vec3> placed;
     std::vector<uint32_t> placedIndex;
+    std::vector<float> sides; // of the shadow's triangles, towards the light when positive
     // Selects the prepared program for textured or untextured drawing under the pass's fog.
     void UsePrepared(bool textured);
     void UseGeneral();
@@ -380,8 +383,8 @@ bool GlBackend::Init(int w, int h)
     {
         ContextScope scope(window, context);
         if (epoxy_gl_version() < 33) {
-            platform::DebugPrintf("GlBackend::Init() - GL %d.%d is too old\n", epoxy_gl_version() / 10,
-                epoxy_gl_version() % 10);
+            platform::DebugPrintf(
+                "GlBackend::Init() - GL %d.%d is too old\n", epoxy_gl_version() / 10, epoxy_gl_version() % 10);
             ok = false;
         }
         if (ok) {
@@ -429,9 +432,9 @@ bool GlBackend::Init(int w, int h)
         }
         if (ok) {
             auto u = [&](const char* name) { return glGetUniformLocation(program, name); };
-            loc = { u("uWorld"), u("uView"), u("uProj"), u("uGroupColor"), u("uLit"), u("uAmbient"),
-                u("uLightCount"), u("uLightType"), u("uLightColor"), u("uLightPos"), u("uLightDir"), u("uLightAtt"),
-                u("uLightCone"), u("uTexture"), u("uTextured"), u("uFog"), u("uFogColor"), u("uFogRange") };
+            loc = { u("uWorld"), u("uView"), u("uProj"), u("uGroupColor"), u("uLit"), u("uAmbient"), u("uLightCount"),
+                u("uLightType"), u("uLightColor"), u("uLightPos"), u("uLightDir"), u("uLightAtt"), u("uLightCone"),
+                u("uTexture"), u("uTextured"), u("uFog"), u("uFogColor"), u("uFogRange") };
             glGenVertexArrays(1, &vao);
             glGenBuffers(1, &batchBuffer);
             glGenBuffers(1, &batchIndexBuffer);
@@ -539,8 +542,8 @@ void GlBackend::BindTexture(const Texture* texture)
     }
     glBindTexture(GL_TEXTURE_2D, texture->gpuName);
     texture->ToRgba(rgba);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->Width(), texture->Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-        rgba.data());
+    glTexImage2D(
+        GL_TEXTURE_2D, 0, GL_RGBA8, texture->Width(), texture->Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
     if (filter == TextureFilter::MipLinear) {
@@ -592,8 +595,8 @@ bool GlBackend::UploadGroup(const Mesh::Group& group)
         indices = group.indices;
     }
     glBindBuffer(GL_ARRAY_BUFFER, group.gpuVertexBuffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratch.size() * sizeof(GpuVertex)), scratch.data(),
-        GL_DYNAMIC_DRAW);
+    glBufferData(
+        GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratch.size() * sizeof(GpuVertex)), scratch.data(), GL_DYNAMIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, group.gpuIndexBuffer);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
         GL_DYNAMIC_DRAW);
@@ -698,8 +701,7 @@ void GlBackend::DrawDecals(const RenderPass& pass, size_t first, size_t last)
             glEnable(GL_BLEND);
         else
             glDisable(GL_BLEND);
-        glDrawArrays(GL_TRIANGLES, static_cast<GLint>((i - first) * 6),
-            static_cast<GLsizei>((end - i) * 6));
+        glDrawArrays(GL_TRIANGLES, static_cast<GLint>((i - first) * 6), static_cast<GLsizei>((end - i) * 6));
         i = end;
     }
 }
@@ -727,32 +729,64 @@ void* GlBackend::BeginWrite(Stream& stream, size_t bytes, size_t& offset)
         GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
 }
 
-void GlBackend::EndWrite(Stream& stream) { glUnmapBuffer(stream.target); }
+void GlBackend::EndWrite(Stream& stream)
+{
+    glUnmapBuffer(stream.target);
+}
 
 void GlBackend::AddShadow(const DrawItem& item)
 {
-    const Mesh::Group::Outline& outline = item.mesh->Groups()[item.group].ShadowOutline();
+    // A shadow comes as one item per group, all with the same placing: the first brings the
+    // whole mesh, whose groups together may close a solid where none does alone.
+    if (item.group != 0)
+        return;
+    const Mesh::Outline& outline = item.mesh->ShadowOutline();
     uint32_t base = static_cast<uint32_t>(shadowVertices.size());
     for (const Vec3& v : outline.points) {
         Vec3 p = item.world.TransformPoint(v);
         shadowVertices.push_back({ { p.x, p.y, p.z }, { 0, 0 }, 0x80000000 });
     }
     const PreparedVertex* flat = shadowVertices.data() + base;
+    auto at = [&](uint32_t k) { return Vec3 { flat[k].pos[0], flat[k].pos[1], flat[k].pos[2] }; };
+    // Every ray through a solid enters it by a face towards the light and leaves by one turned
+    // away: either set alone casts the whole shadow. An open solid may give up the set its
+    // missing caps would belong to. Anything else keeps all its faces.
+    enum Keep { All = 0, Towards = 1, Away = -1 };
+    Keep keep = All;
+    int capsTowards = 0, capsAway = 0;
+    for (const std::vector<uint32_t>& loop : outline.caps) {
+        Vec3 area;
+        for (size_t k = 0; k < loop.size(); ++k)
+            area = area + Cross(at(loop[(k + 1) % loop.size()]), at(loop[k]));
+        float side = Dot(area, item.planeNormal);
+        capsTowards += side > 0.0f;
+        capsAway += side < 0.0f;
+    }
+    sides.clear();
+    int towards = 0, away = 0;
     for (size_t i = 0; i + 2 < outline.indices.size(); i += 3) {
         const uint32_t a = outline.indices[i], b = outline.indices[i + 1], c = outline.indices[i + 2];
-        const float* pa = flat[a].pos;
-        const float* pb = flat[b].pos;
-        const float* pc = flat[c].pos;
-        Vec3 n = Cross(Vec3 { pb[0] - pa[0], pb[1] - pa[1], pb[2] - pa[2] },
-            Vec3 { pc[0] - pa[0], pc[1] - pa[1], pc[2] - pa[2] });
-        float side = Dot(n, item.planeNormal);
-        // Flattened edge-on: nothing to fill. Of a closed surface the faces towards the light
-        // alone cover its whole shadow; the others would only fill it a second time.
-        if (side == 0.0f || (outline.closed && side < 0.0f))
+        float side = Dot(Cross(at(b) - at(a), at(c) - at(a)), item.planeNormal);
+        sides.push_back(side);
+        towards += side > 0.0f;
+        away += side < 0.0f;
+    }
+    if (outline.closed) {
+        const int caps = static_cast<int>(outline.caps.size());
+        if (caps == 0)
+            keep = towards <= away ? Towards : Away;
+        else if (capsAway == caps)
+            keep = Towards;
+        else if (capsTowards == caps)
+            keep = Away;
+    }
+    for (size_t t = 0; t < sides.size(); ++t) {
+        // Flattened edge-on: nothing to fill.
+        if (sides[t] == 0.0f || (keep == Towards && sides[t] < 0.0f) || (keep == Away && sides[t] > 0.0f))
             continue;
-        shadowIndices.push_back(base + a);
-        shadowIndices.push_back(base + b);
-        shadowIndices.push_back(base + c);
+        shadowIndices.push_back(base + outline.indices[t * 3]);
+        shadowIndices.push_back(base + outline.indices[t * 3 + 1]);
+        shadowIndices.push_back(base + outline.indices[t * 3 + 2]);
     }
 }
 
@@ -780,8 +814,8 @@ void GlBackend::FlushShadows()
     EndWrite(indexStream);
     glBindBuffer(GL_ARRAY_BUFFER, vertexStream.buffer);
     SetPreparedAttributes(vertexBase);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(shadowIndices.size()), GL_UNSIGNED_INT,
-        reinterpret_cast<void*>(indexBase));
+    glDrawElements(
+        GL_TRIANGLES, static_cast<GLsizei>(shadowIndices.size()), GL_UNSIGNED_INT, reinterpret_cast<void*>(indexBase));
     drawnSinceReadBack = true;
     glDisable(GL_POLYGON_OFFSET_FILL);
     shadowVertices.clear();
@@ -976,10 +1010,11 @@ bool GlBackend::Render(const RenderPass& pass)
     current = program;
     glUniformMatrix4fv(loc.view, 1, GL_FALSE, pass.view.m);
     glUniformMatrix4fv(loc.proj, 1, GL_FALSE, pass.projection.m);
-    glUniform3f(loc.ambient, std::min(pass.ambient.x, 1.0f), std::min(pass.ambient.y, 1.0f),
-        std::min(pass.ambient.z, 1.0f));
+    glUniform3f(
+        loc.ambient, std::min(pass.ambient.x, 1.0f), std::min(pass.ambient.y, 1.0f), std::min(pass.ambient.z, 1.0f));
     ambient = pass.ambient;
-    lightStore.assign(pass.lights.begin(), pass.lights.begin() + std::min<size_t>(pass.lights.size(), kMaxActiveLights));
+    lightStore.assign(
+        pass.lights.begin(), pass.lights.begin() + std::min<size_t>(pass.lights.size(), kMaxActiveLights));
     lights = &lightStore;
     int count = static_cast<int>(std::min<size_t>(pass.lights.size(), kMaxActiveLights));
     GLint types[8] = {};
@@ -1099,8 +1134,8 @@ bool GlBackend::ReadBack(uint16_t* target, int pitchBytes, int x, int y, int w, 
     // GL rows run bottom up; the picture's top down.
     for (int row = 0; row < h; ++row) {
         const uint8_t* src = readPixels.data() + static_cast<size_t>(h - 1 - row) * w * 4;
-        uint16_t* dst = reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(target)
-                                                    + static_cast<size_t>(y + row) * pitchBytes)
+        uint16_t* dst = reinterpret_cast<uint16_t*>(
+                            reinterpret_cast<uint8_t*>(target) + static_cast<size_t>(y + row) * pitchBytes)
             + x;
         for (int col = 0; col < w; ++col, src += 4) {
             if (src[3] == 0)
