@@ -8,6 +8,7 @@
 
 #include <SDL.h>
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <epoxy/gl.h>
@@ -335,7 +336,7 @@ private:
     uint32_t generation = 0;
     TextureFilter filter = TextureFilter::Nearest;
     bool blending = true;
-    std::vector<uint8_t> readPixels;
+    std::vector<uint32_t> readPixels; // R, G, B, A bytes
     std::vector<uint8_t> rgba;
     std::vector<GpuVertex> scratch;
     std::vector<PreparedVertex> preparedScratch;
@@ -1124,24 +1125,43 @@ bool GlBackend::Render(const RenderPass& pass)
     return glGetError() == GL_NO_ERROR;
 }
 
+namespace {
+// RGBA bytes (little-endian words) to 5-6-5 where drawn (alpha not 0); without branches, and in
+// runs of eight, so that the compiler makes vector code of it.
+static_assert(std::endian::native == std::endian::little);
+inline uint16_t DrawnPixel(uint32_t rgba, uint16_t old)
+{
+    uint32_t c = (rgba << 8 & 0xF800) | (rgba >> 5 & 0x07E0) | (rgba >> 19 & 0x001F);
+    uint32_t keep = rgba < 0x01000000u ? 0xFFFFu : 0u;
+    return static_cast<uint16_t>((c & ~keep) | (old & keep));
+}
+
+void ConvertRow(const uint32_t* __restrict src, uint16_t* __restrict dst, int count)
+{
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        for (int k = 0; k < 8; ++k)
+            dst[i + k] = DrawnPixel(src[i + k], dst[i + k]);
+    }
+    for (; i < count; ++i)
+        dst[i] = DrawnPixel(src[i], dst[i]);
+}
+} // namespace
+
 bool GlBackend::ReadBack(uint16_t* target, int pitchBytes, int x, int y, int w, int h)
 {
     ContextScope scope(window, context);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    readPixels.resize(static_cast<size_t>(w) * h * 4);
+    readPixels.resize(static_cast<size_t>(w) * h);
     glReadPixels(x, height - (y + h), w, h, GL_RGBA, GL_UNSIGNED_BYTE, readPixels.data());
     drawnSinceReadBack = false; // the read waited for every draw
     // GL rows run bottom up; the picture's top down.
     for (int row = 0; row < h; ++row) {
-        const uint8_t* src = readPixels.data() + static_cast<size_t>(h - 1 - row) * w * 4;
+        const uint32_t* src = readPixels.data() + static_cast<size_t>(h - 1 - row) * w;
         uint16_t* dst = reinterpret_cast<uint16_t*>(
                             reinterpret_cast<uint8_t*>(target) + static_cast<size_t>(y + row) * pitchBytes)
             + x;
-        for (int col = 0; col < w; ++col, src += 4) {
-            if (src[3] == 0)
-                continue;
-            dst[col] = static_cast<uint16_t>((src[0] >> 3) << 11 | (src[1] >> 2) << 5 | (src[2] >> 3));
-        }
+        ConvertRow(src, dst, w);
     }
     return glGetError() == GL_NO_ERROR;
 }
