@@ -233,5 +233,15 @@ bool LoadGameFile(const char* path);
 // The path of a saved game for a typed name; empty when the name is not safe.
 void SavedGamePath(const char* name, char* path, size_t size);
 
+// The battle state a saved game does not hold, set as loading a game sets it:
+// the frame-slot bookkeeping, the shell ring's next row (taken from the rows in
+// flight), the line-of-sight table (rebuilt from the present positions and
+// smoke), the division AI's clocks, barrel elevations and the sinking motion.
+// The loader calls it; a harness that saves and goes on calls it after saving
+// so that its run can be compared with one that loads the save.
+void ResetStateASaveDoesNotHold();
+// Keeps each main turret's bearing for the battle runner's set-up, as a load does.
+void KeepTurretBearings();
+
 // A header is of this format: 1; another format number: 0 (the number in *format); no saved game: -1.
 int CheckSavedGameHeader(const char* text, int* format);
