@@ -319,6 +319,7 @@ bool WriteSmokeSection(FILE* file)
                 r.index = i;
                 r.on = s->smokeGenerator && s->smokeGenerator->on ? 1 : 0;
                 r.wasOn = r.on;
+                r.sinceLastPuff = s->smokeGenerator ? s->smokeGenerator->sinceLastPuff : 0.0f;
                 if (const SPATIALOBJECT* model = s->GetCurrentLOD(); model && model->PartCount() > 0) {
                     r.lastDrop[0] = model->parts[0].position.x;
                     r.lastDrop[1] = model->parts[0].position.y;
@@ -523,6 +524,8 @@ bool ParseSmoke(Cursor& in, LoadedGame& g)
             return Refuse("the smoke section is cut short");
         if (r.side != -1 && (!InRange(r.side, 0, 1) || !InRange(r.index, 0, kShipsPerSide - 1)))
             return Refuse("a smoke generator names no ship slot");
+        if (r.side != -1 && !(r.sinceLastPuff >= 0.0f && r.sinceLastPuff <= SMOKESCREEN::kPuffLife))
+            return Refuse("a smoke generator's puff timer is out of range");
     }
     int32_t puffs = 0;
     if (!in.TakeInt(puffs) || puffs < 0 || static_cast<size_t>(puffs) > in.Left() / sizeof(SmokePuffRecord))
@@ -781,6 +784,7 @@ void ApplySmoke(const LoadedGame& g)
         s->smokeGenerator->Stop(0);
         if (r.on)
             s->smokeGenerator->Start();
+        s->smokeGenerator->sinceLastPuff = r.sinceLastPuff;
     }
     // Puffs were written newest last; each comes back with the life it had left.
     for (const SmokePuffRecord& r : g.puffs) {
@@ -1075,8 +1079,38 @@ void ResetStateASaveDoesNotHold()
             Ship* s = w.ships[side][i];
             if (!s || !s->inUse)
                 continue;
+            // The record holds the hull's heading and position, not its pitch and roll;
+            // every level of detail takes the pose of the one shown.
             s->verticalSpeed = 0.0f;
             s->verticalAcceleration = 0.0f;
+            if (SPATIALOBJECT* shown = s->GetCurrentLOD(); shown && shown->PartCount() > 0) {
+                ModelPart root = shown->parts[0];
+                for (int lod = 0; s->lods && lod < 3; ++lod) {
+                    if (s->lods[lod].PartCount() == 0)
+                        continue;
+                    ModelPart& r = s->lods[lod].parts[0];
+                    r.position = root.position;
+                    r.yaw = root.yaw;
+                    r.pitch = 0.0f;
+                    r.roll = 0.0f;
+                }
+            }
+            // Torpedo mounts and searchlights keep no damage in the record. A ship that
+            // sank or is out of action lost every weapon; any other has them as set up.
+            bool silenced = s->state == SHIPSTATE_SINKING || s->state == SHIPSTATE_SUNK
+                || s->state == SHIPSTATE_OUT_OF_ACTION;
+            for (TorpedoMount& m : s->torpedoMounts)
+                m.status = silenced ? -1 : 0;
+            for (SearchLight& l : s->searchlights)
+                l.status = silenced ? -1 : 0;
+            if (silenced) {
+                for (Turret& t : s->mainTurrets)
+                    t.status = -1;
+                for (auto& group : s->secondaryMounts) {
+                    for (Turret& t : group)
+                        t.status = -1;
+                }
+            }
             // Damage decals are not stored: one shows where a fire or damage smoke burns.
             for (int g = 0; g < kDamageGroups; ++g) {
                 for (int l = 0; l < kDamageLetters; ++l) {

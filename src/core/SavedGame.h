@@ -123,7 +123,7 @@ struct ShellStateRecord {
 struct SmokeShipRecord {
     int32_t side; // -1 for a slot not in use
     int32_t index;
-    int32_t reserved;
+    float sinceLastPuff; // seconds since the generator dropped its last puff
     uint8_t on;
     uint8_t wasOn;
     uint8_t padding[2];
@@ -199,6 +199,7 @@ static_assert(offsetof(BattleStateRecord, reservedBytes14) == 9713);
 static_assert(sizeof(ShellStateRecord) == 24);
 static_assert(offsetof(ShellStateRecord, ammunition) == 20);
 static_assert(sizeof(SmokeShipRecord) == 28);
+static_assert(offsetof(SmokeShipRecord, on) == 12);
 static_assert(sizeof(SmokePuffRecord) == 20);
 static_assert(sizeof(FlareRecord) == 64);
 static_assert(offsetof(FlareRecord, launched) == 36);

@@ -335,17 +335,22 @@ int main(int argc, char** argv)
     game.world.autosaveInterval = 0;
     if (!loadPath.empty())
         SeedRandom(static_cast<int>(seedAfterSave));
-    if (noAi) {
+    // A saved game keeps which divisions the computer commands.
+    if (noAi && loadPath.empty()) {
         // Every division sails as ordered: for runs that pin ship behaviour without the computer's command.
         for (auto& side : divisions) {
-            for (DIVISION_C& d : side)
-                d.SetAIControlled(false);
+            for (DIVISION_C& d : side) {
+                if (d.GetShipCount() > 0)
+                    d.SetAIControlled(false);
+            }
         }
     }
-    if (allAi) {
+    if (allAi && loadPath.empty()) {
         for (auto& side : divisions) {
-            for (DIVISION_C& d : side)
-                d.SetAIControlled(true);
+            for (DIVISION_C& d : side) {
+                if (d.GetShipCount() > 0)
+                    d.SetAIControlled(true);
+            }
         }
     }
     GameWorld& w = game.world;
