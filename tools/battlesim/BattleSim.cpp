@@ -1,5 +1,5 @@
 // battlesim --data DIR (--scenario PATH | --load PATH) [--seed N] [--step SECONDS]
-//           [--until MINUTES | --until-end] [--all-ai | --no-ai] [--trace KIND]
+//           [--until MINUTES | --until-end] [--all-ai | --no-ai] [--accelerate] [--trace KIND]
 //           [--turn MINUTES:HEADING] [--open-fire] [--fire-torpedoes] [--dud-torpedoes]
 //           [--save-at MINUTES PATH] [--seed-after-save N]
 //
@@ -7,12 +7,11 @@
 // is the data folder), steps the battle with a fixed step and prints one line
 // per ship, then the result and a checksum of the battle state.
 
-#include "campaign/MasterShipList.h"
+#include "BattleHarness.h"
 #include "core/BattleRunner.h"
 #include "core/Game.h"
 #include "core/SavedGame.h"
 #include "core/Utilities.h"
-#include "core/VictoryPoints.h"
 #include "divisions/Division.h"
 #include "FormationTrace.h"
 #include "TorpedoTrace.h"
@@ -36,9 +35,11 @@ void Usage()
 {
     fprintf(stderr,
         "usage: battlesim --data DIR (--scenario PATH | --load PATH) [--seed N] [--step SECONDS]\n"
-        "                 [--until MINUTES | --until-end] [--all-ai | --no-ai] [--trace KIND]\n"
+        "                 [--until MINUTES | --until-end] [--all-ai | --no-ai] [--accelerate] [--trace KIND]\n"
         "                 [--turn MINUTES:HEADING] [--open-fire] [--fire-torpedoes] [--dud-torpedoes]\n"
         "                 [--save-at MINUTES PATH] [--seed-after-save N]\n"
+        "  --accelerate        run to the end as the game's ACCELERATE END does: 3-s steps whatever\n"
+        "                      --step says, the player's divisions under the computer, nothing visual\n"
         "  --trace steps       print the clock and ship count every game minute\n"
         "  --trace ships       print each ship's changes of state, collisions, flooding and\n"
         "                      division as they happen, and every report posted\n"
@@ -78,52 +79,9 @@ void OpenFire()
     }
 }
 
-const char* const kStateNames[5] = { "normal", "sinking", "sunk", "out-of-action", "disengaged" };
-
-uint32_t Crc(uint32_t crc, const void* bytes, size_t size)
-{
-    return UpdateCrc(static_cast<int>(size), crc, bytes);
-}
-
-template <class T> uint32_t CrcValue(uint32_t crc, T value)
-{
-    return Crc(crc, &value, sizeof value);
-}
-
-// Checksum of what the battle has decided: the clock and every ship's state, strength and pose.
-uint32_t BattleChecksum()
-{
-    const GameWorld& w = game.world;
-    uint32_t crc = 0;
-    crc = CrcValue(crc, w.hours);
-    crc = CrcValue(crc, w.minutes);
-    crc = CrcValue(crc, w.seconds);
-    crc = CrcValue(crc, w.elapsedMinutes);
-    crc = CrcValue(crc, w.gameLength);
-    for (int side = 0; side < 2; ++side) {
-        for (int i = 0; i < w.shipCount[side]; ++i) {
-            const Ship* s = w.ships[side][i];
-            if (!s)
-                continue;
-            const ModelPart& root = s->GetCurrentLOD()->parts[0];
-            crc = CrcValue(crc, side);
-            crc = CrcValue(crc, i);
-            crc = CrcValue(crc, s->state);
-            crc = CrcValue(crc, s->structure);
-            crc = CrcValue(crc, s->flotation);
-            crc = CrcValue(crc, s->speed);
-            crc = CrcValue(crc, root.position.x);
-            crc = CrcValue(crc, root.position.y);
-            crc = CrcValue(crc, root.position.z);
-            crc = CrcValue(crc, root.yaw);
-        }
-        for (const DIVISION_C& d : divisions[side])
-            crc = Crc(crc, &d, sizeof d);
-    }
-    return crc;
-}
-
 } // namespace
+
+const char* const kTraceStateNames[5] = { "normal", "sinking", "sunk", "out-of-action", "disengaged" };
 
 // What the ship trace compares from one step to the next.
 struct TracedShip {
@@ -186,8 +144,8 @@ void TraceShipChanges()
             if (s->state != was.state) {
                 int from = was.state >= 0 && was.state <= 4 ? was.state : 0;
                 int to = s->state >= 0 && s->state <= 4 ? s->state : 0;
-                printf(
-                    "trace: %s %d %d %s state %s -> %s\n", when, side, i, s->name, kStateNames[from], kStateNames[to]);
+                printf("trace: %s %d %d %s state %s -> %s\n", when, side, i, s->name, kTraceStateNames[from],
+                    kTraceStateNames[to]);
             }
             was = { s->state, s->division, s->flotation, s->collisionTimer };
         }
@@ -205,6 +163,7 @@ int main(int argc, char** argv)
     bool untilEnd = false;
     bool allAi = false;
     bool noAi = false;
+    bool accelerate = false;
     bool openFire = false;
     bool fireTorpedoes = false;
     bool dudTorpedoes = false;
@@ -245,6 +204,8 @@ int main(int argc, char** argv)
             allAi = true;
         else if (arg == "--no-ai")
             noAi = true;
+        else if (arg == "--accelerate")
+            accelerate = true;
         else if (arg == "--open-fire")
             openFire = true;
         else if (arg == "--fire-torpedoes")
@@ -302,45 +263,34 @@ int main(int argc, char** argv)
         fprintf(stderr, "battlesim: cannot enter data folder %s\n", dataFolder.c_str());
         return 1;
     }
-    // Headless: alerts are logged, not waited on.
-    platform::SetSleepFunction([](uint32_t) {});
-    InitCrcTable();
-    SeedRandom(static_cast<int>(seed));
-    if (!game.world.LoadDataTables()) {
+    if (!LoadHarnessData()) {
         fprintf(stderr, "battlesim: the data tables in %s are missing or broken\n", dataFolder.c_str());
         return 1;
     }
-    LoadScenarioGeneratorMasterShipList();
-    game.world.Create3DWorld();
     if (!loadPath.empty()) {
+        SeedRandom(static_cast<int>(seed));
         if (!LoadGameFile(loadPath.c_str())) {
             fprintf(stderr, "battlesim: saved game %s was refused\n", loadPath.c_str());
             return 1;
         }
-    } else if (!game.LoadScenario(scenario.c_str())) {
+        SetUpBattle();
+        // The harness writes no autosaves into the data folder.
+        game.world.autosaveInterval = 0;
+        SeedRandom(static_cast<int>(seedAfterSave));
+    } else if (!StartHarnessBattle(scenario.c_str(), seed)) {
         fprintf(stderr, "battlesim: scenario %s was refused\n", scenario.c_str());
         return 1;
     }
-    SetUpBattle();
-    // The harness writes no autosaves into the data folder.
-    game.world.autosaveInterval = 0;
-    if (!loadPath.empty())
-        SeedRandom(static_cast<int>(seedAfterSave));
-    if (noAi) {
-        // Every division sails as ordered: for runs that pin ship behaviour without the computer's command.
-        for (auto& side : divisions) {
-            for (DIVISION_C& d : side)
-                d.SetAIControlled(false);
-        }
-    }
-    if (allAi) {
-        for (auto& side : divisions) {
-            for (DIVISION_C& d : side)
-                d.SetAIControlled(true);
-        }
-    }
+    // Without the AI every division sails as ordered: for runs that pin ship behaviour.
+    if (noAi)
+        SetAllDivisionsAIControlled(false);
+    if (allAi)
+        SetAllDivisionsAIControlled(true);
     GameWorld& w = game.world;
     w.paused = 0;
+    // As the game's ACCELERATE END: the player's divisions go to the computer, 3-s steps, nothing visual.
+    if (accelerate)
+        game.AccelerateEnd();
     int lastTraceMinute = -1;
     if (openFire)
         OpenFire();
@@ -381,8 +331,9 @@ int main(int argc, char** argv)
                     d.SetCourse(static_cast<float>(turnHeading), false);
             }
         }
-        StepBattleFrame(static_cast<float>(step));
-        runSeconds += step;
+        bool accelerated = w.accelerating;
+        float taken = StepBattleFrame(static_cast<float>(step));
+        runSeconds += accelerated ? static_cast<double>(taken) : step;
         if (fireTorpedoes)
             OrderTorpedoFire();
         if (traceShips) {
@@ -401,27 +352,7 @@ int main(int argc, char** argv)
         fprintf(stderr, "battlesim: the battle ended before minute %.1f; nothing was saved\n", saveAt);
         return 1;
     }
-    const char* reason = "until";
-    if (game.battleOver)
-        reason = w.elapsedMinutes > w.gameLength ? "time" : "side";
-    if (game.battleOver)
-        ResolveDamagedShips();
-    ComputeVictoryTotals();
-    float sideTotals[2];
-    sideTotals[w.playerSide] = game.playerVictoryPoints;
-    sideTotals[w.enemySide] = game.enemyVictoryPoints;
-
-    for (int side = 0; side < 2; ++side) {
-        for (int i = 0; i < w.shipCount[side]; ++i) {
-            const Ship* s = w.ships[side][i];
-            const ModelPart& root = s->GetCurrentLOD()->parts[0];
-            int state = s->state >= 0 && s->state <= 4 ? s->state : 0;
-            printf("ship: %d %d \"%s\" %s %.1f %.1f %.1f %.1f %.1f\n", side, i, s->className, kStateNames[state],
-                s->structure, s->flotation, root.position.x, root.position.y, root.position.z);
-        }
-    }
-    printf("result: %s %02d:%02d:%02d %.1f %.1f\n", reason, w.hours, w.minutes, static_cast<int>(w.seconds),
-           sideTotals[0], sideTotals[1]);
+    fputs(SettleBattle().c_str(), stdout);
     if (trace == "formation")
         formationTrace.Finish();
     printf("checksum: %08x\n", BattleChecksum());
