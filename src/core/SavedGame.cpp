@@ -1071,6 +1071,11 @@ void ResetStateASaveDoesNotHold()
             shell.flightTime = -1.0f;
     }
     ShellTable::next = InferShellRingNext();
+    // Divisions past each side's count are not written; a load leaves them cleared.
+    for (int side = 0; side < 2; ++side) {
+        for (int d = w.divisionCount[side]; d < kDivisionsPerSide; ++d)
+            divisions[side][d].Clear();
+    }
     // The AI's last decision second follows from the clock; its morale clock starts again.
     divisionAILastClockKey = static_cast<int>(w.elapsedMinutes + 0.5f) * 60 + static_cast<int>(w.seconds + 0.5f);
     divisionAIMoraleClock = 0.0f;

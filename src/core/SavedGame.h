@@ -237,7 +237,9 @@ void SavedGamePath(const char* name, char* path, size_t size);
 // The battle state a saved game does not hold, set as loading a game sets it:
 // the frame-slot bookkeeping, the shell ring's next row (taken from the rows in
 // flight), the line-of-sight table (rebuilt from the present positions and
-// smoke), the division AI's clocks, barrel elevations and the sinking motion.
+// smoke), the division AI's clocks, barrel elevations, the hull's pitch and roll
+// and sinking motion, damage decals, torpedo-mount and searchlight damage, and
+// the divisions past each side's count.
 // The loader calls it; a harness that saves and goes on calls it after saving
 // so that its run can be compared with one that loads the save.
 void ResetStateASaveDoesNotHold();
