@@ -8,6 +8,7 @@
 using namespace divisionai;
 
 PredictionResult predictionResult = {};
+uint64_t predictionCount = 0;
 
 namespace {
 
@@ -60,6 +61,7 @@ bool PredictDivisionMove(DIVISION_C& d, float time, float distance, float range,
 {
     PredictionResult& r = predictionResult;
     r = {};
+    ++predictionCount;
     if (d.side < 0 || d.side > 1 || d.number < 0 || d.number >= kDivisionsPerSide)
         return false;
     memset(static_cast<void*>(scratchDivisions), 0, sizeof scratchDivisions);
