@@ -118,6 +118,8 @@ struct PredictionResult {
     uint8_t rangeReached;
 };
 extern PredictionResult predictionResult;
+// Look-aheads run since the program started, for the benchmark's counters.
+extern uint64_t predictionCount;
 bool PredictDivisionMove(DIVISION_C& d, float time, float distance, float range, int key, float clearance,
                          bool collisionTest);
 bool ContinuePrediction(const DIVISION_C& own, const DIVISION_C* target, int slot);
@@ -152,9 +154,10 @@ bool FireTorpedoSpread(DIVISION_C& d, int slot, float* remaining);
 // Course that brings the reference point onto the circle of the given range around a point;
 // false when no finite course exists.
 bool TangentCourse(float fromX, float fromZ, float toX, float toZ, float targetHeading, double range, int& course);
-// Fires the usable mounts of a ship at a target as one spread; true when anything was fired.
-// Set by the torpedo code; without it no torpedo is fired.
-extern bool (*fireShipTorpedoes)(Ship& ship, Ship& target, bool unfiredOnly, float* remaining);
+// Fires the ship's mounts that bear on the target (with unfiredOnly, only those
+// that have not fired) as one spread; true when torpedoes went into the water.
+// *remaining: seconds until the spread reaches the target.
+bool FireShipTorpedoes(Ship& ship, Ship& target, bool unfiredOnly, float* remaining);
 
 // Smoke.
 void SmokeOn(DIVISION_C& d);

@@ -1,6 +1,8 @@
 // Division AI torpedo attacks: the attack test, torpedoes of opportunity and the turn-away.
 
 #include "divisions/DivisionAIInternal.h"
+#include "ships/Spread.h"
+#include "ships/TorpedoMount.h"
 
 using namespace divisionai;
 
@@ -8,49 +10,49 @@ namespace {
 
 const int kTurnAwaySmokeTerm[5] = {-20, -10, 0, 10, 20};
 constexpr double kTrackClearance = 274.32;
+constexpr double kMetresPerYard = 0.9144;
 
 bool MountUsable(const TorpedoMount& m, bool unfiredOnly)
 {
-    return m.present && m.status != -1 && m.torpedoesLeft > 0 && (!unfiredOnly || m.salvosFired == 0);
+    return m.present && m.status != -1 && (!unfiredOnly || m.salvosFired == 0);
 }
 
-// No ship of the firer's own side stands across the torpedoes' track to the target.
-bool TrackClear(const Ship& firer, const Ship& target, double reach)
+// No ship of the firer's own side lies in the fan of a mount's torpedoes
+// (within the run and the fan's half angle, or within a clearance of its centre line).
+bool TrackClear(const Ship& firer, const TorpedoMount& mount, const Ship& target)
 {
+    double lead = mount.GetLeadAngle(&target);
+    double run = mount.GetRunDistance(&target, static_cast<float>(lead)) * kMetresPerYard;
+    double reach = mount.ranges[mount.SpeedSetting()] * kMetresPerYard;
+    if (!(run > 0.0) || run > reach)
+        run = reach;
+    int tubes = mount.tubeCount > 0 ? mount.tubeCount : 1;
+    double halfFan = (tubes - 1) * 0.5 * mount.GetTubeOffsetAngle(&target, tubes);
     Vec3 a = firer.GetPosition();
-    Vec3 b = target.GetPosition();
-    double dx = b.x - a.x, dz = b.z - a.z;
-    double length = std::hypot(dx, dz);
-    if (!(length > 0.0))
-        return false;
-    dx /= length;
-    dz /= length;
+    double dx = std::sin(lead / kDegreesPerRadian), dz = std::cos(lead / kDegreesPerRadian);
     for (const Ship* s : game.world.ships[firer.side]) {
         if (!IsNormal(s) || s == &firer)
             continue;
         Vec3 p = s->GetPosition();
         double along = (p.x - a.x) * dx + (p.z - a.z) * dz;
-        if (along <= 0.0 || along > reach)
+        if (along <= 0.0 || along > run + kTrackClearance)
             continue;
         double across = std::fabs((p.x - a.x) * dz - (p.z - a.z) * dx);
-        if (across < kTrackClearance)
+        double off = std::fabs(SignedDifference(Bearing(a.x, a.z, p.x, p.z), lead));
+        if (across < kTrackClearance || off <= halfFan)
             return false;
     }
     return true;
 }
 
-bool CanFireAt(const DIVISION_C& d, const Ship& s, const Ship& target, bool unfiredOnly)
+// A mount of the ship bears on the target, reaches it and has a clear track.
+bool CanFireAt(Ship& s, Ship& target, bool unfiredOnly)
 {
     if (!IsNormal(&target) || !IsNormal(&s))
         return false;
-    Vec3 a = s.GetPosition();
-    Vec3 b = target.GetPosition();
-    double reach = NationTorpedoRange(d.nation);
-    if (Distance(a.x, a.z, b.x, b.z) > reach * 1.05)
-        return false;
-    for (const TorpedoMount& m : s.torpedoMounts) {
-        if (MountUsable(m, unfiredOnly))
-            return TrackClear(s, target, reach);
+    for (TorpedoMount& m : s.torpedoMounts) {
+        if (MountUsable(m, unfiredOnly) && m.CanFireAt(&target) && TrackClear(s, m, target))
+            return true;
     }
     return false;
 }
@@ -72,7 +74,7 @@ float WhatShipsCanFireTorps(DIVISION_C& d, int first, int last, uint8_t* flags, 
         flags[k] = 0;
         Ship* s = MemberShip(d, k);
         Ship* t = s ? ShipTorpedoTarget(d, *s, target) : nullptr;
-        if (s && t && CanFireAt(d, *s, *t, unfiredOnly)) {
+        if (s && t && CanFireAt(*s, *t, unfiredOnly)) {
             flags[k] = 1;
             ++count;
         }
@@ -80,14 +82,50 @@ float WhatShipsCanFireTorps(DIVISION_C& d, int first, int last, uint8_t* flags, 
     return static_cast<float>(count) / d.shipCount;
 }
 
-bool NoFiring(Ship&, Ship&, bool, float*)
-{
-    return false;
-}
-
 } // namespace
 
-bool (*fireShipTorpedoes)(Ship& ship, Ship& target, bool unfiredOnly, float* remaining) = NoFiring;
+bool FireShipTorpedoes(Ship& ship, Ship& target, bool unfiredOnly, float* remaining)
+{
+    if (remaining)
+        *remaining = 0.0f;
+    if (!IsNormal(&ship) || !IsNormal(&target))
+        return false;
+    Spread* spread = nullptr;
+    for (TorpedoMount& m : ship.torpedoMounts) {
+        // Only mounts that bear join: a mount that cannot fire would still take
+        // its share of the fan and turn the others' torpedoes off the lead.
+        if (!MountUsable(m, unfiredOnly) || !m.CanFireAt(&target) || !TrackClear(ship, m, target))
+            continue;
+        if (!spread && !(spread = Spread::Create(false)))
+            return false;
+        ship.torpedoSpread = 1;
+        ship.torpedoTarget = &target;
+        m.target = &target;
+        m.Update(0.0f);
+        spread->AddMount(&m);
+    }
+    if (!spread)
+        return false;
+    if (spread->mountCount == 0) {
+        spread->Discard();
+        return false;
+    }
+    // Aims the fan and measures the time to the target before the tubes fire.
+    spread->Update(0.0f);
+    int before = 0, after = 0;
+    for (int k = 0; k < spread->mountCount; ++k)
+        before += spread->mounts[k]->salvosFired;
+    spread->Fire();
+    for (int k = 0; k < spread->mountCount; ++k)
+        after += spread->mounts[k]->salvosFired;
+    if (after == before) {
+        spread->Discard();
+        return false;
+    }
+    if (remaining)
+        *remaining = spread->GetRemainingFraction();
+    return true;
+}
 
 bool TATest(DIVISION_C& d)
 {
@@ -167,7 +205,7 @@ bool FireTorpedoSpread(DIVISION_C& d, int slot, float* remaining)
         float left = 0.0f;
         s->torpedoSpread = 1;
         s->torpedoTarget = t;
-        if (fireShipTorpedoes(*s, *t, false, &left) && left > longest)
+        if (FireShipTorpedoes(*s, *t, false, &left) && left > longest)
             longest = left;
     }
     if (remaining)
@@ -239,7 +277,7 @@ bool FireTorpedoesOfOpportunity(DIVISION_C& d)
                 return fired;
             s->torpedoSpread = 1;
             s->torpedoTarget = e;
-            if (fireShipTorpedoes(*s, *e, true, nullptr))
+            if (FireShipTorpedoes(*s, *e, true, nullptr))
                 fired = true;
         }
     }

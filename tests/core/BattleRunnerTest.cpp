@@ -1,6 +1,8 @@
 #include "core/BattleTestWorld.h"
 #include "platform/Log.h"
+#include "ships/LineOfSight.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace battletest;
@@ -132,7 +134,18 @@ TEST_F(BattleRunnerTest, WithdrawalDamageUsesTheClassValues)
 
 TEST_F(BattleRunnerTest, EndBattleEmptiesTheBattle)
 {
+    // The second ship of the column placed across the line from the first to the enemy.
+    ASSERT_NE(w.ships[0][1], nullptr);
+    Vec3 from = w.ships[0][0]->GetPosition(), to = w.ships[1][0]->GetPosition();
+    float length = std::hypot(to.x - from.x, to.z - from.z);
+    ModelPart& root = w.ships[0][1]->GetCurrentLOD()->parts[0];
+    root.position.x = from.x + (to.x - from.x) * 200.0f / length;
+    root.position.z = from.z + (to.z - from.z) * 200.0f / length;
+    UpdateLineOfSight();
+    ASSERT_EQ(GetLineOfSight(0, 0, 1, 0), kLineBlockedByShip);
     EndBattle();
+    // Nothing of this battle's sight lines may reach the next one.
+    EXPECT_EQ(GetLineOfSight(0, 0, 1, 0), kLineClear);
     EXPECT_EQ(w.paused, 1);
     EXPECT_EQ(w.slotCount, 1);
     EXPECT_EQ(w.currentSlot, 0);

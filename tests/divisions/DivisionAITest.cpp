@@ -6,6 +6,7 @@
 
 #include "DivisionFixture.h"
 #include "divisions/DivisionAI.h"
+#include "ships/Spread.h"
 
 using namespace divisiontest;
 
@@ -403,6 +404,132 @@ TEST_F(DivisionAITest, TorpedoTestNeedsAKnownTarget)
     TATest(d);
     EXPECT_EQ(d.legStarted[0], before.legStarted[0]);
     EXPECT_EQ(d.slots[0].heading, before.slots[0].heading);
+}
+
+// Blue's destroyers carry two centre mounts of five tubes each; the battleship none.
+TEST_F(DivisionAITest, TorpedoSpreadsFireOnlyMountsThatBearAndReach)
+{
+    struct Case {
+        const char* what;
+        float x, z, heading; // red line, relative to the blue leader at (0, 0)
+        bool fires;
+    } cases[] = {
+        {"abeam to port, crossing", 0, 4000, 270, true},
+        {"abeam to starboard, crossing", 0, -4000, 270, true},
+        {"dead ahead, bows on: no mount bears", 5000, 0, 270, false},
+        {"abeam but beyond every setting's run", 0, 16000, 270, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(LoadWithRed(c.x, c.z, c.heading));
+        AllSeeEachOther();
+        DIVISION_C& d = Div();
+        d.targetShip = RedShip(1)->index;
+        d.targetShipSide = 1;
+        float remaining = -1.0f;
+        EXPECT_EQ(FireTorpedoSpread(d, -1, &remaining), c.fires);
+        for (int k = 2; k <= 3; ++k) {
+            for (const TorpedoMount& m : ShipOf(k)->torpedoMounts) {
+                if (!m.present)
+                    continue;
+                EXPECT_EQ(m.salvosFired, c.fires ? 1 : 0);
+                EXPECT_EQ(m.torpedoes[0].running != 0, c.fires);
+                EXPECT_EQ(m.torpedoes[0].target, c.fires ? RedShip(1) : nullptr);
+            }
+        }
+        if (!c.fires) {
+            EXPECT_EQ(Spread::First(), nullptr) << "no spread is left behind unfired";
+            continue;
+        }
+        // Each firing ship's mounts went out as one spread, planned outside the 3D view.
+        int spreads = 0;
+        for (const Spread* s = Spread::First(); s; s = s->next, ++spreads) {
+            EXPECT_TRUE(s->fired);
+            EXPECT_FALSE(s->inScene);
+            EXPECT_EQ(s->tubeCount, 10);
+        }
+        EXPECT_EQ(spreads, 2);
+        // Seconds until the fan reaches the target: about the range over the torpedo's speed.
+        float metres = std::fabs(c.z) - 550.0f;
+        EXPECT_GT(remaining, metres / (45.0f * 0.5144445f) * 0.8f);
+        EXPECT_LT(remaining, std::fabs(c.z) * 1.5f / (26.5f * 0.5144445f));
+        // Every mount has fired: nothing fires again and the division is no longer torpedo-capable.
+        EXPECT_FALSE(FireTorpedoSpread(d, -1, &remaining));
+        EXPECT_EQ(d.torpedoCapable, 0);
+        EndBattle();
+    }
+}
+
+TEST_F(DivisionAITest, AMountThatDoesNotBearStaysOutOfTheSpread)
+{
+    ASSERT_TRUE(LoadWithRed(0, 4000, 270));
+    Ship* dd = ShipOf(2);
+    TorpedoMount& port = dd->torpedoMounts[0];
+    TorpedoMount& stbd = dd->torpedoMounts[1];
+    ASSERT_TRUE(port.present && stbd.present);
+    // Heading 090 the target lies to port: the starboard mount cannot bear.
+    snprintf(port.mountSide, sizeof port.mountSide, "Port");
+    snprintf(stbd.mountSide, sizeof stbd.mountSide, "Stbd");
+    float remaining = 0.0f;
+    ASSERT_TRUE(FireShipTorpedoes(*dd, *RedShip(1), true, &remaining));
+    EXPECT_EQ(port.salvosFired, 1);
+    EXPECT_EQ(stbd.salvosFired, 0);
+    EXPECT_EQ(stbd.torpedoes[0].running, 0);
+    const Spread* s = Spread::First();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->mountCount, 1);
+    // The five tubes fan about the lead bearing, not about a lead shared with idle tubes.
+    EXPECT_NEAR(AverageHeadings(port.torpedoes[0].heading, port.torpedoes[4].heading),
+                port.GetLeadAngle(RedShip(1)), 0.5f);
+    EXPECT_GT(remaining, 0.0f);
+    EXPECT_EQ(dd->torpedoTarget, RedShip(1));
+    // The mount that fired never fires again; the other still cannot bear.
+    EXPECT_FALSE(FireShipTorpedoes(*dd, *RedShip(1), false, nullptr));
+}
+
+TEST_F(DivisionAITest, NoTorpedoesThroughOwnShips)
+{
+    ASSERT_TRUE(LoadWithRed(-550, 6000, 270));
+    Ship* dd = ShipOf(2);
+    RedShip(1)->speed = 0.0f;
+    Vec3 at = dd->GetPosition();
+    Vec3 to = RedShip(1)->GetPosition();
+    // The battleship lies 100 m off the line from the destroyer to the stopped target.
+    ShipOf(1)->SetPosition(Vec3{at.x + 0.4f * (to.x - at.x) - 100.0f, 0.0f, at.z + 0.4f * (to.z - at.z)});
+    EXPECT_FALSE(FireShipTorpedoes(*dd, *RedShip(1), true, nullptr));
+    EXPECT_EQ(dd->torpedoMounts[0].salvosFired, 0);
+    ShipOf(1)->SetPosition(Vec3{at.x + 3000.0f, 0.0f, at.z - 2500.0f});
+    EXPECT_TRUE(FireShipTorpedoes(*dd, *RedShip(1), true, nullptr));
+}
+
+TEST_F(DivisionAITest, TorpedoesOfOpportunityAtShipsPassingAbeam)
+{
+    struct Case {
+        const char* what;
+        float x, z, heading;
+        bool engaged, fires;
+    } cases[] = {
+        {"passing abeam", 0, 4000, 270, true, true},
+        {"not yet engaged", 0, 4000, 270, false, false},
+        {"running away along the bearing", 0, 4000, 0, true, false},
+        {"fine on the bow", 4000, 1500, 180, true, false},
+        {"beyond torpedo range", 0, 6000, 270, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(LoadWithRed(c.x, c.z, c.heading));
+        AllSeeEachOther();
+        DIVISION_C& d = Div();
+        d.kind = 2;
+        d.mission = MISSION_ENGAGE;
+        d.engaged = c.engaged;
+        w.isNight = 0;
+        w.isDay = 1;
+        UpdateMayUseTorpedoes(d);
+        EXPECT_EQ(FireTorpedoesOfOpportunity(d), c.fires);
+        EXPECT_EQ(ShipOf(2)->torpedoMounts[0].salvosFired, c.fires ? 1 : 0);
+        EndBattle();
+    }
 }
 
 TEST_F(DivisionAITest, MayUseTorpedoesByMissionEngagementAndNight)
