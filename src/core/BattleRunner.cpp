@@ -279,6 +279,8 @@ void EndBattle()
     DestroyAllSplashes();
     DestroyAllFlares();
     DestroyTracers();
+    // Shells still in flight aim at ships that are freed below.
+    ShellTable::Clear();
     Spread::DestroyAll();
     GetCamera()->ResetShipEventMemory();
     for (int side = 0; side < 2; ++side) {

@@ -116,6 +116,7 @@ struct PredictionResult {
     uint8_t collisionInTurn;
     uint8_t otherHeadsClockwise;
     uint8_t rangeReached;
+    uint8_t otherManoeuvres; // the other ship of the collision is in the normal state and can steer
 };
 extern PredictionResult predictionResult;
 bool PredictDivisionMove(DIVISION_C& d, float time, float distance, float range, int key, float clearance,

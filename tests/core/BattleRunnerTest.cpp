@@ -1,5 +1,6 @@
 #include "core/BattleTestWorld.h"
 #include "platform/Log.h"
+#include "ships/Shells.h"
 
 #include <gtest/gtest.h>
 
@@ -132,7 +133,11 @@ TEST_F(BattleRunnerTest, WithdrawalDamageUsesTheClassValues)
 
 TEST_F(BattleRunnerTest, EndBattleEmptiesTheBattle)
 {
+    // A salvo still in flight when the battle ends must not land on the next battle's ships.
+    ShellTable::Add(20.0f, 50.0f, 50.0f, w.ships[0][0], w.ships[1][0], 0, 0, 0);
+    ASSERT_GT(ShellTable::InFlight(), 0);
     EndBattle();
+    EXPECT_EQ(ShellTable::InFlight(), 0);
     EXPECT_EQ(w.paused, 1);
     EXPECT_EQ(w.slotCount, 1);
     EXPECT_EQ(w.currentSlot, 0);
