@@ -1,20 +1,37 @@
-// The battle step on a shipped scenario: loading it, and stepping it at the
-// frame rate of the game (0.05 s) and run to its end (3 s).
+// The battle step: loading a scenario; stepping a shipped battle at the game's
+// frame rate (0.05 s) and at the run to the end's 3 s; the step of battles of
+// 8, 16 and 28 ships by day and by night, also with the ring of 2000 shells in
+// flight full; and whole battles run to their end as ACCELERATE END does.
+// Counters beside the times: ships still fighting, shells in flight, torpedoes
+// running, smoke puffs and the AI's look-aheads, averaged over the measured steps.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <unistd.h>
 
-#include "campaign/MasterShipList.h"
+#include "BattleHarness.h"
+#include "BenchScenario.h"
 #include "core/BattleRunner.h"
 #include "core/Game.h"
 #include "core/Utilities.h"
-#include "platform/Time.h"
+#include "divisions/DivisionAI.h"
+#include "ships/Shells.h"
+#include "ships/Spread.h"
 
 namespace {
 
 const char* const kScenario = "Scenarios\\Guadalcanal I.sch";
+// The ship records the generated battles are dealt from: a large night action of USN and IJN ships.
+const char* const kShipSource = "Scenarios/Guadalcanal I.sch";
+constexpr float kFrameStep = 0.05f;
+// Game time run before measuring, so that the fleets have met, and measured on one loaded battle.
+constexpr float kWarmUpSeconds = 600.0f;
+constexpr float kWindowSeconds = 300.0f;
+constexpr int kSampleEvery = 20;
 
 bool Prepare()
 {
@@ -23,13 +40,223 @@ bool Prepare()
     if (tried)
         return ready;
     tried = true;
-    platform::SetSleepFunction([](uint32_t) {});
     if (chdir(TM_GAMEDATA_DIR) != 0)
         return false;
-    InitCrcTable();
-    ready = game.world.LoadDataTables() && LoadScenarioGeneratorMasterShipList() && game.world.Create3DWorld();
+    ready = LoadHarnessData();
     return ready;
 }
+
+// The generated scenario of that size, written once per run into a scratch folder.
+std::string BenchScenario(int ships, bool night)
+{
+    std::filesystem::path folder = std::filesystem::temp_directory_path() / "thalassomachia-bench";
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    std::filesystem::path path
+        = folder / ("bench-" + std::to_string(ships) + (night ? "-night" : "-day") + "-" + std::to_string(getpid()) + ".scn");
+    if (!std::filesystem::exists(path)) {
+        std::string text = MakeBenchScenario(kShipSource, ships, night);
+        if (text.empty())
+            return "";
+        std::ofstream(path) << text;
+    }
+    return path.string();
+}
+
+int ShipsFighting()
+{
+    const GameWorld& w = game.world;
+    int n = 0;
+    for (int side = 0; side < 2; ++side) {
+        for (int i = 0; i < w.shipCount[side]; ++i) {
+            const Ship* s = w.ships[side][i];
+            n += s && s->inUse && s->state == SHIPSTATE_NORMAL ? 1 : 0;
+        }
+    }
+    return n;
+}
+
+int TorpedoesRunning()
+{
+    int n = 0;
+    for (const Spread* s = Spread::First(); s; s = s->next)
+        n += s->fired && !s->discarded ? s->tubeCount : 0;
+    return n;
+}
+
+// Every landed record of the ring flies again (1 to 30 s) at an enemy, with a small hit chance.
+void FillShellRing()
+{
+    GameWorld& w = game.world;
+    Ship* shooters[kShipsPerSide] = {};
+    Ship* targets[kShipsPerSide] = {};
+    int shooterCount = 0, targetCount = 0;
+    for (int i = 0; i < w.shipCount[0]; ++i) {
+        if (w.ships[0][i] && w.ships[0][i]->state == SHIPSTATE_NORMAL)
+            shooters[shooterCount++] = w.ships[0][i];
+    }
+    for (int i = 0; i < w.shipCount[1]; ++i) {
+        if (w.ships[1][i] && w.ships[1][i]->state == SHIPSTATE_NORMAL)
+            targets[targetCount++] = w.ships[1][i];
+    }
+    if (shooterCount == 0 || targetCount == 0)
+        return;
+    for (int row = 0; row < kShellRecords; ++row) {
+        ShellRecord& s = ShellTable::shells[row];
+        if (s.flightTime > 0.0f)
+            continue;
+        Ship* shooter = shooters[row % shooterCount];
+        s = {};
+        s.flightTime = 1.0f + (row * 7919 % 2900) / 100.0f;
+        s.rangePercent = 50.0f;
+        s.hitChance = 0.2f;
+        s.shooter = shooter;
+        s.target = targets[row % targetCount];
+        s.ammunition = 1;
+        s.gun = static_cast<uint8_t>(shooter->mainGun);
+    }
+}
+
+struct Averages {
+    double ships = 0, shells = 0, torpedoes = 0, puffs = 0;
+    long samples = 0;
+    void Sample()
+    {
+        ships += ShipsFighting();
+        shells += ShellTable::InFlight();
+        torpedoes += TorpedoesRunning();
+        puffs += static_cast<double>(SMOKESCREEN::Puffs().size());
+        ++samples;
+    }
+    void Report(benchmark::State& state, uint64_t predictions, double gameSeconds) const
+    {
+        double n = samples > 0 ? static_cast<double>(samples) : 1.0;
+        state.counters["ships"] = ships / n;
+        state.counters["shells"] = shells / n;
+        state.counters["torpedoes"] = torpedoes / n;
+        state.counters["puffs"] = puffs / n;
+        state.counters["predictions_per_game_min"] = gameSeconds > 0 ? predictions * 60.0 / gameSeconds : 0.0;
+    }
+};
+
+// Loads the battle, hands every division to the computer and runs it until the fleets have met.
+bool StartBattle(const std::string& scenario, bool fullRing)
+{
+    if (!StartHarnessBattle(scenario.c_str(), 1))
+        return false;
+    SetAllDivisionsAIControlled(true);
+    game.world.gameLength = 1e9f; // no end while measuring
+    for (float t = 0.0f; t < kWarmUpSeconds; t += 0.1f)
+        StepBattleFrame(0.1f);
+    if (fullRing)
+        FillShellRing();
+    return true;
+}
+
+// One iteration is one step of 0.05 s; a fresh battle is loaded, outside the timing, every window.
+void BM_BattleStepOfSize(benchmark::State& state)
+{
+    const int ships = static_cast<int>(state.range(0));
+    const bool night = state.range(1) != 0;
+    const bool fullRing = state.range(2) != 0;
+    std::string scenario = Prepare() ? BenchScenario(ships, night) : "";
+    if (scenario.empty() || !StartBattle(scenario, fullRing)) {
+        state.SkipWithError("the generated data set is not built");
+        return;
+    }
+    const int window = static_cast<int>(kWindowSeconds / kFrameStep);
+    int inWindow = 0;
+    Averages averages;
+    uint64_t predictions = 0, before = predictionCount;
+    for (auto _ : state) {
+        StepBattleFrame(kFrameStep);
+        if (++inWindow % kSampleEvery != 0)
+            continue;
+        state.PauseTiming();
+        averages.Sample();
+        if (fullRing)
+            FillShellRing();
+        if (inWindow >= window) {
+            predictions += predictionCount - before;
+            EndBattle();
+            StartBattle(scenario, fullRing);
+            before = predictionCount;
+            inWindow = 0;
+        }
+        state.ResumeTiming();
+    }
+    predictions += predictionCount - before;
+    averages.Report(state, predictions, static_cast<double>(state.iterations()) * kFrameStep);
+    EndBattle();
+}
+BENCHMARK(BM_BattleStepOfSize)
+    ->ArgNames({ "ships", "night", "ring" })
+    ->Args({ 8, 0, 0 })
+    ->Args({ 8, 1, 0 })
+    ->Args({ 16, 0, 0 })
+    ->Args({ 16, 1, 0 })
+    ->Args({ 28, 0, 0 })
+    ->Args({ 28, 1, 0 })
+    ->Args({ 28, 0, 1 })
+    ->Args({ 28, 1, 1 })
+    ->Unit(benchmark::kMicrosecond);
+
+// A whole battle from its first step to its end, run as ACCELERATE END runs it (3-s steps, nothing visual).
+void RunToEnd(benchmark::State& state, const std::string& scenario)
+{
+    if (scenario.empty() || !Prepare()) {
+        state.SkipWithError("the generated data set is not built");
+        return;
+    }
+    Averages averages;
+    uint64_t predictions = 0;
+    double gameSeconds = 0.0, steps = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!StartHarnessBattle(scenario.c_str(), 1)) {
+            state.SkipWithError("the scenario was refused");
+            return;
+        }
+        SetAllDivisionsAIControlled(true);
+        game.AccelerateEnd();
+        uint64_t before = predictionCount;
+        state.ResumeTiming();
+        for (long n = 1; !game.battleOver && !game.quitRequested; ++n) {
+            gameSeconds += StepBattleFrame(kFrameStep);
+            steps += 1.0;
+            if (n % kSampleEvery == 0) {
+                state.PauseTiming();
+                averages.Sample();
+                state.ResumeTiming();
+            }
+        }
+        state.PauseTiming();
+        predictions += predictionCount - before;
+        state.counters["game_minutes"] = game.world.elapsedMinutes;
+        EndBattle();
+        state.ResumeTiming();
+    }
+    averages.Report(state, predictions, gameSeconds);
+    state.counters["steps"] = steps / static_cast<double>(state.iterations());
+}
+
+void BM_RunToEndOfSize(benchmark::State& state)
+{
+    const int ships = static_cast<int>(state.range(0));
+    const bool night = state.range(1) != 0;
+    RunToEnd(state, Prepare() ? BenchScenario(ships, night) : "");
+}
+BENCHMARK(BM_RunToEndOfSize)
+    ->ArgNames({ "ships", "night" })
+    ->Args({ 28, 0 })
+    ->Args({ 28, 1 })
+    ->Unit(benchmark::kMillisecond);
+
+void BM_RunToEndShipped(benchmark::State& state)
+{
+    RunToEnd(state, kScenario);
+}
+BENCHMARK(BM_RunToEndShipped)->Unit(benchmark::kMillisecond);
 
 void BM_LoadScenario(benchmark::State& state)
 {

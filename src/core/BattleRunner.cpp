@@ -282,6 +282,9 @@ void EndBattle()
     // Shells still in flight aim at ships that are freed below.
     ShellTable::Clear();
     Spread::DestroyAll();
+    // The next battle's first seconds and its initial spotting read the table before its first rebuild:
+    // they must not see this battle's ships and smoke.
+    ClearLineOfSight();
     GetCamera()->ResetShipEventMemory();
     for (int side = 0; side < 2; ++side) {
         for (Ship* s : w.ships[side]) {

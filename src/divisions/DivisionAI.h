@@ -119,6 +119,8 @@ struct PredictionResult {
     uint8_t otherManoeuvres; // the other ship of the collision is in the normal state and can steer
 };
 extern PredictionResult predictionResult;
+// Look-aheads run since the program started, for the benchmark's counters.
+extern uint64_t predictionCount;
 bool PredictDivisionMove(DIVISION_C& d, float time, float distance, float range, int key, float clearance,
                          bool collisionTest);
 bool ContinuePrediction(const DIVISION_C& own, const DIVISION_C* target, int slot);

@@ -1,5 +1,6 @@
 // Look-ahead of division moves on the scratch copies, collision avoidance and turn planning.
 
+#include <cmath>
 #include <cstring>
 
 #include "divisions/DivisionAIInternal.h"
@@ -8,6 +9,7 @@
 using namespace divisionai;
 
 PredictionResult predictionResult = {};
+uint64_t predictionCount = 0;
 
 namespace {
 
@@ -23,6 +25,15 @@ double bandHigh = 0.0;
 double SlotDistance(const DivisionSlot& a, const DivisionSlot& b)
 {
     return Distance(a.x, a.z, b.x, b.z);
+}
+
+// Whether two slots are closer than the limit. Apart by the limit or more along either axis they are not,
+// whatever the distance's rounding: that settles most pairs without the distance.
+bool SlotsWithin(const DivisionSlot& a, const DivisionSlot& b, double limit)
+{
+    if (std::fabs(static_cast<double>(b.x) - a.x) >= limit || std::fabs(static_cast<double>(b.z) - a.z) >= limit)
+        return false;
+    return limit > SlotDistance(a, b);
 }
 
 } // namespace
@@ -60,6 +71,7 @@ bool PredictDivisionMove(DIVISION_C& d, float time, float distance, float range,
 {
     PredictionResult& r = predictionResult;
     r = {};
+    ++predictionCount;
     if (d.side < 0 || d.side > 1 || d.number < 0 || d.number >= kDivisionsPerSide)
         return false;
     memset(static_cast<void*>(scratchDivisions), 0, sizeof scratchDivisions);
@@ -125,6 +137,7 @@ bool PredictDivisionMove(DIVISION_C& d, float time, float distance, float range,
                         if (self && m == k)
                             continue;
                         const DivisionSlot& b = c.slots[m];
+<<<<<<< HEAD
                         double limit = self ? own.clearance : clearance;
                         // A ship already inside the clearance (a column mate just
                         // detached, say) counts only when it comes closer still;
@@ -135,6 +148,9 @@ bool PredictDivisionMove(DIVISION_C& d, float time, float distance, float range,
                                 limit = std::fmax(0.9 * now, kTightClearance);
                         }
                         if (limit > SlotDistance(a, b)) {
+=======
+                        if (SlotsWithin(a, b, limit)) {
+>>>>>>> main
                             r.collision = 1;
                             r.collisionWithEnemy = side != own.side ? 1 : 0;
                             r.collisionInTurn = own.legStarted[0] ? 1 : 0;

@@ -5,6 +5,7 @@
 #include "ships/Ship.h"
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -38,37 +39,73 @@ int GetLineOfSight(int observerSide, int observerIndex, int targetSide, int targ
     return lineOfSight[observerSide][observerIndex][targetSide][targetIndex];
 }
 
-bool ShipBlocksLine(const Vec3& p, const Vec3& q, const Ship* blocker)
-{
-    const SPATIALOBJECT* model = blocker ? blocker->GetCurrentLOD() : nullptr;
-    if (!model || model->PartCount() == 0)
-        return false;
-    Vec3 c = model->parts[0].position;
-    if (HorizontalDistance(c, p) > kBlockingReach && HorizontalDistance(c, q) > kBlockingReach)
-        return false;
+namespace {
 
-    // Turn the sight line onto +z; the footprint keeps the box as loaded, not turned by the heading.
-    float a = -GameWorld::HeadingOf(q.x - p.x, 0.0f, q.z - p.z);
-    if (a < 0.0f)
-        a += 360.0f;
-    double radians = a * 3.14159265358979323846 / 180.0;
-    float cs = static_cast<float>(std::cos(radians));
-    float sn = static_cast<float>(std::sin(radians));
-    auto rotate = [&](float x, float z, float& rx, float& rz) {
+// A ship is near the line when it is within reach of either end. A coordinate difference beyond the reach
+// already puts it out of reach, without the square root.
+bool WithinReach(const Vec3& c, const Vec3& end)
+{
+    if (std::fabs(c.x - end.x) > kBlockingReach || std::fabs(c.z - end.z) > kBlockingReach)
+        return false;
+    return !(HorizontalDistance(c, end) > kBlockingReach);
+}
+
+// The sight line turned onto +z: worked out once per pair of ships, not once per ship that may be in the way.
+struct SightLine {
+    Vec3 p;
+    float cs = 1.0f, sn = 0.0f, length = 0.0f;
+
+    SightLine(const Vec3& from, const Vec3& to)
+        : p(from)
+    {
+        float a = -GameWorld::HeadingOf(to.x - from.x, 0.0f, to.z - from.z);
+        if (a < 0.0f)
+            a += 360.0f;
+        double radians = a * 3.14159265358979323846 / 180.0;
+        cs = static_cast<float>(std::cos(radians));
+        sn = static_cast<float>(std::sin(radians));
+        float lx;
+        Rotate(to.x - from.x, to.z - from.z, lx, length);
+    }
+    void Rotate(float x, float z, float& rx, float& rz) const
+    {
         rx = x * cs + z * sn;
         rz = -x * sn + z * cs;
-    };
-    float lx, length;
-    rotate(q.x - p.x, q.z - p.z, lx, length);
+    }
+};
+
+const SPATIALOBJECT* BlockerModel(const Ship* blocker)
+{
+    const SPATIALOBJECT* model = blocker ? blocker->GetCurrentLOD() : nullptr;
+    return model && model->PartCount() > 0 ? model : nullptr;
+}
+
+// The footprint keeps the box as loaded, not turned by the heading.
+bool FootprintCrosses(const SightLine& line, const SPATIALOBJECT& model)
+{
+    const Vec3& c = model.parts[0].position;
     float x[4], z[4];
     for (int k = 0; k < 4; ++k)
-        rotate(model->corners[k].x + c.x - p.x, model->corners[k].z + c.z - p.z, x[k], z[k]);
+        line.Rotate(model.corners[k].x + c.x - line.p.x, model.corners[k].z + c.z - line.p.z, x[k], z[k]);
     // The closing edge from corner 3 back to corner 0 is not tested.
     for (int k = 0; k < 3; ++k) {
-        if (SegmentCrossesAxis(x[k], z[k], x[k + 1], z[k + 1], length))
+        if (SegmentCrossesAxis(x[k], z[k], x[k + 1], z[k + 1], line.length))
             return true;
     }
     return false;
+}
+
+} // namespace
+
+bool ShipBlocksLine(const Vec3& p, const Vec3& q, const Ship* blocker)
+{
+    const SPATIALOBJECT* model = BlockerModel(blocker);
+    if (!model)
+        return false;
+    const Vec3& c = model->parts[0].position;
+    if (!WithinReach(c, p) && !WithinReach(c, q))
+        return false;
+    return FootprintCrosses(SightLine(p, q), *model);
 }
 
 int TestLineOfSight(const Ship* observer, const Ship* target)
@@ -95,6 +132,32 @@ int TestLineOfSight(const Ship* observer, const Ship* target)
 void UpdateLineOfSight()
 {
     const GameWorld& w = game.world;
+    // Every ship's position and model once per rebuild, and which ships are within reach of which: the
+    // reach of a ship in the way depends on one end of the line only.
+    struct Entry {
+        const Ship* ship = nullptr;
+        const SPATIALOBJECT* model = nullptr;
+        Vec3 position;
+    };
+    Entry entries[kSides * kShipsPerSide];
+    int slotOf[kSides][kShipsPerSide];
+    int count = 0;
+    for (int s = 0; s < kSides; ++s) {
+        for (int i = 0; i < kShipsPerSide; ++i) {
+            slotOf[s][i] = -1;
+            const Ship* ship = i < w.shipCount[s] ? w.ships[s][i] : nullptr;
+            if (!ship)
+                continue;
+            slotOf[s][i] = count;
+            entries[count++] = { ship, BlockerModel(ship), ship->GetPosition() };
+        }
+    }
+    bool near[kSides * kShipsPerSide][kSides * kShipsPerSide] = {};
+    for (int a = 0; a < count; ++a) {
+        for (int b = 0; b < count; ++b)
+            near[a][b] = entries[b].model && WithinReach(entries[b].model->parts[0].position, entries[a].position);
+    }
+
     for (int s = 0; s < kSides; ++s) {
         for (int i = 0; i < w.shipCount[s] && i < kShipsPerSide; ++i) {
             const Ship* observer = w.ships[s][i];
@@ -104,8 +167,24 @@ void UpdateLineOfSight()
                     int value = kLineClear;
                     bool together
                         = s == t && (i == j || (observer && target && observer->division == target->division));
-                    if (!together)
-                        value = TestLineOfSight(observer, target);
+                    if (!together && observer && target) {
+                        int o = slotOf[s][i], g = slotOf[t][j];
+                        if (SMOKESCREEN::BlocksLineOfSight(entries[o].position, entries[g].position)) {
+                            value = kLineBlockedBySmoke;
+                        } else {
+                            // Built only for a pair with some ship near it.
+                            std::optional<SightLine> line;
+                            for (int b = 0; b < count && value == kLineClear; ++b) {
+                                const Entry& c = entries[b];
+                                if (c.ship == observer || c.ship == target || !c.model || !(near[o][b] || near[g][b]))
+                                    continue;
+                                if (!line)
+                                    line.emplace(entries[o].position, entries[g].position);
+                                if (FootprintCrosses(*line, *c.model))
+                                    value = kLineBlockedByShip;
+                            }
+                        }
+                    }
                     lineOfSight[s][i][t][j] = value;
                 }
             }

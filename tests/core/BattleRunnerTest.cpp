@@ -1,7 +1,9 @@
 #include "core/BattleTestWorld.h"
 #include "platform/Log.h"
+#include "ships/LineOfSight.h"
 #include "ships/Shells.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace battletest;
@@ -136,7 +138,18 @@ TEST_F(BattleRunnerTest, EndBattleEmptiesTheBattle)
     // A salvo still in flight when the battle ends must not land on the next battle's ships.
     ShellTable::Add(20.0f, 50.0f, 50.0f, w.ships[0][0], w.ships[1][0], 0, 0, 0);
     ASSERT_GT(ShellTable::InFlight(), 0);
+    // The second ship of the column placed across the line from the first to the enemy.
+    ASSERT_NE(w.ships[0][1], nullptr);
+    Vec3 from = w.ships[0][0]->GetPosition(), to = w.ships[1][0]->GetPosition();
+    float length = std::hypot(to.x - from.x, to.z - from.z);
+    ModelPart& root = w.ships[0][1]->GetCurrentLOD()->parts[0];
+    root.position.x = from.x + (to.x - from.x) * 200.0f / length;
+    root.position.z = from.z + (to.z - from.z) * 200.0f / length;
+    UpdateLineOfSight();
+    ASSERT_EQ(GetLineOfSight(0, 0, 1, 0), kLineBlockedByShip);
     EndBattle();
+    // Nothing of this battle's sight lines or shells may reach the next one.
+    EXPECT_EQ(GetLineOfSight(0, 0, 1, 0), kLineClear);
     EXPECT_EQ(ShellTable::InFlight(), 0);
     EXPECT_EQ(w.paused, 1);
     EXPECT_EQ(w.slotCount, 1);

@@ -1,18 +1,17 @@
 // battlesim --data DIR (--scenario PATH | --load PATH) [--seed N] [--step SECONDS]
-//           [--until MINUTES | --until-end] [--all-ai | --no-ai] [--trace KIND]
+//           [--until MINUTES | --until-end] [--all-ai | --no-ai] [--accelerate] [--trace KIND]
 //           [--turn MINUTES:HEADING] [--open-fire] [--fire-torpedoes] [--dud-torpedoes]
-//           [--save-at MINUTES PATH] [--seed-after-save N]
+//           [--save-at MINUTES PATH] [--seed-after-save N] [--save-as-is]
 //
 // Loads a scenario or a saved game the way the game does (the working folder
 // is the data folder), steps the battle with a fixed step and prints one line
 // per ship, then the result and a checksum of the battle state.
 
-#include "campaign/MasterShipList.h"
+#include "BattleHarness.h"
 #include "core/BattleRunner.h"
 #include "core/Game.h"
 #include "core/SavedGame.h"
 #include "core/Utilities.h"
-#include "core/VictoryPoints.h"
 #include "divisions/Division.h"
 #include "FormationTrace.h"
 #include "TorpedoTrace.h"
@@ -36,9 +35,11 @@ void Usage()
 {
     fprintf(stderr,
         "usage: battlesim --data DIR (--scenario PATH | --load PATH) [--seed N] [--step SECONDS]\n"
-        "                 [--until MINUTES | --until-end] [--all-ai | --no-ai] [--trace KIND]\n"
+        "                 [--until MINUTES | --until-end] [--all-ai | --no-ai] [--accelerate] [--trace KIND]\n"
         "                 [--turn MINUTES:HEADING] [--open-fire] [--fire-torpedoes] [--dud-torpedoes]\n"
-        "                 [--save-at MINUTES PATH] [--seed-after-save N]\n"
+        "                 [--save-at MINUTES PATH] [--seed-after-save N] [--save-as-is]\n"
+        "  --accelerate        run to the end as the game's ACCELERATE END does: 3-s steps whatever\n"
+        "                      --step says, the player's divisions under the computer, nothing visual\n"
         "  --trace steps       print the clock and ship count every game minute\n"
         "  --trace ships       print each ship's changes of state, collisions, flooding and\n"
         "                      division as they happen, and every report posted\n"
@@ -46,14 +47,21 @@ void Usage()
         "  --turn M:H          at game minute M order the player's divisions onto heading H\n"
         "  --trace gunnery     print every salvo, hit, fire and critical hit with the clock\n"
         "  --trace torpedo     print torpedo salvos, hits, duds, flotation lost and spread lifetimes\n"
+        "  --trace checksum    print the checksum of the battle state after every step (to find\n"
+        "                      the first step at which two runs part)\n"
         "  --open-fire         every ship's batteries take the nearest enemy in sight\n"
+        "                      (--all-ai, --no-ai and --open-fire act at the start of a scenario;\n"
+        "                      a saved game keeps its division control and batteries' orders)\n"
         "  --fire-torpedoes    each ship fires one spread of all its mounts that reach the nearest\n"
         "                      enemy as soon as they can (a fire order for runs without the AI)\n"
         "  --dud-torpedoes     play with the realism setting that lets torpedoes fail\n"
         "  --save-at M PATH    save the battle at game minute M and go on\n"
         "  --load PATH         start from a saved game instead of a scenario\n"
         "  --seed-after-save N the generator's seed right after saving and right after\n"
-        "                      loading (a saved game holds no seed; default 1)\n");
+        "                      loading (a saved game holds no seed; default 1)\n"
+        "  --save-as-is        after saving, go on without first setting what the saved game\n"
+        "                      does not hold as a load sets it (frame slots, shell ring, AI\n"
+        "                      clocks, line of sight, elevations, decals, the runner's set-up)\n");
 }
 
 void PrintCombatLine(const char* line)
@@ -78,52 +86,9 @@ void OpenFire()
     }
 }
 
-const char* const kStateNames[5] = { "normal", "sinking", "sunk", "out-of-action", "disengaged" };
-
-uint32_t Crc(uint32_t crc, const void* bytes, size_t size)
-{
-    return UpdateCrc(static_cast<int>(size), crc, bytes);
-}
-
-template <class T> uint32_t CrcValue(uint32_t crc, T value)
-{
-    return Crc(crc, &value, sizeof value);
-}
-
-// Checksum of what the battle has decided: the clock and every ship's state, strength and pose.
-uint32_t BattleChecksum()
-{
-    const GameWorld& w = game.world;
-    uint32_t crc = 0;
-    crc = CrcValue(crc, w.hours);
-    crc = CrcValue(crc, w.minutes);
-    crc = CrcValue(crc, w.seconds);
-    crc = CrcValue(crc, w.elapsedMinutes);
-    crc = CrcValue(crc, w.gameLength);
-    for (int side = 0; side < 2; ++side) {
-        for (int i = 0; i < w.shipCount[side]; ++i) {
-            const Ship* s = w.ships[side][i];
-            if (!s)
-                continue;
-            const ModelPart& root = s->GetCurrentLOD()->parts[0];
-            crc = CrcValue(crc, side);
-            crc = CrcValue(crc, i);
-            crc = CrcValue(crc, s->state);
-            crc = CrcValue(crc, s->structure);
-            crc = CrcValue(crc, s->flotation);
-            crc = CrcValue(crc, s->speed);
-            crc = CrcValue(crc, root.position.x);
-            crc = CrcValue(crc, root.position.y);
-            crc = CrcValue(crc, root.position.z);
-            crc = CrcValue(crc, root.yaw);
-        }
-        for (const DIVISION_C& d : divisions[side])
-            crc = Crc(crc, &d, sizeof d);
-    }
-    return crc;
-}
-
 } // namespace
+
+const char* const kTraceStateNames[5] = { "normal", "sinking", "sunk", "out-of-action", "disengaged" };
 
 // What the ship trace compares from one step to the next.
 struct TracedShip {
@@ -186,8 +151,8 @@ void TraceShipChanges()
             if (s->state != was.state) {
                 int from = was.state >= 0 && was.state <= 4 ? was.state : 0;
                 int to = s->state >= 0 && s->state <= 4 ? s->state : 0;
-                printf(
-                    "trace: %s %d %d %s state %s -> %s\n", when, side, i, s->name, kStateNames[from], kStateNames[to]);
+                printf("trace: %s %d %d %s state %s -> %s\n", when, side, i, s->name, kTraceStateNames[from],
+                    kTraceStateNames[to]);
             }
             was = { s->state, s->division, s->flotation, s->collisionTimer };
         }
@@ -205,9 +170,11 @@ int main(int argc, char** argv)
     bool untilEnd = false;
     bool allAi = false;
     bool noAi = false;
+    bool accelerate = false;
     bool openFire = false;
     bool fireTorpedoes = false;
     bool dudTorpedoes = false;
+    bool alignAfterSave = true;
     double turnMinute = -1.0, turnHeading = 0.0;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -245,6 +212,8 @@ int main(int argc, char** argv)
             allAi = true;
         else if (arg == "--no-ai")
             noAi = true;
+        else if (arg == "--accelerate")
+            accelerate = true;
         else if (arg == "--open-fire")
             openFire = true;
         else if (arg == "--fire-torpedoes")
@@ -258,6 +227,8 @@ int main(int argc, char** argv)
             savePath = value("--save-at");
         } else if (arg == "--load")
             loadPath = value("--load");
+        else if (arg == "--save-as-is")
+            alignAfterSave = false;
         else if (arg == "--seed-after-save")
             seedAfterSave = static_cast<long>(number("--seed-after-save"));
         else if (arg == "--turn") {
@@ -284,7 +255,7 @@ int main(int argc, char** argv)
         return 2;
     }
     if (!trace.empty() && trace != "steps" && trace != "ships" && trace != "formation" && trace != "gunnery"
-        && trace != "torpedo") {
+        && trace != "torpedo" && trace != "checksum") {
         fprintf(stderr, "battlesim: unknown trace kind \"%s\"\n", trace.c_str());
         return 2;
     }
@@ -302,47 +273,38 @@ int main(int argc, char** argv)
         fprintf(stderr, "battlesim: cannot enter data folder %s\n", dataFolder.c_str());
         return 1;
     }
-    // Headless: alerts are logged, not waited on.
-    platform::SetSleepFunction([](uint32_t) {});
-    InitCrcTable();
-    SeedRandom(static_cast<int>(seed));
-    if (!game.world.LoadDataTables()) {
+    if (!LoadHarnessData()) {
         fprintf(stderr, "battlesim: the data tables in %s are missing or broken\n", dataFolder.c_str());
         return 1;
     }
-    LoadScenarioGeneratorMasterShipList();
-    game.world.Create3DWorld();
     if (!loadPath.empty()) {
+        SeedRandom(static_cast<int>(seed));
         if (!LoadGameFile(loadPath.c_str())) {
             fprintf(stderr, "battlesim: saved game %s was refused\n", loadPath.c_str());
             return 1;
         }
-    } else if (!game.LoadScenario(scenario.c_str())) {
+        SetUpBattle();
+        // The harness writes no autosaves into the data folder.
+        game.world.autosaveInterval = 0;
+        SeedRandom(static_cast<int>(seedAfterSave));
+    } else if (!StartHarnessBattle(scenario.c_str(), seed)) {
         fprintf(stderr, "battlesim: scenario %s was refused\n", scenario.c_str());
         return 1;
     }
-    SetUpBattle();
-    // The harness writes no autosaves into the data folder.
-    game.world.autosaveInterval = 0;
-    if (!loadPath.empty())
-        SeedRandom(static_cast<int>(seedAfterSave));
-    if (noAi) {
-        // Every division sails as ordered: for runs that pin ship behaviour without the computer's command.
-        for (auto& side : divisions) {
-            for (DIVISION_C& d : side)
-                d.SetAIControlled(false);
-        }
-    }
-    if (allAi) {
-        for (auto& side : divisions) {
-            for (DIVISION_C& d : side)
-                d.SetAIControlled(true);
-        }
-    }
+    // Without the AI every division sails as ordered: for runs that pin ship behaviour.
+    // A saved game keeps which divisions the computer commands and its batteries' orders.
+    bool fromScenario = loadPath.empty();
+    if (noAi && fromScenario)
+        SetAllDivisionsAIControlled(false);
+    if (allAi && fromScenario)
+        SetAllDivisionsAIControlled(true);
     GameWorld& w = game.world;
     w.paused = 0;
+    // As the game's ACCELERATE END: the player's divisions go to the computer, 3-s steps, nothing visual.
+    if (accelerate)
+        game.AccelerateEnd();
     int lastTraceMinute = -1;
-    if (openFire)
+    if (openFire && fromScenario)
         OpenFire();
     if (trace == "gunnery")
         SetCombatTraceHook(PrintCombatLine);
@@ -371,6 +333,15 @@ int main(int argc, char** argv)
                 fprintf(stderr, "battlesim: the battle could not be saved to %s\n", savePath.c_str());
                 return 1;
             }
+            if (alignAfterSave) {
+                // What the file does not hold is set as a load sets it, and the battle
+                // runner's set-up runs again as it does after a load.
+                KeepTurretBearings();
+                ResetStateASaveDoesNotHold();
+                SetUpBattle();
+                w.autosaveInterval = 0;
+                w.paused = 0;
+            }
             SeedRandom(static_cast<int>(seedAfterSave));
             saveAt = -1.0;
         }
@@ -381,12 +352,18 @@ int main(int argc, char** argv)
                     d.SetCourse(static_cast<float>(turnHeading), false);
             }
         }
-        StepBattleFrame(static_cast<float>(step));
-        runSeconds += step;
+        bool accelerated = w.accelerating;
+        float taken = StepBattleFrame(static_cast<float>(step));
+        runSeconds += accelerated ? static_cast<double>(taken) : step;
         if (fireTorpedoes)
             OrderTorpedoFire();
         if (traceShips) {
             TraceShipChanges();
+            continue;
+        }
+        if (trace == "checksum") {
+            printf("trace: %02d:%02d:%05.2f %08x\n", w.hours, w.minutes, static_cast<double>(w.seconds),
+                BattleChecksum());
             continue;
         }
         if (trace == "formation") {
@@ -401,27 +378,7 @@ int main(int argc, char** argv)
         fprintf(stderr, "battlesim: the battle ended before minute %.1f; nothing was saved\n", saveAt);
         return 1;
     }
-    const char* reason = "until";
-    if (game.battleOver)
-        reason = w.elapsedMinutes > w.gameLength ? "time" : "side";
-    if (game.battleOver)
-        ResolveDamagedShips();
-    ComputeVictoryTotals();
-    float sideTotals[2];
-    sideTotals[w.playerSide] = game.playerVictoryPoints;
-    sideTotals[w.enemySide] = game.enemyVictoryPoints;
-
-    for (int side = 0; side < 2; ++side) {
-        for (int i = 0; i < w.shipCount[side]; ++i) {
-            const Ship* s = w.ships[side][i];
-            const ModelPart& root = s->GetCurrentLOD()->parts[0];
-            int state = s->state >= 0 && s->state <= 4 ? s->state : 0;
-            printf("ship: %d %d \"%s\" %s %.1f %.1f %.1f %.1f %.1f\n", side, i, s->className, kStateNames[state],
-                s->structure, s->flotation, root.position.x, root.position.y, root.position.z);
-        }
-    }
-    printf("result: %s %02d:%02d:%02d %.1f %.1f\n", reason, w.hours, w.minutes, static_cast<int>(w.seconds),
-           sideTotals[0], sideTotals[1]);
+    fputs(SettleBattle().c_str(), stdout);
     if (trace == "formation")
         formationTrace.Finish();
     printf("checksum: %08x\n", BattleChecksum());

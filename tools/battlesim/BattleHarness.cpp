@@ -1,0 +1,122 @@
+#include "BattleHarness.h"
+
+#include "campaign/MasterShipList.h"
+#include "core/BattleRunner.h"
+#include "core/Game.h"
+#include "core/Utilities.h"
+#include "core/VictoryPoints.h"
+#include "divisions/Division.h"
+#include "platform/Time.h"
+
+#include <cstdio>
+
+namespace {
+
+const char* const kStateNames[5] = { "normal", "sinking", "sunk", "out-of-action", "disengaged" };
+
+uint32_t Crc(uint32_t crc, const void* bytes, size_t size)
+{
+    return UpdateCrc(static_cast<int>(size), crc, bytes);
+}
+
+template <class T> uint32_t CrcValue(uint32_t crc, T value)
+{
+    return Crc(crc, &value, sizeof value);
+}
+
+} // namespace
+
+bool LoadHarnessData()
+{
+    // Headless: alerts are logged, not waited on.
+    platform::SetSleepFunction([](uint32_t) {});
+    InitCrcTable();
+    if (!game.world.LoadDataTables())
+        return false;
+    LoadScenarioGeneratorMasterShipList();
+    game.world.Create3DWorld();
+    return true;
+}
+
+bool StartHarnessBattle(const char* scenario, long seed)
+{
+    SeedRandom(static_cast<int>(seed));
+    if (!game.LoadScenario(scenario))
+        return false;
+    SetUpBattle();
+    // The harness writes no autosaves into the data folder.
+    game.world.autosaveInterval = 0;
+    game.world.paused = 0;
+    return true;
+}
+
+void SetAllDivisionsAIControlled(bool aiControlled)
+{
+    for (auto& side : divisions) {
+        for (DIVISION_C& d : side)
+            d.SetAIControlled(aiControlled);
+    }
+}
+
+std::string SettleBattle()
+{
+    GameWorld& w = game.world;
+    const char* reason = "until";
+    if (game.battleOver)
+        reason = w.elapsedMinutes > w.gameLength ? "time" : "side";
+    if (game.battleOver)
+        ResolveDamagedShips();
+    ComputeVictoryTotals();
+    float sideTotals[2];
+    sideTotals[w.playerSide] = game.playerVictoryPoints;
+    sideTotals[w.enemySide] = game.enemyVictoryPoints;
+
+    std::string text;
+    char line[256];
+    for (int side = 0; side < 2; ++side) {
+        for (int i = 0; i < w.shipCount[side]; ++i) {
+            const Ship* s = w.ships[side][i];
+            const ModelPart& root = s->GetCurrentLOD()->parts[0];
+            int state = s->state >= 0 && s->state <= 4 ? s->state : 0;
+            snprintf(line, sizeof line, "ship: %d %d \"%s\" %s %.1f %.1f %.1f %.1f %.1f\n", side, i, s->className,
+                kStateNames[state], s->structure, s->flotation, root.position.x, root.position.y, root.position.z);
+            text += line;
+        }
+    }
+    snprintf(line, sizeof line, "result: %s %02d:%02d:%02d %.1f %.1f\n", reason, w.hours, w.minutes,
+        static_cast<int>(w.seconds), sideTotals[0], sideTotals[1]);
+    text += line;
+    return text;
+}
+
+uint32_t BattleChecksum()
+{
+    const GameWorld& w = game.world;
+    uint32_t crc = 0;
+    crc = CrcValue(crc, w.hours);
+    crc = CrcValue(crc, w.minutes);
+    crc = CrcValue(crc, w.seconds);
+    crc = CrcValue(crc, w.elapsedMinutes);
+    crc = CrcValue(crc, w.gameLength);
+    for (int side = 0; side < 2; ++side) {
+        for (int i = 0; i < w.shipCount[side]; ++i) {
+            const Ship* s = w.ships[side][i];
+            if (!s)
+                continue;
+            const ModelPart& root = s->GetCurrentLOD()->parts[0];
+            crc = CrcValue(crc, side);
+            crc = CrcValue(crc, i);
+            crc = CrcValue(crc, s->state);
+            crc = CrcValue(crc, s->structure);
+            crc = CrcValue(crc, s->flotation);
+            crc = CrcValue(crc, s->speed);
+            crc = CrcValue(crc, root.position.x);
+            crc = CrcValue(crc, root.position.y);
+            crc = CrcValue(crc, root.position.z);
+            crc = CrcValue(crc, root.yaw);
+        }
+        for (const DIVISION_C& d : divisions[side])
+            crc = Crc(crc, &d, sizeof d);
+    }
+    return crc;
+}
