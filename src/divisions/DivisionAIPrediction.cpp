@@ -137,20 +137,13 @@ bool PredictDivisionMove(DIVISION_C& d, float time, float distance, float range,
                         if (self && m == k)
                             continue;
                         const DivisionSlot& b = c.slots[m];
-<<<<<<< HEAD
                         double limit = self ? own.clearance : clearance;
                         // A ship already inside the clearance (a column mate just
                         // detached, say) counts only when it comes closer still;
                         // else every heading would collide and none be chosen.
-                        if (!self && live.shipCount >= m) {
-                            double now = SlotDistance(d.slots[k], live.slots[m]);
-                            if (now < limit)
-                                limit = std::fmax(0.9 * now, kTightClearance);
-                        }
-                        if (limit > SlotDistance(a, b)) {
-=======
+                        if (!self && live.shipCount >= m && SlotsWithin(d.slots[k], live.slots[m], limit))
+                            limit = std::fmax(0.9 * SlotDistance(d.slots[k], live.slots[m]), kTightClearance);
                         if (SlotsWithin(a, b, limit)) {
->>>>>>> main
                             r.collision = 1;
                             r.collisionWithEnemy = side != own.side ? 1 : 0;
                             r.collisionInTurn = own.legStarted[0] ? 1 : 0;
