@@ -4,6 +4,7 @@
 #include "core/SavedGameList.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
+#include "ships/Shells.h"
 #include "ships/ShipSaveState.h"
 #include "ships/Spread.h"
 
@@ -421,6 +422,80 @@ TEST_F(SavedGameTest, DamagedSpreadsAreRefused)
     ASSERT_NE(Spread::First(), nullptr);
     EXPECT_EQ(Spread::First()->mounts[0], &w.ships[0][ddNumber]->torpedoMounts[0]);
     EXPECT_EQ(Spread::First()->next, nullptr);
+}
+
+TEST_F(SavedGameTest, AFullRingOfShellsComesBackRowForRow)
+{
+    GameWorld& w = game.world;
+    // Every row in flight, with float bit patterns spread over their whole range, so
+    // the section packs as badly as shells can.
+    uint32_t x = 12345;
+    auto next = [&x]() {
+        x = x * 1103515245u + 12345u;
+        return x;
+    };
+    auto anyFloat = [&next](bool positive) {
+        uint32_t bits = (next() & 0x007fffffu) | ((1u + next() % 254u) << 23);
+        if (!positive && (next() & 1u))
+            bits |= 0x80000000u;
+        float f;
+        memcpy(&f, &bits, sizeof f);
+        return f;
+    };
+    for (int i = 0; i < kShellRecords; ++i) {
+        ShellRecord& r = ShellTable::shells[i];
+        r.shooter = w.ships[0][i % w.shipCount[0]];
+        r.target = w.ships[1][i % w.shipCount[1]];
+        r.flightTime = anyFloat(true);
+        r.hitChance = anyFloat(false);
+        r.rangePercent = anyFloat(false);
+        r.ammunition = static_cast<int32_t>(next() % 3);
+        r.gun = static_cast<uint8_t>(next() % 50);
+        r.secondary = static_cast<uint8_t>(next() % 2);
+    }
+    std::vector<ShellRecord> before(ShellTable::shells, ShellTable::shells + kShellRecords);
+    std::string raw = RawStream();
+
+    ShellTable::Clear();
+    ASSERT_TRUE(ReadSavedGameBytes(reinterpret_cast<const uint8_t*>(raw.data()), raw.size()));
+    for (int i = 0; i < kShellRecords; ++i) {
+        const ShellRecord& a = before[i];
+        const ShellRecord& b = ShellTable::shells[i];
+        ASSERT_FLOAT_EQ(b.flightTime, a.flightTime) << "row " << i;
+        ASSERT_FLOAT_EQ(b.hitChance, a.hitChance) << "row " << i;
+        ASSERT_FLOAT_EQ(b.rangePercent, a.rangePercent) << "row " << i;
+        ASSERT_EQ(b.ammunition, a.ammunition) << "row " << i;
+        ASSERT_EQ(b.gun, a.gun) << "row " << i;
+        ASSERT_EQ(b.secondary, a.secondary) << "row " << i;
+        ASSERT_EQ(ShipToIndex(b.shooter), ShipToIndex(a.shooter)) << "row " << i;
+        ASSERT_EQ(ShipToIndex(b.target), ShipToIndex(a.target)) << "row " << i;
+    }
+}
+
+TEST_F(SavedGameTest, TheShellRingGoesOnAfterTheLastRowInFlight)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> inFlight;
+        int next;
+    } cases[] = {
+        { "none in flight", {}, 0 },
+        { "a run in the middle", { 400, 401, 402, 405 }, 406 },
+        { "a run across the end of the ring", { 1997, 1998, 1999, 0, 1, 3 }, 4 },
+        { "the last row", { 1999 }, 0 },
+    };
+    for (const Case& c : cases) {
+        ShellTable::Clear();
+        for (int row : c.inFlight) {
+            ShellTable::shells[row].flightTime = 5.0f;
+            ShellTable::shells[row].shooter = game.world.ships[0][0];
+            ShellTable::shells[row].target = game.world.ships[1][0];
+        }
+        ShellTable::next = 777;
+        std::string raw = RawStream();
+        ASSERT_TRUE(ReadSavedGameBytes(reinterpret_cast<const uint8_t*>(raw.data()), raw.size())) << c.name;
+        EXPECT_EQ(ShellTable::next, c.next) << c.name;
+    }
 }
 
 TEST_F(SavedGameTest, FailedSaveKeepsTheEarlierSave)

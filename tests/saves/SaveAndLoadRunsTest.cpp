@@ -4,9 +4,12 @@
 // load sets it (battlesim does both), so any other difference is a field that
 // the file loses or a load that does not put it back.
 
+#include "core/Compressor.h"
 #include "support/TestSupport.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -118,6 +121,38 @@ TEST(SaveAndLoadTorpedoes, TorpedoesInTheWaterRunOnAfterALoad)
     std::string loaded = RunSim(data + " --load " + Quoted(save) + common);
     EXPECT_EQ(TorpedoLinesFrom(loaded, "01:02:00"), after);
     EXPECT_EQ(Outcome(loaded), Outcome(saved));
+}
+
+// Loaded into a fresh process and saved again at once, a game gives the same stream,
+// spreads and torpedoes in the water included.
+TEST(SaveAndLoadTorpedoes, ALoadedGameSavedAgainGivesTheSameStream)
+{
+    testsupport::ScratchDir dir;
+    std::string data = "--data " + Quoted(testsupport::GamedataPath(""));
+    std::string first = dir.File("first.tm"), second = dir.File("second.tm");
+    RunSim(data + " --scenario " + Quoted(testsupport::GamedataPath("Scenarios/Tests/Night Torpedo Attack.scn"))
+        + " --seed 5 --step 0.5 --until 3 --no-ai --fire-torpedoes --save-at 2 " + Quoted(first));
+    RunSim(data + " --load " + Quoted(first) + " --step 0.5 --until 3 --save-at 0 " + Quoted(second));
+    std::string a, b;
+    ASSERT_EQ(compressor.DecompressSavedGame(first.c_str(), dir.File("a").c_str()), 0);
+    ASSERT_EQ(compressor.DecompressSavedGame(second.c_str(), dir.File("b").c_str()), 0);
+    testsupport::ReadFile(dir.File("a"), a);
+    testsupport::ReadFile(dir.File("b"), b);
+    // The spread section ends the stream (before the 4 CRC bytes): at least one spread is in it.
+    ASSERT_GT(a.size(), 4u + 4u + 804u);
+    int32_t spreads = 0;
+    for (int n = 1; n <= 8 && spreads == 0; ++n) {
+        size_t at = a.size() - 4 - static_cast<size_t>(n) * 804 - 4;
+        int32_t count = 0;
+        memcpy(&count, a.data() + at, 4);
+        if (count == n)
+            spreads = count;
+    }
+    EXPECT_GT(spreads, 0) << "the save holds the spreads in the water";
+    size_t diff = 0;
+    while (diff < a.size() && diff < b.size() && a[diff] == b[diff])
+        ++diff;
+    EXPECT_TRUE(a == b) << "first difference at byte " << diff << " of " << a.size();
 }
 
 } // namespace
