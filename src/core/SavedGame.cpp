@@ -5,6 +5,7 @@
 #include "core/Replay.h"
 #include "core/Utilities.h"
 #include "divisions/Division.h"
+#include "divisions/DivisionAI.h"
 #include "divisions/TurnPlots.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
@@ -118,6 +119,9 @@ struct LoadedGame {
     // The turn-plot section, read by its owner once the ships stand.
     const uint8_t* plots = nullptr;
     size_t plotsLength = 0;
+    // The spread section, read by its owner once the ships and their mounts stand.
+    const uint8_t* spreads = nullptr;
+    size_t spreadsLength = 0;
 };
 
 bool Refuse(const char* why)
@@ -166,6 +170,25 @@ void RestoreShellRows(const ShellStateRecord* rows)
         shell.secondary = r.secondary;
         shell.ammunition = r.ammunition;
     }
+}
+
+// The ring's next row is not stored: it is taken to follow the last row in
+// flight, the one before the longest run of rows not in flight.
+int InferShellRingNext()
+{
+    int best = -1, bestGap = -1;
+    for (int i = 0; i < kShellRows; ++i) {
+        if (!(ShellTable::shells[i].flightTime > 0.0f))
+            continue;
+        int gap = 0;
+        while (gap < kShellRows - 1 && !(ShellTable::shells[(i + 1 + gap) % kShellRows].flightTime > 0.0f))
+            ++gap;
+        if (gap > bestGap) {
+            bestGap = gap;
+            best = i;
+        }
+    }
+    return best < 0 ? 0 : (best + 1) % kShellRows;
 }
 
 // --- writing -----------------------------------------------------------------
@@ -296,6 +319,7 @@ bool WriteSmokeSection(FILE* file)
                 r.index = i;
                 r.on = s->smokeGenerator && s->smokeGenerator->on ? 1 : 0;
                 r.wasOn = r.on;
+                r.sinceLastPuff = s->smokeGenerator ? s->smokeGenerator->sinceLastPuff : 0.0f;
                 if (const SPATIALOBJECT* model = s->GetCurrentLOD(); model && model->PartCount() > 0) {
                     r.lastDrop[0] = model->parts[0].position.x;
                     r.lastDrop[1] = model->parts[0].position.y;
@@ -362,8 +386,7 @@ bool WriteSearchlightSection(FILE* file)
 
 bool WriteSpreadSection(FILE* file)
 {
-    // Torpedo spreads come with the torpedo work; until then none is in the water.
-    return PutInt(file, 0);
+    return SaveSpreads(file) == 0;
 }
 
 // --- reading -----------------------------------------------------------------
@@ -501,6 +524,8 @@ bool ParseSmoke(Cursor& in, LoadedGame& g)
             return Refuse("the smoke section is cut short");
         if (r.side != -1 && (!InRange(r.side, 0, 1) || !InRange(r.index, 0, kShipsPerSide - 1)))
             return Refuse("a smoke generator names no ship slot");
+        if (r.side != -1 && !(r.sinceLastPuff >= 0.0f && r.sinceLastPuff <= SMOKESCREEN::kPuffLife))
+            return Refuse("a smoke generator's puff timer is out of range");
     }
     int32_t puffs = 0;
     if (!in.TakeInt(puffs) || puffs < 0 || static_cast<size_t>(puffs) > in.Left() / sizeof(SmokePuffRecord))
@@ -548,13 +573,41 @@ bool ParseSearchlights(Cursor& in, LoadedGame& g)
     return true;
 }
 
-bool ParseSpreads(Cursor& in)
+bool ParseSpreads(Cursor& in, LoadedGame& g, const uint8_t* data)
 {
-    int32_t n = 0;
+    // The record's layout belongs to the spreads; here only its size, counts and mount references.
     constexpr size_t kSpreadRecord = 804;
+    constexpr size_t kMountRefsAt = 236;
+    constexpr size_t kMountCountAt = 796;
+    size_t start = in.Position();
+    int32_t n = 0;
     if (!in.TakeInt(n) || n < 0 || static_cast<size_t>(n) > in.Left() / kSpreadRecord)
         return Refuse("the spread count is out of range");
-    in.Skip(static_cast<size_t>(n) * kSpreadRecord);
+    for (int i = 0; i < n; ++i) {
+        uint8_t record[kSpreadRecord];
+        in.Take(record, sizeof record);
+        int32_t mountCount = 0, tubeCount = 0;
+        memcpy(&mountCount, record + kMountCountAt, 4);
+        memcpy(&tubeCount, record + kMountCountAt + 4, 4);
+        if (!InRange(mountCount, 1, kSpreadMounts) || !InRange(tubeCount, 0, kSpreadTubes))
+            return Refuse("a spread's mount or tube count is out of range");
+        for (int k = 0; k < mountCount; ++k) {
+            int32_t ref[2];
+            memcpy(ref, record + kMountRefsAt + 8 * static_cast<size_t>(k), sizeof ref);
+            if (!InRange(ref[0], 0, 2 * kShipsPerSide - 1) || !InRange(ref[1], 0, kTorpedoMounts - 1))
+                return Refuse("a spread names no torpedo mount");
+            int side = ref[0] / kShipsPerSide, index = ref[0] % kShipsPerSide;
+            bool fitted = false;
+            for (const ShipStateRecord& r : g.ships) {
+                if (r.side == side && r.index == index)
+                    fitted = r.torpedoMounts[ref[1]].fitted == 1;
+            }
+            if (!fitted)
+                return Refuse("a spread names a torpedo mount that is not fitted");
+        }
+    }
+    g.spreads = data + start;
+    g.spreadsLength = in.Position() - start;
     return true;
 }
 
@@ -615,7 +668,7 @@ bool ParseSavedGame(const uint8_t* data, size_t size, LoadedGame& g)
     if (!in.Skip(kCameraRecordSize))
         return Refuse("the camera record is cut short");
     if (!ParseShells(in, g) || !ParseTurnPlots(in, g, data) || !ParseSmoke(in, g) || !ParseFlares(in)
-        || !ParseSearchlights(in, g) || !ParseSpreads(in))
+        || !ParseSearchlights(in, g) || !ParseSpreads(in, g, data))
         return false;
     if (in.Left() != 0)
         return Refuse("bytes follow the last section");
@@ -731,6 +784,7 @@ void ApplySmoke(const LoadedGame& g)
         s->smokeGenerator->Stop(0);
         if (r.on)
             s->smokeGenerator->Start();
+        s->smokeGenerator->sinceLastPuff = r.sinceLastPuff;
     }
     // Puffs were written newest last; each comes back with the life it had left.
     for (const SmokePuffRecord& r : g.puffs) {
@@ -762,6 +816,8 @@ void ApplySearchlights(const LoadedGame& g)
 void ClearBattle()
 {
     GameWorld& w = game.world;
+    Spread::DestroyAll();
+    ShellTable::Clear();
     for (int side = 0; side < 2; ++side) {
         for (int i = 0; i < kShipsPerSide; ++i) {
             if (Ship* s = w.ships[side][i])
@@ -802,6 +858,14 @@ bool ApplySavedGame(const LoadedGame& g)
     }
     ApplySmoke(g);
     ApplySearchlights(g);
+    FILE* spreads = fmemopen(const_cast<uint8_t*>(g.spreads), g.spreadsLength, "rb");
+    bool spreadsRead = spreads && LoadSpreads(spreads) == 0;
+    if (spreads)
+        fclose(spreads);
+    if (!spreadsRead) {
+        ClearBattle();
+        return Refuse("the torpedo spreads cannot be read");
+    }
     for (int side = 0; side < 2; ++side) {
         for (int i = 0; i < w.shipCount[side]; ++i) {
             Ship* s = w.ships[side][i];
@@ -810,6 +874,7 @@ bool ApplySavedGame(const LoadedGame& g)
         }
         w.scenarioShipTotals[side] = w.shipCount[side];
     }
+    ResetStateASaveDoesNotHold();
     MessageQueue::Reset();
     return true;
 }
@@ -994,6 +1059,107 @@ void ResetBattleObjects()
     w.nextStarShellBurst = 0;
 }
 
+void ResetStateASaveDoesNotHold()
+{
+    GameWorld& w = game.world;
+    w.currentSlot = 0;
+    for (float& t : w.slotTime)
+        t = 0.0f;
+    for (ShellRecord& shell : ShellTable::shells) {
+        shell.incomingSoundDone = 0;
+        if (!(shell.flightTime > 0.0f))
+            shell.flightTime = -1.0f;
+    }
+    ShellTable::next = InferShellRingNext();
+    // Divisions past each side's count are not written; a load leaves them cleared.
+    for (int side = 0; side < 2; ++side) {
+        for (int d = w.divisionCount[side]; d < kDivisionsPerSide; ++d)
+            divisions[side][d].Clear();
+    }
+    // The AI's last decision second follows from the clock; its morale clock starts again.
+    divisionAILastClockKey = static_cast<int>(w.elapsedMinutes + 0.5f) * 60 + static_cast<int>(w.seconds + 0.5f);
+    divisionAIMoraleClock = 0.0f;
+    for (int side = 0; side < 2; ++side) {
+        for (int i = 0; i < w.shipCount[side] && i < kShipsPerSide; ++i) {
+            Ship* s = w.ships[side][i];
+            if (!s || !s->inUse)
+                continue;
+            // The record holds the hull's heading and position, not its pitch and roll;
+            // every level of detail takes the pose of the one shown.
+            s->verticalSpeed = 0.0f;
+            s->verticalAcceleration = 0.0f;
+            if (SPATIALOBJECT* shown = s->GetCurrentLOD(); shown && shown->PartCount() > 0) {
+                ModelPart root = shown->parts[0];
+                for (int lod = 0; s->lods && lod < 3; ++lod) {
+                    if (s->lods[lod].PartCount() == 0)
+                        continue;
+                    ModelPart& r = s->lods[lod].parts[0];
+                    r.position = root.position;
+                    r.yaw = root.yaw;
+                    r.pitch = 0.0f;
+                    r.roll = 0.0f;
+                }
+            }
+            // Torpedo mounts and searchlights keep no damage in the record. A ship that
+            // sank or is out of action lost every weapon; any other has them as set up.
+            bool silenced = s->state == SHIPSTATE_SINKING || s->state == SHIPSTATE_SUNK
+                || s->state == SHIPSTATE_OUT_OF_ACTION;
+            for (TorpedoMount& m : s->torpedoMounts)
+                m.status = silenced ? -1 : 0;
+            for (SearchLight& l : s->searchlights)
+                l.status = silenced ? -1 : 0;
+            if (silenced) {
+                for (Turret& t : s->mainTurrets)
+                    t.status = -1;
+                for (auto& group : s->secondaryMounts) {
+                    for (Turret& t : group)
+                        t.status = -1;
+                }
+            }
+            // Damage decals are not stored: one shows where a fire or damage smoke burns.
+            for (int g = 0; g < kDamageGroups; ++g) {
+                for (int l = 0; l < kDamageLetters; ++l) {
+                    int part = s->damagePart[g][l];
+                    bool burning = s->fireEffect[g][l] || s->damageSmoke[g][l];
+                    for (int lod = 0; s->lods && lod < 3; ++lod) {
+                        if (part < 0 || part >= s->lods[lod].PartCount())
+                            continue;
+                        if (burning)
+                            s->lods[lod].ShowPart(part);
+                        else
+                            s->lods[lod].HidePart(part);
+                    }
+                }
+            }
+            for (Turret& t : s->mainTurrets) {
+                for (Barrel& b : t.barrels)
+                    b.elevation = 0.0f;
+            }
+            for (auto& group : s->secondaryMounts) {
+                for (Turret& t : group) {
+                    for (Barrel& b : t.barrels)
+                        b.elevation = 0.0f;
+                }
+            }
+        }
+    }
+    UpdateLineOfSight();
+}
+
+void KeepTurretBearings()
+{
+    const GameWorld& w = game.world;
+    for (int side = 0; side < 2; ++side) {
+        for (int i = 0; i < kShipsPerSide; ++i) {
+            const Ship* s = w.ships[side][i];
+            for (int t = 0; t < kMainTurretSlots; ++t) {
+                savedTurretBearings[side][i][t]
+                    = s && s->inUse && s->mainTurrets[t].present ? s->mainTurrets[t].training : 0.0f;
+            }
+        }
+    }
+}
+
 void SavedGamePath(const char* name, char* path, size_t size)
 {
     std::string base = StripAtDot(name);
@@ -1067,17 +1233,8 @@ bool LoadGameFile(const char* path)
     game.SetBusyCursor(true);
     bool ok = ReadSavedGameBytes(bytes.data(), bytes.size() - 4);
     if (ok) {
-        GameWorld& w = game.world;
-        for (int side = 0; side < 2; ++side) {
-            for (int i = 0; i < kShipsPerSide; ++i) {
-                const Ship* s = w.ships[side][i];
-                for (int t = 0; t < kMainTurretSlots; ++t) {
-                    savedTurretBearings[side][i][t]
-                        = s && s->inUse && s->mainTurrets[t].present ? s->mainTurrets[t].training : 0.0f;
-                }
-            }
-        }
-        w.freshlyLoaded = 0;
+        KeepTurretBearings();
+        game.world.freshlyLoaded = 0;
     }
     game.SetBusyCursor(false);
     if (!ok)

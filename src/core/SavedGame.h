@@ -123,7 +123,7 @@ struct ShellStateRecord {
 struct SmokeShipRecord {
     int32_t side; // -1 for a slot not in use
     int32_t index;
-    int32_t reserved;
+    float sinceLastPuff; // seconds since the generator dropped its last puff
     uint8_t on;
     uint8_t wasOn;
     uint8_t padding[2];
@@ -199,6 +199,7 @@ static_assert(offsetof(BattleStateRecord, reservedBytes14) == 9713);
 static_assert(sizeof(ShellStateRecord) == 24);
 static_assert(offsetof(ShellStateRecord, ammunition) == 20);
 static_assert(sizeof(SmokeShipRecord) == 28);
+static_assert(offsetof(SmokeShipRecord, on) == 12);
 static_assert(sizeof(SmokePuffRecord) == 20);
 static_assert(sizeof(FlareRecord) == 64);
 static_assert(offsetof(FlareRecord, launched) == 36);
@@ -232,6 +233,18 @@ bool SaveGameFile(const char* path, const char* description);
 bool LoadGameFile(const char* path);
 // The path of a saved game for a typed name; empty when the name is not safe.
 void SavedGamePath(const char* name, char* path, size_t size);
+
+// The battle state a saved game does not hold, set as loading a game sets it:
+// the frame-slot bookkeeping, the shell ring's next row (taken from the rows in
+// flight), the line-of-sight table (rebuilt from the present positions and
+// smoke), the division AI's clocks, barrel elevations, the hull's pitch and roll
+// and sinking motion, damage decals, torpedo-mount and searchlight damage, and
+// the divisions past each side's count.
+// The loader calls it; a harness that saves and goes on calls it after saving
+// so that its run can be compared with one that loads the save.
+void ResetStateASaveDoesNotHold();
+// Keeps each main turret's bearing for the battle runner's set-up, as a load does.
+void KeepTurretBearings();
 
 // A header is of this format: 1; another format number: 0 (the number in *format); no saved game: -1.
 int CheckSavedGameHeader(const char* text, int* format);

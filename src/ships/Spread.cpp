@@ -3,7 +3,9 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <array>
 #include <new>
+#include <vector>
 
 #include "core/Game.h"
 #include "core/Utilities.h"
@@ -357,28 +359,36 @@ int LoadSpreads(FILE* file)
         platform::DebugPrintf("LoadSpreads() - bad spread count\n");
         return -1;
     }
+    // Every record is checked before any spread is made, so a bad section leaves no spread behind.
+    std::vector<SpreadRecord> records(static_cast<size_t>(count));
+    std::vector<std::array<TorpedoMount*, kSpreadMounts>> found(static_cast<size_t>(count));
     for (int n = 0; n < count; ++n) {
-        SpreadRecord r;
+        SpreadRecord& r = records[n];
         if (!ReadExact(file, &r, sizeof r)) {
             platform::DebugPrintf("LoadSpreads() - the section ends inside a spread\n");
             return -1;
         }
-        if (r.mountCount < 0 || r.mountCount > kSpreadMounts || r.tubeCount < 0 || r.tubeCount > kSpreadTubes) {
+        if (r.mountCount < 1 || r.mountCount > kSpreadMounts || r.tubeCount < 0 || r.tubeCount > kSpreadTubes) {
             platform::DebugPrintf("LoadSpreads() - spread %d has %d mounts and %d tubes\n", n, r.mountCount,
                 r.tubeCount);
             return -1;
         }
-        TorpedoMount* found[kSpreadMounts] = {};
+        found[n].fill(nullptr);
         for (int k = 0; k < r.mountCount; ++k) {
             Ship* ship = IndexToShip(r.mountRefs[k][0]);
             int number = r.mountRefs[k][1];
-            if (!ship || number < 0 || number >= kTorpedoMounts || !ship->torpedoMounts[number].present) {
+            if (!ship || !ship->inUse || number < 0 || number >= kTorpedoMounts
+                || !ship->torpedoMounts[number].present) {
                 platform::DebugPrintf("LoadSpreads() - spread %d names mount %d of ship %d, which is not there\n", n,
                     number, r.mountRefs[k][0]);
                 return -1;
             }
-            found[k] = &ship->torpedoMounts[number];
+            found[n][k] = &ship->torpedoMounts[number];
         }
+    }
+    // Each new spread goes to the head of the list: made last to first, the list keeps the saved order.
+    for (int n = count - 1; n >= 0; --n) {
+        const SpreadRecord& r = records[n];
         Spread* s = Spread::Create(r.inScene != 0);
         if (!s)
             return -1;
@@ -394,7 +404,8 @@ int LoadSpreads(FILE* file)
         memcpy(s->vertices, r.vertices, sizeof r.vertices);
         for (int i = 0; i < 4; ++i)
             s->corners[i] = Vec3 { r.corners[i][0], r.corners[i][1], r.corners[i][2] };
-        memcpy(s->mounts, found, sizeof found);
+        for (int k = 0; k < kSpreadMounts; ++k)
+            s->mounts[k] = found[n][k];
         memcpy(s->mountCentres, r.mountCentres, sizeof r.mountCentres);
         memcpy(s->tubeHeadings, r.tubeHeadings, sizeof r.tubeHeadings);
         s->mountCount = r.mountCount;

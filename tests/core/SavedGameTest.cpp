@@ -4,10 +4,13 @@
 #include "core/SavedGameList.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
+#include "ships/Shells.h"
 #include "ships/ShipSaveState.h"
+#include "ships/Spread.h"
 
 #include <cstring>
 #include <functional>
+#include <vector>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -150,6 +153,90 @@ TEST_F(SavedGameTest, RoundTripKeepsTheBattleAndGivesTheSameBytes)
     EXPECT_TRUE(a == b) << "save, load and save again gives the same stream; first difference at " << diff;
 }
 
+// The spreads in the list, head first.
+std::vector<Spread*> SpreadList()
+{
+    std::vector<Spread*> list;
+    for (Spread* s = Spread::First(); s; s = s->next)
+        list.push_back(s);
+    return list;
+}
+
+TEST_F(SavedGameTest, FiredSpreadsComeBackInOrderAndRunOn)
+{
+    testsupport::ScratchDir dir;
+    GameWorld& w = game.world;
+    Ship* enemy = w.ships[1][0];
+    Ship* dd = nullptr;
+    for (int i = 0; i < w.shipCount[0] && !dd; ++i) {
+        Ship* s = w.ships[0][i];
+        if (s->torpedoMounts[0].present && s->torpedoMounts[1].present)
+            dd = s;
+    }
+    ASSERT_NE(dd, nullptr) << "the fixture battle has a ship with two torpedo mounts";
+    // Two spreads fired a few seconds apart, and one still being aimed.
+    Spread* fired[2] = {};
+    for (int k = 0; k < 2; ++k) {
+        TorpedoMount& m = dd->torpedoMounts[k];
+        m.target = enemy;
+        fired[k] = Spread::Create(false);
+        ASSERT_NE(fired[k], nullptr);
+        fired[k]->AddMount(&m);
+        fired[k]->Update(0.0f);
+        fired[k]->Fire();
+        // The fixture's enemy is out of reach, so the torpedoes are put in the water by hand.
+        for (int t = 0; t < m.tubeCount; ++t) {
+            m.torpedoes[t].running = 1;
+            m.torpedoes[t].timeLeft = 500.0f;
+            m.torpedoes[t].target = enemy;
+        }
+        for (int i = 0; i < 3; ++i)
+            StepBattleFrame(1.0f);
+    }
+    Spread* aiming = Spread::Create(false);
+    ASSERT_NE(aiming, nullptr);
+    std::vector<Spread*> before = SpreadList();
+    ASSERT_EQ(before.size(), 3u);
+    float elapsed[2] = { fired[0]->elapsed, fired[1]->elapsed };
+    float runTime = fired[0]->runTime;
+    ASSERT_GT(elapsed[0], elapsed[1]);
+    ASSERT_LT(elapsed[0], runTime) << "the spreads are still in the water";
+    int tubes = dd->torpedoMounts[0].tubeCount;
+    ASSERT_EQ(dd->torpedoMounts[0].torpedoes[0].running, 1);
+    int ddIndex = dd->index;
+
+    std::string path = dir.File("spreads.tm");
+    ASSERT_TRUE(SaveGameFile(path.c_str(), "Spreads"));
+    EndBattle();
+    ASSERT_TRUE(LoadGameFile(path.c_str()));
+    Ship* loaded = w.ships[0][ddIndex];
+    std::vector<Spread*> after = SpreadList();
+    ASSERT_EQ(after.size(), 2u) << "fired spreads come back; one not fired is not saved";
+    // The list keeps its order: the later spread first.
+    EXPECT_FLOAT_EQ(after[0]->elapsed, elapsed[1]);
+    EXPECT_FLOAT_EQ(after[1]->elapsed, elapsed[0]);
+    EXPECT_EQ(after[0]->mounts[0], &loaded->torpedoMounts[1]);
+    EXPECT_EQ(after[1]->mounts[0], &loaded->torpedoMounts[0]);
+    EXPECT_EQ(after[1]->tubeCount, tubes);
+    EXPECT_FLOAT_EQ(after[1]->runTime, runTime);
+    EXPECT_EQ(after[1]->discarded, 0);
+    for (int t = 0; t < tubes; ++t)
+        EXPECT_EQ(loaded->torpedoMounts[0].torpedoes[t].running, 1) << "tube " << t;
+
+    // Saved again straight away, the section is the same bytes.
+    std::string again = dir.File("again.tm");
+    ASSERT_TRUE(SaveGameFile(again.c_str(), "Spreads"));
+    EXPECT_TRUE(Inflated(dir, path) == Inflated(dir, again));
+
+    // They go on from where they were and end when their run is over.
+    game.world.paused = 0;
+    StepBattleFrame(1.0f);
+    EXPECT_FLOAT_EQ(after[1]->elapsed, elapsed[0] + 1.0f);
+    for (int i = 0; i < static_cast<int>(runTime) + 5 && Spread::First(); ++i)
+        StepBattleFrame(1.0f);
+    EXPECT_EQ(Spread::First(), nullptr) << "a spread is freed once its run is over";
+}
+
 TEST_F(SavedGameTest, StreamHoldsEachSidesShipsInOrder)
 {
     GameWorld& w = game.world;
@@ -277,6 +364,138 @@ TEST_F(SavedGameTest, DamagedContentsAreRefusedPastTheCrc)
     EXPECT_FALSE(LoadGameFile(path.c_str()));
     PackAsSave(dir, raw, path);
     EXPECT_TRUE(LoadGameFile(path.c_str()));
+}
+
+TEST_F(SavedGameTest, DamagedSpreadsAreRefused)
+{
+    GameWorld& w = game.world;
+    Ship* dd = nullptr;
+    for (int i = 0; i < w.shipCount[0] && !dd; ++i) {
+        if (w.ships[0][i]->torpedoMounts[0].present)
+            dd = w.ships[0][i];
+    }
+    ASSERT_NE(dd, nullptr);
+    dd->torpedoMounts[0].target = w.ships[1][0];
+    Spread* spread = Spread::Create(false);
+    ASSERT_NE(spread, nullptr);
+    spread->AddMount(&dd->torpedoMounts[0]);
+    spread->Fire();
+    std::string raw = RawStream();
+    // The spread section ends the stream: a count of 1, then one record of 804 bytes.
+    const size_t recordAt = raw.size() - 804;
+    int32_t count = 0;
+    memcpy(&count, raw.data() + recordAt - 4, 4);
+    ASSERT_EQ(count, 1);
+    int ddNumber = dd->index;
+    // A cruiser of the other side, which carries no torpedo mount 3.
+    int unfitted = -1;
+    for (int i = 0; i < w.shipCount[1] && unfitted < 0; ++i) {
+        if (!w.ships[1][i]->torpedoMounts[3].present)
+            unfitted = 14 + i;
+    }
+    ASSERT_GE(unfitted, 0);
+    const Damage cases[] = {
+        { "two spreads counted, one written", [&](std::string& r) { Poke<int32_t>(r, recordAt - 4, 2); } },
+        { "negative spread count", [&](std::string& r) { Poke<int32_t>(r, recordAt - 4, -1); } },
+        { "no mount", [&](std::string& r) { Poke<int32_t>(r, recordAt + 796, 0); } },
+        { "five mounts", [&](std::string& r) { Poke<int32_t>(r, recordAt + 796, 5); } },
+        { "129 tubes", [&](std::string& r) { Poke<int32_t>(r, recordAt + 800, 129); } },
+        { "ship number 28", [&](std::string& r) { Poke<int32_t>(r, recordAt + 236, 28); } },
+        { "mount number 4", [&](std::string& r) { Poke<int32_t>(r, recordAt + 240, 4); } },
+        { "a mount that is not fitted",
+            [&](std::string& r) {
+                Poke<int32_t>(r, recordAt + 236, unfitted);
+                Poke<int32_t>(r, recordAt + 240, 3);
+            } },
+        { "a ship not in the battle", [&](std::string& r) { Poke<int32_t>(r, recordAt + 236, 13); } },
+    };
+    for (const Damage& c : cases) {
+        std::string damaged = raw;
+        c.apply(damaged);
+        platform::LogCapture log;
+        EXPECT_FALSE(ReadSavedGameBytes(reinterpret_cast<const uint8_t*>(damaged.data()), damaged.size())) << c.name;
+        EXPECT_TRUE(log.Contains("refused")) << c.name;
+        EXPECT_EQ(w.ships[0][ddNumber]->torpedoMounts[0].present, 1) << c.name << ": the battle is untouched";
+        EXPECT_NE(Spread::First(), nullptr) << c.name << ": the spread in the battle is untouched";
+    }
+    EXPECT_TRUE(ReadSavedGameBytes(reinterpret_cast<const uint8_t*>(raw.data()), raw.size()));
+    ASSERT_NE(Spread::First(), nullptr);
+    EXPECT_EQ(Spread::First()->mounts[0], &w.ships[0][ddNumber]->torpedoMounts[0]);
+    EXPECT_EQ(Spread::First()->next, nullptr);
+}
+
+TEST_F(SavedGameTest, AFullRingOfShellsComesBackRowForRow)
+{
+    GameWorld& w = game.world;
+    // Every row in flight, with float bit patterns spread over their whole range, so
+    // the section packs as badly as shells can.
+    uint32_t x = 12345;
+    auto next = [&x]() {
+        x = x * 1103515245u + 12345u;
+        return x;
+    };
+    auto anyFloat = [&next](bool positive) {
+        uint32_t bits = (next() & 0x007fffffu) | ((1u + next() % 254u) << 23);
+        if (!positive && (next() & 1u))
+            bits |= 0x80000000u;
+        float f;
+        memcpy(&f, &bits, sizeof f);
+        return f;
+    };
+    for (int i = 0; i < kShellRecords; ++i) {
+        ShellRecord& r = ShellTable::shells[i];
+        r.shooter = w.ships[0][i % w.shipCount[0]];
+        r.target = w.ships[1][i % w.shipCount[1]];
+        r.flightTime = anyFloat(true);
+        r.hitChance = anyFloat(false);
+        r.rangePercent = anyFloat(false);
+        r.ammunition = static_cast<int32_t>(next() % 3);
+        r.gun = static_cast<uint8_t>(next() % 50);
+        r.secondary = static_cast<uint8_t>(next() % 2);
+    }
+    std::vector<ShellRecord> before(ShellTable::shells, ShellTable::shells + kShellRecords);
+    std::string raw = RawStream();
+
+    ShellTable::Clear();
+    ASSERT_TRUE(ReadSavedGameBytes(reinterpret_cast<const uint8_t*>(raw.data()), raw.size()));
+    for (int i = 0; i < kShellRecords; ++i) {
+        const ShellRecord& a = before[i];
+        const ShellRecord& b = ShellTable::shells[i];
+        ASSERT_FLOAT_EQ(b.flightTime, a.flightTime) << "row " << i;
+        ASSERT_FLOAT_EQ(b.hitChance, a.hitChance) << "row " << i;
+        ASSERT_FLOAT_EQ(b.rangePercent, a.rangePercent) << "row " << i;
+        ASSERT_EQ(b.ammunition, a.ammunition) << "row " << i;
+        ASSERT_EQ(b.gun, a.gun) << "row " << i;
+        ASSERT_EQ(b.secondary, a.secondary) << "row " << i;
+        ASSERT_EQ(ShipToIndex(b.shooter), ShipToIndex(a.shooter)) << "row " << i;
+        ASSERT_EQ(ShipToIndex(b.target), ShipToIndex(a.target)) << "row " << i;
+    }
+}
+
+TEST_F(SavedGameTest, TheShellRingGoesOnAfterTheLastRowInFlight)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> inFlight;
+        int next;
+    } cases[] = {
+        { "none in flight", {}, 0 },
+        { "a run in the middle", { 400, 401, 402, 405 }, 406 },
+        { "a run across the end of the ring", { 1997, 1998, 1999, 0, 1, 3 }, 4 },
+        { "the last row", { 1999 }, 0 },
+    };
+    for (const Case& c : cases) {
+        ShellTable::Clear();
+        for (int row : c.inFlight) {
+            ShellTable::shells[row].flightTime = 5.0f;
+            ShellTable::shells[row].shooter = game.world.ships[0][0];
+            ShellTable::shells[row].target = game.world.ships[1][0];
+        }
+        ShellTable::next = 777;
+        std::string raw = RawStream();
+        ASSERT_TRUE(ReadSavedGameBytes(reinterpret_cast<const uint8_t*>(raw.data()), raw.size())) << c.name;
+        EXPECT_EQ(ShellTable::next, c.next) << c.name;
+    }
 }
 
 TEST_F(SavedGameTest, FailedSaveKeepsTheEarlierSave)

@@ -1,7 +1,7 @@
 // battlesim --data DIR (--scenario PATH | --load PATH) [--seed N] [--step SECONDS]
 //           [--until MINUTES | --until-end] [--all-ai | --no-ai] [--accelerate] [--trace KIND]
 //           [--turn MINUTES:HEADING] [--open-fire] [--fire-torpedoes] [--dud-torpedoes]
-//           [--save-at MINUTES PATH] [--seed-after-save N]
+//           [--save-at MINUTES PATH] [--seed-after-save N] [--save-as-is]
 //
 // Loads a scenario or a saved game the way the game does (the working folder
 // is the data folder), steps the battle with a fixed step and prints one line
@@ -37,7 +37,7 @@ void Usage()
         "usage: battlesim --data DIR (--scenario PATH | --load PATH) [--seed N] [--step SECONDS]\n"
         "                 [--until MINUTES | --until-end] [--all-ai | --no-ai] [--accelerate] [--trace KIND]\n"
         "                 [--turn MINUTES:HEADING] [--open-fire] [--fire-torpedoes] [--dud-torpedoes]\n"
-        "                 [--save-at MINUTES PATH] [--seed-after-save N]\n"
+        "                 [--save-at MINUTES PATH] [--seed-after-save N] [--save-as-is]\n"
         "  --accelerate        run to the end as the game's ACCELERATE END does: 3-s steps whatever\n"
         "                      --step says, the player's divisions under the computer, nothing visual\n"
         "  --trace steps       print the clock and ship count every game minute\n"
@@ -47,14 +47,21 @@ void Usage()
         "  --turn M:H          at game minute M order the player's divisions onto heading H\n"
         "  --trace gunnery     print every salvo, hit, fire and critical hit with the clock\n"
         "  --trace torpedo     print torpedo salvos, hits, duds, flotation lost and spread lifetimes\n"
+        "  --trace checksum    print the checksum of the battle state after every step (to find\n"
+        "                      the first step at which two runs part)\n"
         "  --open-fire         every ship's batteries take the nearest enemy in sight\n"
+        "                      (--all-ai, --no-ai and --open-fire act at the start of a scenario;\n"
+        "                      a saved game keeps its division control and batteries' orders)\n"
         "  --fire-torpedoes    each ship fires one spread of all its mounts that reach the nearest\n"
         "                      enemy as soon as they can (a fire order for runs without the AI)\n"
         "  --dud-torpedoes     play with the realism setting that lets torpedoes fail\n"
         "  --save-at M PATH    save the battle at game minute M and go on\n"
         "  --load PATH         start from a saved game instead of a scenario\n"
         "  --seed-after-save N the generator's seed right after saving and right after\n"
-        "                      loading (a saved game holds no seed; default 1)\n");
+        "                      loading (a saved game holds no seed; default 1)\n"
+        "  --save-as-is        after saving, go on without first setting what the saved game\n"
+        "                      does not hold as a load sets it (frame slots, shell ring, AI\n"
+        "                      clocks, line of sight, elevations, decals, the runner's set-up)\n");
 }
 
 void PrintCombatLine(const char* line)
@@ -167,6 +174,7 @@ int main(int argc, char** argv)
     bool openFire = false;
     bool fireTorpedoes = false;
     bool dudTorpedoes = false;
+    bool alignAfterSave = true;
     double turnMinute = -1.0, turnHeading = 0.0;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -219,6 +227,8 @@ int main(int argc, char** argv)
             savePath = value("--save-at");
         } else if (arg == "--load")
             loadPath = value("--load");
+        else if (arg == "--save-as-is")
+            alignAfterSave = false;
         else if (arg == "--seed-after-save")
             seedAfterSave = static_cast<long>(number("--seed-after-save"));
         else if (arg == "--turn") {
@@ -245,7 +255,7 @@ int main(int argc, char** argv)
         return 2;
     }
     if (!trace.empty() && trace != "steps" && trace != "ships" && trace != "formation" && trace != "gunnery"
-        && trace != "torpedo") {
+        && trace != "torpedo" && trace != "checksum") {
         fprintf(stderr, "battlesim: unknown trace kind \"%s\"\n", trace.c_str());
         return 2;
     }
@@ -282,9 +292,11 @@ int main(int argc, char** argv)
         return 1;
     }
     // Without the AI every division sails as ordered: for runs that pin ship behaviour.
-    if (noAi)
+    // A saved game keeps which divisions the computer commands and its batteries' orders.
+    bool fromScenario = loadPath.empty();
+    if (noAi && fromScenario)
         SetAllDivisionsAIControlled(false);
-    if (allAi)
+    if (allAi && fromScenario)
         SetAllDivisionsAIControlled(true);
     GameWorld& w = game.world;
     w.paused = 0;
@@ -292,7 +304,7 @@ int main(int argc, char** argv)
     if (accelerate)
         game.AccelerateEnd();
     int lastTraceMinute = -1;
-    if (openFire)
+    if (openFire && fromScenario)
         OpenFire();
     if (trace == "gunnery")
         SetCombatTraceHook(PrintCombatLine);
@@ -321,6 +333,15 @@ int main(int argc, char** argv)
                 fprintf(stderr, "battlesim: the battle could not be saved to %s\n", savePath.c_str());
                 return 1;
             }
+            if (alignAfterSave) {
+                // What the file does not hold is set as a load sets it, and the battle
+                // runner's set-up runs again as it does after a load.
+                KeepTurretBearings();
+                ResetStateASaveDoesNotHold();
+                SetUpBattle();
+                w.autosaveInterval = 0;
+                w.paused = 0;
+            }
             SeedRandom(static_cast<int>(seedAfterSave));
             saveAt = -1.0;
         }
@@ -338,6 +359,11 @@ int main(int argc, char** argv)
             OrderTorpedoFire();
         if (traceShips) {
             TraceShipChanges();
+            continue;
+        }
+        if (trace == "checksum") {
+            printf("trace: %02d:%02d:%05.2f %08x\n", w.hours, w.minutes, static_cast<double>(w.seconds),
+                BattleChecksum());
             continue;
         }
         if (trace == "formation") {
