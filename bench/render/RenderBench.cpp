@@ -3,6 +3,8 @@
 // drawn at 640x320 into a 640x480 back buffer, read back included. Without a GPU this runs
 // on Mesa's llvmpipe through SDL's offscreen driver.
 //   build/bin/bench_render
+// TM_BENCH_PICTURE=name writes each variant's picture to name_0.bmp and name_1.bmp, to see what is measured.
+#include "BmpWrite.h"
 #include "engine/Engine3D.h"
 #include "engine/RMTEXTUREMANAGER.h"
 #include "platform/rm/Light.h"
@@ -13,17 +15,24 @@
 #include "scene/SPATIALOBJECT.h"
 #include "scene/SceneServices.h"
 
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <cmath>
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
+
+double CpuMs(int who)
+{
+    rusage u {};
+    getrusage(who, &u);
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
 
 // The full-detail generated ship models of the data set (the _M and _L levels and the sky left out).
 std::vector<std::string> ShipModels()
@@ -156,7 +165,8 @@ struct Battle {
             float a = r * 1.5707963f / rings;
             for (int s = 0; s < segments; ++s) {
                 float b = s * 6.2831853f / segments;
-                mb->AddVertex({ radius * std::cos(a) * std::sin(b), radius * std::sin(a) / 9, radius * std::cos(a) * std::cos(b) });
+                mb->AddVertex({ radius * std::cos(a) * std::sin(b), radius * std::sin(a) / 9,
+                    radius * std::cos(a) * std::cos(b) });
             }
         }
         int n = mb->AddNormal({ 0, -1, 0 });
@@ -178,6 +188,20 @@ struct Battle {
         sky.frame->SetZBufferMode(rm::ZBufferMode::Disable);
         sky.frame->AddVisual(skyMesh);
         engine.scene->AddObject(&sky);
+    }
+
+    void SavePicture(const std::string& path)
+    {
+        std::vector<uint8_t> rgb;
+        for (int y = 0; y < 320; ++y) {
+            for (int x = 0; x < 640; ++x) {
+                uint16_t p = backBuffer.Pixels()[y * backBuffer.Pitch() / 2 + x];
+                rgb.push_back(static_cast<uint8_t>((p >> 11) << 3));
+                rgb.push_back(static_cast<uint8_t>(((p >> 5) & 63) << 2));
+                rgb.push_back(static_cast<uint8_t>((p & 31) << 3));
+            }
+        }
+        bmp::Write24(path, 640, 320, rgb);
     }
 
     void Frame(float dt)
@@ -222,9 +246,15 @@ void BM_BattleFrame(benchmark::State& state)
         return;
     }
     battle.Frame(0.0f); // uploads meshes and textures once
+    if (const char* picture = std::getenv("TM_BENCH_PICTURE"))
+        battle.SavePicture(std::string(picture) + "_" + std::to_string(state.range(0)) + ".bmp");
+    double process = CpuMs(RUSAGE_SELF), own = CpuMs(RUSAGE_THREAD);
     for (auto _ : state)
         battle.Frame(1.0f / 60.0f);
-    state.counters["decals_drawn"] = 100;
+    // The driver's rasteriser threads: what the frame costs beyond the calling thread.
+    double frames = static_cast<double>(state.iterations());
+    state.counters["raster_threads_ms"] = ((CpuMs(RUSAGE_SELF) - process) - (CpuMs(RUSAGE_THREAD) - own)) / frames;
+    state.counters["decals"] = 100;
 }
 // Argument 0: levels of detail by distance, as in a battle; 1: every ship at full detail.
 BENCHMARK(BM_BattleFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();

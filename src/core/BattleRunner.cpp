@@ -289,6 +289,8 @@ void EndBattle()
     DestroyAllSplashes();
     DestroyAllFlares();
     DestroyTracers();
+    // Shells still in flight aim at ships that are freed below.
+    ShellTable::Clear();
     Spread::DestroyAll();
     // The next battle's first seconds and its initial spotting read the table before its first rebuild:
     // they must not see this battle's ships and smoke.

@@ -343,6 +343,8 @@ void InitDivisionAI()
             0.5 + kDoctrineMoraleTerm[sideDoctrine[side]] + kMissionMoraleTerm[forceType][battleType];
     }
     divisionAIMoraleClock = 0.0f;
+    // A fresh battle decides from its first second, whatever second the last one ended on.
+    divisionAILastClockKey = -1;
 }
 
 void BuildAISchedule()

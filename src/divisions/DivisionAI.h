@@ -116,6 +116,7 @@ struct PredictionResult {
     uint8_t collisionInTurn;
     uint8_t otherHeadsClockwise;
     uint8_t rangeReached;
+    uint8_t otherManoeuvres; // the other ship of the collision is in the normal state and can steer
 };
 extern PredictionResult predictionResult;
 // Look-aheads run since the program started, for the benchmark's counters.

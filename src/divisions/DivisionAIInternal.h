@@ -79,6 +79,15 @@ inline Ship* MemberShip(const DIVISION_C& d, int k)
     return s && s->inUse ? s : nullptr;
 }
 
+// The turn strategy changes only between turns: the legs of a turn under way were
+// laid out for the strategy it started with, and the other strategy's step would
+// move the ships from positions those legs never set.
+inline void SetStrategyBetweenTurns(DIVISION_C& d, int strategy)
+{
+    if (!d.legStarted[0])
+        d.turnStrategy = strategy;
+}
+
 inline bool IsNormal(const Ship* s)
 {
     return s && s->inUse && s->state == SHIPSTATE_NORMAL;

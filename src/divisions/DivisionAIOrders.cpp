@@ -19,7 +19,7 @@ void RunAway(DIVISION_C& d)
     if (d.lastOrders != ORDERS_RUN_AWAY) {
         d.aiTimers[AI_TIMER_RUN_AWAY] = static_cast<float>(d.number + 240);
         d.formation = FORMATION_CONVOY;
-        d.turnStrategy = 1;
+        SetStrategyBetweenTurns(d, 1);
     }
     if (d.aiTimers[AI_TIMER_RUN_AWAY] >= 240.0f) {
         d.aiTimers[AI_TIMER_RUN_AWAY] -= 240.0f;

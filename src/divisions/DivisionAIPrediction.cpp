@@ -132,16 +132,25 @@ bool PredictDivisionMove(DIVISION_C& d, float time, float distance, float range,
                     if (c.shipCount <= 0)
                         continue;
                     bool self = &c == &own;
-                    double limit = self ? own.clearance : clearance;
+                    const DIVISION_C& live = divisions[side][c.number];
                     for (int m = 1; m <= c.shipCount && m < kDivisionSlots; ++m) {
                         if (self && m == k)
                             continue;
                         const DivisionSlot& b = c.slots[m];
+                        double limit = self ? own.clearance : clearance;
+                        // A ship already inside the clearance (a column mate just
+                        // detached, say) counts only when it comes closer still;
+                        // else every heading would collide and none be chosen.
+                        if (!self && live.shipCount >= m && SlotsWithin(d.slots[k], live.slots[m], limit))
+                            limit = std::fmax(0.9 * SlotDistance(d.slots[k], live.slots[m]), kTightClearance);
                         if (SlotsWithin(a, b, limit)) {
                             r.collision = 1;
                             r.collisionWithEnemy = side != own.side ? 1 : 0;
                             r.collisionInTurn = own.legStarted[0] ? 1 : 0;
                             r.otherHeadsClockwise = Wrap360(static_cast<double>(b.heading - a.heading)) <= 180.0;
+                            // The scratch copies steer freely; the live division knows a jammed rudder.
+                            const Ship* other = game.world.GetShip(side, b.shipIndex);
+                            r.otherManoeuvres = IsNormal(other) && c.CanShipSteer(m) ? 1 : 0;
                             return true;
                         }
                     }
@@ -175,7 +184,9 @@ bool AvoidCollisions(DIVISION_C& d)
     PredictDivisionMove(d, 60.0f, 0.0f, 0.0f, -1, kWideClearance, true);
     DIVISION_C copy = d;
     int course = Wrap360(static_cast<int>(d.slots[0].heading));
-    if (!predictionResult.collision || predictionResult.otherHeadsClockwise)
+    // The other ship is left to turn away only when it can: a disabled or
+    // jammed ship holds on, and waiting for it would end in the collision.
+    if (!predictionResult.collision || (predictionResult.otherHeadsClockwise && predictionResult.otherManoeuvres))
         return false;
     char text[96];
     snprintf(text, sizeof text, "Going to hit/be hit - Original course:%d\n", course);
@@ -292,13 +303,14 @@ void PlanTurn(DIVISION_C& d, int H, int strategy)
         return;
     }
     if (strategy != 2)
-        d.turnStrategy = strategy;
+        SetStrategyBetweenTurns(d, strategy);
     strategy = d.turnStrategy;
     if (strategy == 0 && d.formation == FORMATION_LINE_OF_BEARING)
         strategy = 1;
     else if (strategy == 1 && d.formation == FORMATION_COLUMN && d.shipCount > 5)
         strategy = 0;
-    d.turnStrategy = strategy;
+    SetStrategyBetweenTurns(d, strategy);
+    strategy = d.turnStrategy;
     int reciprocal = 0;
     if (strategy == 0 && NeedsLongTurn(d, H, reciprocal, false))
         H = reciprocal;
@@ -333,7 +345,7 @@ void PlanTurn(DIVISION_C& d, int H, int strategy)
         }
         return;
     }
-    if (strategy == 0) {
+    if (strategy == 0 && !d.legStarted[0]) {
         d.turnStrategy = 1;
         copy = d;
         WriteAILog(d, "     Trying Line turns to prevent collisions\n");

@@ -147,7 +147,7 @@ bool TATest(DIVISION_C& d)
     // The tangent is taken to the circle of torpedo range; the ratio is clamped so no course is ever NaN.
     if (!TangentCourse(d.slots[0].x, d.slots[0].z, p.x, p.z, target->GetHeading(), reach, course))
         return false;
-    d.turnStrategy = 1;
+    SetStrategyBetweenTurns(d, 1);
     DIVISION_C copy = d;
     char text[80];
     for (int pass = 0; pass < 2; ++pass) {

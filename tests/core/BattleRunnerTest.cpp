@@ -1,6 +1,7 @@
 #include "core/BattleTestWorld.h"
 #include "platform/Log.h"
 #include "ships/LineOfSight.h"
+#include "ships/Shells.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -134,6 +135,9 @@ TEST_F(BattleRunnerTest, WithdrawalDamageUsesTheClassValues)
 
 TEST_F(BattleRunnerTest, EndBattleEmptiesTheBattle)
 {
+    // A salvo still in flight when the battle ends must not land on the next battle's ships.
+    ShellTable::Add(20.0f, 50.0f, 50.0f, w.ships[0][0], w.ships[1][0], 0, 0, 0);
+    ASSERT_GT(ShellTable::InFlight(), 0);
     // The second ship of the column placed across the line from the first to the enemy.
     ASSERT_NE(w.ships[0][1], nullptr);
     Vec3 from = w.ships[0][0]->GetPosition(), to = w.ships[1][0]->GetPosition();
@@ -144,8 +148,9 @@ TEST_F(BattleRunnerTest, EndBattleEmptiesTheBattle)
     UpdateLineOfSight();
     ASSERT_EQ(GetLineOfSight(0, 0, 1, 0), kLineBlockedByShip);
     EndBattle();
-    // Nothing of this battle's sight lines may reach the next one.
+    // Nothing of this battle's sight lines or shells may reach the next one.
     EXPECT_EQ(GetLineOfSight(0, 0, 1, 0), kLineClear);
+    EXPECT_EQ(ShellTable::InFlight(), 0);
     EXPECT_EQ(w.paused, 1);
     EXPECT_EQ(w.slotCount, 1);
     EXPECT_EQ(w.currentSlot, 0);

@@ -144,6 +144,11 @@ TEST_F(DivisionAITest, OneDecisionPerClockSecond)
     w.seconds = 11.0f;
     UpdateDivisionAI(0.1f);
     EXPECT_EQ(divisionAIDecisionPosition, after + 1);
+    // The next battle starts on the second the last one ended on: it still decides at once.
+    InitDivisionAI();
+    divisionAIDecisionPosition = -1;
+    UpdateDivisionAI(0.1f);
+    EXPECT_EQ(divisionAIDecisionPosition, 1);
 }
 
 TEST_F(DivisionAITest, MoraleBreaksOnLossesAndOnNothingToLose)
@@ -582,6 +587,64 @@ TEST_F(DivisionAITest, OnlyTheDivisionSeeingTheOtherPassCounterClockwiseTurnsAwa
     EXPECT_TRUE(Div().IsFirstLegStarted());
     EXPECT_FALSE(AvoidCollisions(Red()));
     EXPECT_FALSE(Red().IsFirstLegStarted());
+}
+
+TEST_F(DivisionAITest, AShipThatCannotManoeuvreIsNotLeftToTurnAway)
+{
+    // Red lies stopped 1500 m dead ahead on blue's own course: blue's ships see it
+    // heading the same way (0 degrees clockwise), which leaves the turn to red.
+    ASSERT_TRUE(LoadWithRed(1500, 0, 90));
+    DIVISION_C& d = Div();
+    d.SetAIControlled(true);
+    Red().currentSpeed = Red().orderedSpeed = Red().targetSpeed = 0.0f;
+    for (int k = 1; k <= Red().shipCount; ++k)
+        RedShip(k)->speed = 0.0f;
+    struct Case {
+        const char* what;
+        int state;
+        bool steers, avoids;
+    } cases[] = {
+        {"a ship that can turn away is left to do so", SHIPSTATE_NORMAL, true, false},
+        {"out of action", SHIPSTATE_OUT_OF_ACTION, true, true},
+        {"rudder jammed", SHIPSTATE_NORMAL, false, true},
+    };
+    DIVISION_C before = d;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        d = before;
+        for (int k = 1; k <= Red().shipCount; ++k) {
+            RedShip(k)->state = c.state;
+            RedShip(k)->steeringDamage = c.steers ? 0 : 1;
+        }
+        EXPECT_EQ(AvoidCollisions(d), c.avoids);
+        EXPECT_EQ(d.IsFirstLegStarted(), c.avoids);
+    }
+}
+
+TEST_F(DivisionAITest, ATurnUnderWayKeepsItsStrategy)
+{
+    ASSERT_TRUE(LoadWithRed(40000, 30000, 270));
+    DIVISION_C& d = Div();
+    d.SetAIControlled(true);
+    // Turning together onto 180; the AI then asks for a column turn elsewhere.
+    PlanTurn(d, 180, 1);
+    ASSERT_TRUE(d.IsFirstLegStarted());
+    ASSERT_EQ(d.turnStrategy, 1);
+    PlanTurn(d, 0, 0);
+    EXPECT_EQ(d.turnStrategy, 1);
+    TATest(d);
+    EXPECT_EQ(d.turnStrategy, 1);
+    // Every ship keeps moving on from where it was, never jumping to positions no leg laid out.
+    for (int step = 0; step < 600; ++step) {
+        Pose was[4];
+        for (int k = 1; k <= d.shipCount; ++k)
+            was[k] = PoseOf(ShipOf(k));
+        d.Update(1.0f);
+        for (int k = 1; k <= d.shipCount; ++k) {
+            Pose now = PoseOf(ShipOf(k));
+            ASSERT_LT(Distance(was[k].x, was[k].z, now.x, now.z), 30.0f) << "step " << step << " slot " << k;
+        }
+    }
 }
 
 TEST_F(DivisionAITest, RunningAwayWithNoClearHeadingKeepsTheCourse)

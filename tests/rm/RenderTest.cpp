@@ -8,14 +8,13 @@
 #include "platform/rm/Texture.h"
 #include "scene/LIGHT.h"
 #include "scene/SCENE.h"
-#include "scene/SPATIALOBJECT.h"
 #include "scene/SCENEOBJECT.h"
+#include "scene/SPATIALOBJECT.h"
 #include "support/TestSupport.h"
-
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <gtest/gtest.h>
 
 // GL through SDL's offscreen driver on llvmpipe, set before the shared test main looks.
 namespace {
@@ -40,9 +39,9 @@ extern "C" const char* __lsan_default_suppressions()
 
 namespace {
 
+using rm::Vec4;
 using rmtest::MakeBox;
 using rmtest::Stage;
-using rm::Vec4;
 using rm::operator+;
 using rm::operator-;
 
@@ -51,7 +50,10 @@ constexpr uint16_t kBackground = 0x07E0 >> 1; // a dark green no test draws
 struct Rgb {
     int r, g, b;
 };
-Rgb ToRgb(uint16_t p) { return { (p >> 11) << 3, ((p >> 5) & 63) << 2, (p & 31) << 3 }; }
+Rgb ToRgb(uint16_t p)
+{
+    return { (p >> 11) << 3, ((p >> 5) & 63) << 2, (p & 31) << 3 };
+}
 
 // Compares a picture with its golden file: at most 0.5 % of the pixels may differ by more than 24 in a channel.
 void CompareWithGolden(const std::string& name, const std::vector<uint16_t>& pixels, int w, int h)
@@ -328,6 +330,118 @@ TEST_F(RenderTest, FrameWithoutZBufferDrawsOverNearerGeometry)
     wakes->Release();
     nearBox->Release();
     farBox->Release();
+}
+
+// Shadows of boxes with faces left out, under a sun 30 degrees high travelling east: a point at
+// height y throws its shadow 1.732 y further east. The shadow falls on nothing, so it reads back black.
+TEST_F(RenderTest, ShadowCoversWhatTheLightCannotReach)
+{
+    struct Case {
+        const char* name;
+        int faces;
+        Vec3 least, greatest;
+        float shadowed[2], lit[2]; // x on the plane along z = 0
+    } cases[] = {
+        { "box", rmtest::kAllFaces, { -1, 0, -1 }, { 1, 4, 1 }, { 3, 7 }, { 9, 11 } },
+        { "box without a lid", rmtest::kAllFaces & ~rmtest::kTop, { -1, 0, -1 }, { 1, 4, 1 }, { 3, 7 }, { 9, 11 } },
+        // Light entering at the top falls on the inside of the east wall, whose shadow reaches x = 7.9.
+        { "tall tube", rmtest::kNearZ | rmtest::kFarZ | rmtest::kWestX | rmtest::kEastX, { -1, 0, -1 }, { 1, 4, 1 },
+            { 3, 7 }, { 9, 11 } },
+        // A short wide tube lets the sun through to the plane inside it.
+        { "short tube", rmtest::kNearZ | rmtest::kFarZ | rmtest::kWestX | rmtest::kEastX, { -4, 0, -4 }, { 4, 1, 4 },
+            { 4.5f, 5.5f }, { 0, 1 } },
+    };
+    for (const Case& c : cases) {
+        Stage s(120, 80, rm::BackendKind::Gl, { 3, 60, -30 }, { 0, -60, 30 });
+        rm::Mesh* mesh = MakeBox(c.least, c.greatest, 0xFFFFFFFF, rm::kFlatUnlit, c.faces);
+        rm::Light* sun = rm::Light::Create(rm::LightType::Directional, 1, 1, 1);
+        rm::Frame* sunFrame = rm::Frame::Create(s.root);
+        sunFrame->SetOrientation(nullptr, { 0.8660254f, -0.5f, 0 }, { 0, 1, 0 });
+        sunFrame->AddLight(sun);
+        rm::Shadow* shadow = rm::Shadow::Create(mesh, sun, { 0, 0, 0 }, { 0, 1, 0 });
+        rm::Frame* frame = rm::Frame::Create(s.root);
+        frame->AddVisual(mesh);
+        frame->AddVisual(shadow);
+        s.viewport->Clear();
+        ASSERT_TRUE(s.viewport->Render(s.root));
+        std::vector<uint16_t> pixels = ReadBack(s.device, 120, 80);
+        auto at = [&](float x) {
+            Vec4 p;
+            s.viewport->Transform({ x, 0, 0 }, p);
+            return pixels[static_cast<int>(p.y / p.w) * 120 + static_cast<int>(p.x / p.w)];
+        };
+        for (float x : c.shadowed)
+            EXPECT_EQ(at(x), 0) << c.name << " at x " << x;
+        for (float x : c.lit)
+            EXPECT_EQ(at(x), kBackground) << c.name << " at x " << x;
+        frame->Release();
+        sunFrame->Release();
+        shadow->Release();
+        sun->Release();
+        mesh->Release();
+    }
+}
+
+// Two viewports share the device's picture: clearing one leaves what the other drew.
+TEST_F(RenderTest, ViewportsSideBySideKeepEachOthersPicture)
+{
+    Stage s(64, 32, rm::BackendKind::Gl, { 0, 0, 0 }, { 0, 0, 1 });
+    rm::Viewport* right = rm::Viewport::Create(s.device, s.camera, 32, 0, 32, 32);
+    ASSERT_NE(right, nullptr);
+    s.viewport->Release();
+    s.viewport = rm::Viewport::Create(s.device, s.camera, 0, 0, 32, 32);
+    rm::Mesh* wall = MakeBox({ -50, -50, 40 }, { 50, 50, 41 }, 0xFFFF0000, rm::kFlatUnlit);
+    rm::Frame* frame = rm::Frame::Create(s.root);
+    frame->AddVisual(wall);
+    for (int frameNumber = 0; frameNumber < 2; ++frameNumber) {
+        s.viewport->Clear();
+        ASSERT_TRUE(s.viewport->Render(s.root));
+        right->Clear();
+        std::vector<uint16_t> pixels = ReadBack(s.device, 64, 32);
+        EXPECT_EQ(pixels[16 * 64 + 16], 0xF800) << frameNumber;
+        EXPECT_EQ(pixels[16 * 64 + 48], kBackground) << frameNumber;
+        ASSERT_TRUE(right->Render(s.root));
+        pixels = ReadBack(s.device, 64, 32);
+        EXPECT_EQ(pixels[16 * 64 + 16], 0xF800) << frameNumber;
+        EXPECT_EQ(pixels[16 * 64 + 48], 0xF800) << frameNumber;
+    }
+    // Cleared again, the left one has nothing left to give.
+    s.viewport->Clear();
+    std::vector<uint16_t> pixels = ReadBack(s.device, 64, 32);
+    EXPECT_EQ(pixels[16 * 64 + 16], kBackground);
+    EXPECT_EQ(pixels[16 * 64 + 48], 0xF800);
+    frame->Release();
+    wall->Release();
+    right->Release();
+}
+
+// A read-back rectangle of any width and place copies exactly the drawn pixels inside it.
+TEST_F(RenderTest, ReadBackCopiesOnlyDrawnPixelsOfItsRectangle)
+{
+    Stage s(40, 24, rm::BackendKind::Gl, { 0, 0, 0 }, { 0, 0, 1 });
+    // A red wall over the left part of the view.
+    rm::Mesh* wall = MakeBox({ -50, -50, 40 }, { -5, 50, 41 }, 0xFFFF0000, rm::kFlatUnlit);
+    rm::Frame* frame = rm::Frame::Create(s.root);
+    frame->AddVisual(wall);
+    s.viewport->Clear();
+    ASSERT_TRUE(s.viewport->Render(s.root));
+    std::vector<uint16_t> full = ReadBack(s.device, 40, 24);
+    const Rect rects[] = { { 3, 2, 16, 9 }, { 0, 0, 40, 24 }, { 11, 5, 38, 23 }, { 17, 1, 18, 2 } };
+    for (const Rect& r : rects) {
+        std::vector<uint16_t> pixels(40 * 24, kBackground);
+        ASSERT_TRUE(s.device->ReadBack(pixels.data(), 40 * 2, r));
+        for (int y = 0; y < 24; ++y) {
+            for (int x = 0; x < 40; ++x) {
+                bool inside = x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+                ASSERT_EQ(pixels[y * 40 + x], inside ? full[y * 40 + x] : kBackground)
+                    << x << ", " << y << " of " << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom;
+            }
+        }
+    }
+    EXPECT_EQ(full[12 * 40 + 2], 0xF800);
+    EXPECT_EQ(full[12 * 40 + 38], kBackground);
+    frame->Release();
+    wall->Release();
 }
 
 } // namespace

@@ -9,8 +9,12 @@
 
 namespace rmtest {
 
-// A box from least to greatest with outward clockwise faces, one colour.
-inline rm::Mesh* MakeBox(const Vec3& a, const Vec3& b, uint32_t argb, rm::Quality quality = rm::kFlatLit)
+// Faces of a box, for boxes with some of them left out.
+enum BoxFace { kNearZ = 1, kFarZ = 2, kWestX = 4, kEastX = 8, kTop = 16, kBottom = 32, kAllFaces = 63 };
+
+// A box from least to greatest with outward clockwise faces, one colour; only the faces in mask.
+inline rm::Mesh* MakeBox(
+    const Vec3& a, const Vec3& b, uint32_t argb, rm::Quality quality = rm::kFlatLit, int mask = kAllFaces)
 {
     rm::MeshBuilder* mb = rm::MeshBuilder::Create();
     // Corners: bit 0 x, bit 1 y, bit 2 z.
@@ -26,9 +30,11 @@ inline rm::Mesh* MakeBox(const Vec3& a, const Vec3& b, uint32_t argb, rm::Qualit
         { 2, 6, 7, 3 }, // +y
         { 4, 0, 1, 5 }, // -y
     };
-    for (const auto& f : faces) {
+    for (int k = 0; k < 6; ++k) {
+        if (!(mask & (1 << k)))
+            continue;
         int face = mb->AddFace();
-        for (int c : f)
+        for (int c : faces[k])
             mb->AddFaceCorner(face, c, n);
     }
     mb->SetColor(argb);

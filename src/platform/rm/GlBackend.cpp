@@ -7,10 +7,11 @@
 #include "platform/rm/Texture.h"
 
 #include <SDL.h>
-#include <epoxy/gl.h>
-
 #include <algorithm>
+#include <bit>
+#include <cstdio>
 #include <cstring>
+#include <epoxy/gl.h>
 #include <tuple>
 #include <vector>
 
@@ -80,6 +81,62 @@ void main()
 }
 )";
 
+// Geometry already placed in the world and lit on the CPU: only the camera is left to apply.
+// One program per texture and fog setting (TEXTURED, FOG): the rasteriser evaluates both sides
+// of a branch, so a texture fetch left to a uniform would cost untextured pixels as much.
+const char* kPreparedVertexShader = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec4 vColor;
+#if TEXTURED
+out vec2 vUv;
+#endif
+#if FOG
+out float vDepth;
+#endif
+void main()
+{
+    vColor = aColor;
+    gl_Position = uViewProj * vec4(aPos, 1.0);
+#if TEXTURED
+    vUv = aUv;
+#endif
+#if FOG
+    vDepth = gl_Position.w;
+#endif
+}
+)";
+
+const char* kPreparedFragmentShader = R"(
+in vec4 vColor;
+#if TEXTURED
+in vec2 vUv;
+uniform sampler2D uTexture;
+#endif
+#if FOG
+in float vDepth;
+uniform vec3 uFogColor;
+uniform vec2 uFogRange;
+#endif
+out vec4 outColor;
+void main()
+{
+    vec4 c = vColor;
+#if TEXTURED
+    c *= texture(uTexture, vUv);
+#endif
+    if (c.a < 0.5 / 255.0)
+        discard;
+#if FOG
+    float f = clamp((uFogRange.y - vDepth) / max(uFogRange.y - uFogRange.x, 1e-4), 0.0, 1.0);
+    c.rgb = mix(uFogColor, c.rgb, f);
+#endif
+    outColor = c;
+}
+)";
+
 const char* kFragmentShader = R"(#version 330 core
 in vec4 vColor;
 in vec2 vUv;
@@ -113,6 +170,13 @@ struct GpuVertex {
 };
 static_assert(sizeof(GpuVertex) == 36);
 
+struct PreparedVertex {
+    float pos[3];
+    float uv[2];
+    uint32_t color;
+};
+static_assert(sizeof(PreparedVertex) == 24);
+
 uint32_t nextGeneration = 1;
 
 class ContextScope {
@@ -135,10 +199,27 @@ private:
     SDL_GLContext previousContext;
 };
 
-GLuint Compile(GLenum type, const char* source)
+GLuint Link(GLuint vs, GLuint fs)
+{
+    GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    GLint linked = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (!linked) {
+        platform::DebugOutput("GlBackend::Link() - shader program does not link\n");
+        glDeleteProgram(program);
+        return 0;
+    }
+    return program;
+}
+
+GLuint Compile(GLenum type, const char* source, const char* header = "")
 {
     GLuint shader = glCreateShader(type);
-    glShaderSource(shader, 1, &source, nullptr);
+    const char* parts[2] = { header, source };
+    glShaderSource(shader, 2, parts, nullptr);
     glCompileShader(shader);
     GLint ok = 0;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -174,20 +255,34 @@ private:
     // stream per texture and lighting, which saves the per-draw cost that dominates on llvmpipe.
     struct Batch {
         const Texture* texture;
-        std::vector<GpuVertex> vertices;
+        std::vector<PreparedVertex> vertices;
         std::vector<uint32_t> indices;
     };
     static bool Batchable(const DrawItem& item);
-    static bool Affine(const Matrix& m) { return m.m[3] == 0.0f && m.m[7] == 0.0f && m.m[11] == 0.0f && m.m[15] == 1.0f; }
+    static bool Affine(const Matrix& m)
+    {
+        return m.m[3] == 0.0f && m.m[7] == 0.0f && m.m[11] == 0.0f && m.m[15] == 1.0f;
+    }
     // Shadows of a directional light are flat copies in one colour: drawn together too.
     void AddShadow(const DrawItem& item);
     void FlushShadows();
-    std::vector<GpuVertex> shadowVertices;
+    std::vector<PreparedVertex> shadowVertices;
     std::vector<uint32_t> shadowIndices;
+    // Per-group scratch of the batching: placed positions and where each vertex went (or UINT32_MAX).
+    std::vector<Vec3> placed;
+    std::vector<uint32_t> placedIndex;
+    std::vector<float> sides; // of the shadow's triangles, towards the light when positive
+    // Selects the prepared program for textured or untextured drawing under the pass's fog.
+    void UsePrepared(bool textured);
+    void UseGeneral();
+    GLuint current = 0;
+    const RenderPass* currentPass = nullptr;
+    uint32_t passNumber = 0;
     Vec3 LightAt(const Vec3& position, const Vec3& normal) const;
     const std::vector<LightParams>* lights = nullptr;
     std::vector<LightParams> lightStore;
     Vec3 ambient;
+    Vec3 eye;
     GLuint batchIndexBuffer = 0;
     // Stream buffers written front to back through a frame without waiting for the draws that
     // read them: they start over only once the frame has been read back (or finished).
@@ -199,11 +294,29 @@ private:
     };
     Stream vertexStream, indexStream;
     bool drawnSinceReadBack = false;
+    // Where viewports drew since the whole picture was last cleared (y down).
+    struct Area {
+        int left = 0, top = 0, right = 0, bottom = 0;
+        bool Within(int x, int y, int w, int h) const
+        {
+            return right <= left || (left >= x && top >= y && right <= x + w && bottom <= y + h);
+        }
+        void Add(int x, int y, int w, int h)
+        {
+            if (right <= left) {
+                *this = { x, y, x + w, y + h };
+                return;
+            }
+            left = std::min(left, x), top = std::min(top, y);
+            right = std::max(right, x + w), bottom = std::max(bottom, y + h);
+        }
+    } drawn;
     // Room for bytes; returns the byte offset and a pointer to write them to (unmapped by EndWrite).
     void* BeginWrite(Stream& stream, size_t bytes, size_t& offset);
     void EndWrite(Stream& stream);
     void AddToBatch(const DrawItem& item);
-    void FlushBatches();
+    // Draws the batches, depth-tested and opaque unless asked otherwise.
+    void FlushBatches(bool depthTest = true, bool blend = false);
     std::vector<Batch> batches; // kept between frames with their room; the first batchCount are in use
     size_t batchCount = 0;
     GLuint batchBuffer = 0;
@@ -213,13 +326,20 @@ private:
     bool sdlVideo = false;
     int width = 0, height = 0;
     GLuint framebuffer = 0, colorBuffer = 0, depthBuffer = 0;
-    GLuint program = 0, vao = 0, decalBuffer = 0;
+    GLuint program = 0, vao = 0;
+    struct PreparedProgram {
+        GLuint name = 0;
+        GLint viewProj = -1, texture = -1, fogColor = -1, fogRange = -1;
+        uint32_t passNumber = 0; // the pass its uniforms were last set for
+    } prepared[4]; // by textured + 2 x fog
+    Matrix viewProj;
     uint32_t generation = 0;
     TextureFilter filter = TextureFilter::Nearest;
     bool blending = true;
-    std::vector<uint8_t> readPixels;
+    std::vector<uint32_t> readPixels; // R, G, B, A bytes
     std::vector<uint8_t> rgba;
     std::vector<GpuVertex> scratch;
+    std::vector<PreparedVertex> preparedScratch;
     struct Locations {
         GLint world, view, proj, groupColor, lit, ambient, lightCount, lightType, lightColor, lightPos, lightDir,
             lightAtt, lightCone, texture, textured, fog, fogColor, fogRange;
@@ -264,8 +384,8 @@ bool GlBackend::Init(int w, int h)
     {
         ContextScope scope(window, context);
         if (epoxy_gl_version() < 33) {
-            platform::DebugPrintf("GlBackend::Init() - GL %d.%d is too old\n", epoxy_gl_version() / 10,
-                epoxy_gl_version() % 10);
+            platform::DebugPrintf(
+                "GlBackend::Init() - GL %d.%d is too old\n", epoxy_gl_version() / 10, epoxy_gl_version() % 10);
             ok = false;
         }
         if (ok) {
@@ -286,31 +406,37 @@ bool GlBackend::Init(int w, int h)
         }
         GLuint vs = ok ? Compile(GL_VERTEX_SHADER, kVertexShader) : 0;
         GLuint fs = ok ? Compile(GL_FRAGMENT_SHADER, kFragmentShader) : 0;
-        if (ok && vs && fs) {
-            program = glCreateProgram();
-            glAttachShader(program, vs);
-            glAttachShader(program, fs);
-            glLinkProgram(program);
-            GLint linked = 0;
-            glGetProgramiv(program, GL_LINK_STATUS, &linked);
-            if (!linked) {
-                platform::DebugOutput("GlBackend::Init() - shader program does not link\n");
-                ok = false;
-            }
-        } else {
-            ok = false;
+        ok = ok && vs && fs && (program = Link(vs, fs)) != 0;
+        for (GLuint shader : { vs, fs }) {
+            if (shader)
+                glDeleteShader(shader);
         }
-        if (vs)
-            glDeleteShader(vs);
-        if (fs)
-            glDeleteShader(fs);
+        for (int variant = 0; ok && variant < 4; ++variant) {
+            char header[80];
+            std::snprintf(header, sizeof(header), "#version 330 core\n#define TEXTURED %d\n#define FOG %d\n",
+                variant & 1, variant >> 1);
+            GLuint pvs = Compile(GL_VERTEX_SHADER, kPreparedVertexShader, header);
+            GLuint pfs = Compile(GL_FRAGMENT_SHADER, kPreparedFragmentShader, header);
+            PreparedProgram& p = prepared[variant];
+            p.name = pvs && pfs ? Link(pvs, pfs) : 0;
+            for (GLuint shader : { pvs, pfs }) {
+                if (shader)
+                    glDeleteShader(shader);
+            }
+            ok = p.name != 0;
+            if (ok) {
+                p.viewProj = glGetUniformLocation(p.name, "uViewProj");
+                p.texture = glGetUniformLocation(p.name, "uTexture");
+                p.fogColor = glGetUniformLocation(p.name, "uFogColor");
+                p.fogRange = glGetUniformLocation(p.name, "uFogRange");
+            }
+        }
         if (ok) {
             auto u = [&](const char* name) { return glGetUniformLocation(program, name); };
-            loc = { u("uWorld"), u("uView"), u("uProj"), u("uGroupColor"), u("uLit"), u("uAmbient"),
-                u("uLightCount"), u("uLightType"), u("uLightColor"), u("uLightPos"), u("uLightDir"), u("uLightAtt"),
-                u("uLightCone"), u("uTexture"), u("uTextured"), u("uFog"), u("uFogColor"), u("uFogRange") };
+            loc = { u("uWorld"), u("uView"), u("uProj"), u("uGroupColor"), u("uLit"), u("uAmbient"), u("uLightCount"),
+                u("uLightType"), u("uLightColor"), u("uLightPos"), u("uLightDir"), u("uLightAtt"), u("uLightCone"),
+                u("uTexture"), u("uTextured"), u("uFog"), u("uFogColor"), u("uFogRange") };
             glGenVertexArrays(1, &vao);
-            glGenBuffers(1, &decalBuffer);
             glGenBuffers(1, &batchBuffer);
             glGenBuffers(1, &batchIndexBuffer);
             vertexStream.buffer = batchBuffer;
@@ -341,10 +467,12 @@ GlBackend::~GlBackend()
             FreePending();
             if (program)
                 glDeleteProgram(program);
+            for (const PreparedProgram& p : prepared) {
+                if (p.name)
+                    glDeleteProgram(p.name);
+            }
             if (vao)
                 glDeleteVertexArrays(1, &vao);
-            if (decalBuffer)
-                glDeleteBuffers(1, &decalBuffer);
             if (batchBuffer)
                 glDeleteBuffers(1, &batchBuffer);
             if (batchIndexBuffer)
@@ -387,8 +515,10 @@ void GlBackend::Clear(int x, int y, int w, int h)
     drawnSinceReadBack = false;
     vertexStream.offset = indexStream.offset = 0;
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    // A rectangle that covers the whole picture is cleared without a scissor: much faster in software.
-    bool whole = x == 0 && y == 0 && w == width && h == height;
+    // A scissored clear costs as much as drawing the rectangle in software; the whole picture is
+    // cleared instead when nothing was drawn outside the rectangle since it was last clear.
+    bool whole = drawn.Within(x, y, w, h);
+    drawn = whole ? Area {} : drawn;
     if (!whole) {
         glEnable(GL_SCISSOR_TEST);
         glScissor(x, height - (y + h), w, h);
@@ -413,8 +543,8 @@ void GlBackend::BindTexture(const Texture* texture)
     }
     glBindTexture(GL_TEXTURE_2D, texture->gpuName);
     texture->ToRgba(rgba);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->Width(), texture->Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-        rgba.data());
+    glTexImage2D(
+        GL_TEXTURE_2D, 0, GL_RGBA8, texture->Width(), texture->Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
     if (filter == TextureFilter::MipLinear) {
@@ -466,8 +596,8 @@ bool GlBackend::UploadGroup(const Mesh::Group& group)
         indices = group.indices;
     }
     glBindBuffer(GL_ARRAY_BUFFER, group.gpuVertexBuffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratch.size() * sizeof(GpuVertex)), scratch.data(),
-        GL_DYNAMIC_DRAW);
+    glBufferData(
+        GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratch.size() * sizeof(GpuVertex)), scratch.data(), GL_DYNAMIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, group.gpuIndexBuffer);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
         GL_DYNAMIC_DRAW);
@@ -491,6 +621,18 @@ void SetAttributes(size_t base = 0)
     glVertexAttribPointer(3, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(GpuVertex), at(32));
 }
 
+void SetPreparedAttributes(size_t base)
+{
+    auto at = [base](size_t offset) { return reinterpret_cast<void*>(base + offset); };
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(PreparedVertex), at(0));
+    glDisableVertexAttribArray(1);
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(PreparedVertex), at(12));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(PreparedVertex), at(20));
+}
+
 void ColorUniform(GLint location, uint32_t argb)
 {
     glUniform4f(location, ((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f, (argb & 0xFF) / 255.0f,
@@ -498,30 +640,59 @@ void ColorUniform(GLint location, uint32_t argb)
 }
 } // namespace
 
+void GlBackend::UsePrepared(bool textured)
+{
+    PreparedProgram& p = prepared[(textured ? 1 : 0) + (currentPass->fog.enabled ? 2 : 0)];
+    if (current != p.name)
+        glUseProgram(p.name);
+    current = p.name;
+    if (p.passNumber == passNumber)
+        return;
+    p.passNumber = passNumber;
+    glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, viewProj.m);
+    glUniform1i(p.texture, 0);
+    const uint32_t fog = currentPass->fog.color;
+    glUniform3f(p.fogColor, ((fog >> 16) & 0xFF) / 255.0f, ((fog >> 8) & 0xFF) / 255.0f, (fog & 0xFF) / 255.0f);
+    glUniform2f(p.fogRange, currentPass->fog.start, currentPass->fog.end);
+}
+
+void GlBackend::UseGeneral()
+{
+    if (current != program)
+        glUseProgram(program);
+    current = program;
+}
+
 void GlBackend::DrawDecals(const RenderPass& pass, size_t first, size_t last)
 {
-    scratch.clear();
+    preparedScratch.clear();
     for (size_t i = first; i < last; ++i) {
         const DrawItem& item = pass.items[i];
         const float uv[4][2] = { { 0, 0 }, { 1, 0 }, { 1, 1 }, { 0, 1 } };
         const int order[6] = { 0, 1, 2, 0, 2, 3 };
         for (int k : order) {
             const Vec3& p = item.corners[k];
-            scratch.push_back({ { p.x, p.y, p.z }, { 0, 0, -1 }, { uv[k][0], uv[k][1] }, 0xFFFFFFFF });
+            preparedScratch.push_back({ { p.x, p.y, p.z }, { uv[k][0], uv[k][1] }, 0xFFFFFFFF });
         }
     }
-    glBindBuffer(GL_ARRAY_BUFFER, decalBuffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratch.size() * sizeof(GpuVertex)), scratch.data(),
-        GL_STREAM_DRAW);
-    SetAttributes();
-    Matrix identity;
-    glUniformMatrix4fv(loc.world, 1, GL_FALSE, identity.m);
-    glUniform1i(loc.lit, 0);
-    glUniform1i(loc.textured, 1);
-    ColorUniform(loc.groupColor, 0xFFFFFFFF);
+    UsePrepared(true);
+    size_t base = 0;
+    size_t bytes = preparedScratch.size() * sizeof(PreparedVertex);
+    void* out = BeginWrite(vertexStream, bytes, base);
+    if (out)
+        std::memcpy(out, preparedScratch.data(), bytes);
+    EndWrite(vertexStream);
+    SetPreparedAttributes(base);
+    drawnSinceReadBack = true;
     glDisable(GL_CULL_FACE);
-    for (size_t i = first; i < last; ++i) {
+    // Neighbours in drawing order often share texture and state: drawn together.
+    size_t i = first;
+    while (i < last) {
         const DrawItem& item = pass.items[i];
+        size_t end = i + 1;
+        while (end < last && pass.items[end].texture == item.texture && pass.items[end].depthTest == item.depthTest
+            && pass.items[end].blend == item.blend)
+            ++end;
         BindTexture(item.texture);
         if (item.depthTest)
             glEnable(GL_DEPTH_TEST);
@@ -531,7 +702,8 @@ void GlBackend::DrawDecals(const RenderPass& pass, size_t first, size_t last)
             glEnable(GL_BLEND);
         else
             glDisable(GL_BLEND);
-        glDrawArrays(GL_TRIANGLES, static_cast<GLint>((i - first) * 6), 6);
+        glDrawArrays(GL_TRIANGLES, static_cast<GLint>((i - first) * 6), static_cast<GLsizei>((end - i) * 6));
+        i = end;
     }
 }
 
@@ -558,29 +730,74 @@ void* GlBackend::BeginWrite(Stream& stream, size_t bytes, size_t& offset)
         GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
 }
 
-void GlBackend::EndWrite(Stream& stream) { glUnmapBuffer(stream.target); }
+void GlBackend::EndWrite(Stream& stream)
+{
+    glUnmapBuffer(stream.target);
+}
 
 void GlBackend::AddShadow(const DrawItem& item)
 {
-    const Mesh::Group& group = item.mesh->Groups()[item.group];
+    // A shadow comes as one item per group, all with the same placing: the first brings the
+    // whole mesh, whose groups together may close a solid where none does alone.
+    if (item.group != 0)
+        return;
+    const Mesh::Outline& outline = item.mesh->ShadowOutline();
     uint32_t base = static_cast<uint32_t>(shadowVertices.size());
-    for (const Vertex& v : group.vertices) {
-        Vec3 p = item.world.TransformPoint(v.position);
-        shadowVertices.push_back({ { p.x, p.y, p.z }, { 0, 1, 0 }, { 0, 0 }, 0x80000000 });
+    for (const Vec3& v : outline.points) {
+        Vec3 p = item.world.TransformPoint(v);
+        shadowVertices.push_back({ { p.x, p.y, p.z }, { 0, 0 }, 0x80000000 });
     }
-    for (uint32_t index : group.indices)
-        shadowIndices.push_back(base + index);
+    const PreparedVertex* flat = shadowVertices.data() + base;
+    auto at = [&](uint32_t k) { return Vec3 { flat[k].pos[0], flat[k].pos[1], flat[k].pos[2] }; };
+    // Every ray through a solid enters it by a face towards the light and leaves by one turned
+    // away: either set alone casts the whole shadow. An open solid may give up the set its
+    // missing caps would belong to. Anything else keeps all its faces.
+    enum Keep { All = 0, Towards = 1, Away = -1 };
+    Keep keep = All;
+    int capsTowards = 0, capsAway = 0;
+    for (const std::vector<uint32_t>& loop : outline.caps) {
+        Vec3 area;
+        for (size_t k = 0; k < loop.size(); ++k)
+            area = area + Cross(at(loop[(k + 1) % loop.size()]), at(loop[k]));
+        float side = Dot(area, item.planeNormal);
+        capsTowards += side > 0.0f;
+        capsAway += side < 0.0f;
+    }
+    sides.clear();
+    int towards = 0, away = 0;
+    for (size_t i = 0; i + 2 < outline.indices.size(); i += 3) {
+        const uint32_t a = outline.indices[i], b = outline.indices[i + 1], c = outline.indices[i + 2];
+        float side = Dot(Cross(at(b) - at(a), at(c) - at(a)), item.planeNormal);
+        sides.push_back(side);
+        towards += side > 0.0f;
+        away += side < 0.0f;
+    }
+    if (outline.closed) {
+        const int caps = static_cast<int>(outline.caps.size());
+        if (caps == 0)
+            keep = towards <= away ? Towards : Away;
+        else if (capsAway == caps)
+            keep = Towards;
+        else if (capsTowards == caps)
+            keep = Away;
+    }
+    for (size_t t = 0; t < sides.size(); ++t) {
+        // Flattened edge-on: nothing to fill.
+        if (sides[t] == 0.0f || (keep == Towards && sides[t] < 0.0f) || (keep == Away && sides[t] > 0.0f))
+            continue;
+        shadowIndices.push_back(base + outline.indices[t * 3]);
+        shadowIndices.push_back(base + outline.indices[t * 3 + 1]);
+        shadowIndices.push_back(base + outline.indices[t * 3 + 2]);
+    }
 }
 
 void GlBackend::FlushShadows()
 {
-    if (shadowVertices.empty())
+    if (shadowIndices.empty()) {
+        shadowVertices.clear();
         return;
-    Matrix identity;
-    glUniformMatrix4fv(loc.world, 1, GL_FALSE, identity.m);
-    ColorUniform(loc.groupColor, 0xFFFFFFFF);
-    glUniform1i(loc.lit, 0);
-    glUniform1i(loc.textured, 0);
+    }
+    UsePrepared(false);
     glEnable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
@@ -588,18 +805,18 @@ void GlBackend::FlushShadows()
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(-1.0f, -1.0f);
     size_t vertexBase = 0, indexBase = 0;
-    void* vertices = BeginWrite(vertexStream, shadowVertices.size() * sizeof(GpuVertex), vertexBase);
+    void* vertices = BeginWrite(vertexStream, shadowVertices.size() * sizeof(PreparedVertex), vertexBase);
     if (vertices)
-        std::memcpy(vertices, shadowVertices.data(), shadowVertices.size() * sizeof(GpuVertex));
+        std::memcpy(vertices, shadowVertices.data(), shadowVertices.size() * sizeof(PreparedVertex));
     EndWrite(vertexStream);
     void* indices = BeginWrite(indexStream, shadowIndices.size() * sizeof(uint32_t), indexBase);
     if (indices)
         std::memcpy(indices, shadowIndices.data(), shadowIndices.size() * sizeof(uint32_t));
     EndWrite(indexStream);
     glBindBuffer(GL_ARRAY_BUFFER, vertexStream.buffer);
-    SetAttributes(vertexBase);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(shadowIndices.size()), GL_UNSIGNED_INT,
-        reinterpret_cast<void*>(indexBase));
+    SetPreparedAttributes(vertexBase);
+    glDrawElements(
+        GL_TRIANGLES, static_cast<GLsizei>(shadowIndices.size()), GL_UNSIGNED_INT, reinterpret_cast<void*>(indexBase));
     drawnSinceReadBack = true;
     glDisable(GL_POLYGON_OFFSET_FILL);
     shadowVertices.clear();
@@ -662,52 +879,85 @@ void GlBackend::AddToBatch(const DrawItem& item)
     // Gouraud groups keep their indices; flat groups come as one triangle per three vertices.
     const bool flat = group.quality.shade == Shade::Flat;
     const std::vector<Vertex>& verts = flat ? group.Triangles() : group.vertices;
-    uint32_t base = static_cast<uint32_t>(batch->vertices.size());
-    for (const Vertex& v : verts) {
-        Vec3 p = w.TransformPoint(v.position);
-        Vec3 n = ax * v.normal.x + ay * v.normal.y + az * v.normal.z;
+    const size_t count = verts.size();
+    placed.resize(count);
+    placedIndex.assign(count, UINT32_MAX);
+    for (size_t i = 0; i < count; ++i)
+        placed[i] = w.TransformPoint(verts[i].position);
+    auto emit = [&](uint32_t i) {
+        if (placedIndex[i] != UINT32_MAX)
+            return placedIndex[i];
+        const Vertex& v = verts[i];
+        const Vec3& p = placed[i];
         float r = ((v.color >> 16) & 0xFF) * gr, g = ((v.color >> 8) & 0xFF) * gg, b = (v.color & 0xFF) * gb;
         float a = (v.color >> 24) * ga;
         if (lit) {
+            Vec3 n = ax * v.normal.x + ay * v.normal.y + az * v.normal.z;
             Vec3 k = LightAt(p, Normalize(n));
             r *= k.x, g *= k.y, b *= k.z;
         }
         uint32_t c = static_cast<uint32_t>(a + 0.5f) << 24 | static_cast<uint32_t>(r + 0.5f) << 16
             | static_cast<uint32_t>(g + 0.5f) << 8 | static_cast<uint32_t>(b + 0.5f);
-        batch->vertices.push_back({ { p.x, p.y, p.z }, { n.x, n.y, n.z }, { v.u, v.v }, c });
-    }
-    if (flat) {
-        for (uint32_t i = 0; i < verts.size(); ++i)
-            batch->indices.push_back(base + i);
-    } else {
-        for (uint32_t index : group.indices)
-            batch->indices.push_back(base + index);
+        placedIndex[i] = static_cast<uint32_t>(batch->vertices.size());
+        batch->vertices.push_back({ { p.x, p.y, p.z }, { v.u, v.v }, c });
+        return placedIndex[i];
+    };
+    // Faces turned away from the eye are culled here rather than by GL: neither they nor the
+    // vertices only they use reach the driver, whose vertex stage is single-threaded.
+    auto front = [&](uint32_t a, uint32_t b, uint32_t c) {
+        const Vec3& pa = placed[a];
+        return Dot(Cross(placed[b] - pa, placed[c] - pa), eye - pa) > 0.0f;
+    };
+    const size_t triangles = flat ? count / 3 : group.indices.size() / 3;
+    for (size_t t = 0; t < triangles; ++t) {
+        uint32_t a, b, c;
+        if (flat) {
+            a = static_cast<uint32_t>(t * 3), b = a + 1, c = a + 2;
+        } else {
+            a = group.indices[t * 3], b = group.indices[t * 3 + 1], c = group.indices[t * 3 + 2];
+        }
+        if (!front(a, b, c))
+            continue;
+        uint32_t ia = emit(a), ib = emit(b), ic = emit(c);
+        batch->indices.push_back(ia);
+        batch->indices.push_back(ib);
+        batch->indices.push_back(ic);
     }
 }
 
-void GlBackend::FlushBatches()
+void GlBackend::FlushBatches(bool depthTest, bool blend)
 {
     if (batchCount == 0)
         return;
-    Matrix identity;
-    glUniformMatrix4fv(loc.world, 1, GL_FALSE, identity.m);
-    ColorUniform(loc.groupColor, 0xFFFFFFFF);
-    glUniform1i(loc.lit, 0); // lit on the CPU
-    glEnable(GL_DEPTH_TEST);
+    if (depthTest)
+        glEnable(GL_DEPTH_TEST);
+    else
+        glDisable(GL_DEPTH_TEST);
     glEnable(GL_CULL_FACE);
-    glDisable(GL_BLEND);
+    if (blend)
+        glEnable(GL_BLEND);
+    else
+        glDisable(GL_BLEND);
     size_t vertexTotal = 0, indexTotal = 0;
     for (size_t n = 0; n < batchCount; ++n) {
         const Batch& b = batches[n];
         vertexTotal += b.vertices.size();
         indexTotal += b.indices.size();
     }
+    if (indexTotal == 0) {
+        for (size_t n = 0; n < batchCount; ++n)
+            batches[n].vertices.clear();
+        batchCount = 0;
+        return;
+    }
     size_t vertexBase = 0, indexBase = 0;
-    uint8_t* vertices = static_cast<uint8_t*>(BeginWrite(vertexStream, vertexTotal * sizeof(GpuVertex), vertexBase));
+    uint8_t* vertices
+        = static_cast<uint8_t*>(BeginWrite(vertexStream, vertexTotal * sizeof(PreparedVertex), vertexBase));
     size_t vertexOffset = 0;
     for (size_t n = 0; n < batchCount && vertices; ++n) {
         Batch& b = batches[n];
-        std::memcpy(vertices + vertexOffset * sizeof(GpuVertex), b.vertices.data(), b.vertices.size() * sizeof(GpuVertex));
+        std::memcpy(vertices + vertexOffset * sizeof(PreparedVertex), b.vertices.data(),
+            b.vertices.size() * sizeof(PreparedVertex));
         for (uint32_t& index : b.indices)
             index += static_cast<uint32_t>(vertexOffset);
         vertexOffset += b.vertices.size();
@@ -722,12 +972,14 @@ void GlBackend::FlushBatches()
     }
     EndWrite(indexStream);
     glBindBuffer(GL_ARRAY_BUFFER, vertexStream.buffer);
-    SetAttributes(vertexBase);
+    SetPreparedAttributes(vertexBase);
     drawnSinceReadBack = true;
     indexOffset = indexBase / sizeof(uint32_t);
     for (size_t n = 0; n < batchCount; ++n) {
         const Batch& b = batches[n];
-        glUniform1i(loc.textured, b.texture ? 1 : 0);
+        if (b.indices.empty())
+            continue;
+        UsePrepared(b.texture != nullptr);
         if (b.texture)
             BindTexture(b.texture);
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.indices.size()), GL_UNSIGNED_INT,
@@ -747,14 +999,23 @@ bool GlBackend::Render(const RenderPass& pass)
     FreePending();
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glViewport(pass.x, height - (pass.y + pass.height), pass.width, pass.height);
-    glUseProgram(program);
+    drawn.Add(pass.x, pass.y, pass.width, pass.height);
     glBindVertexArray(vao);
+    const float* v = pass.view.m;
+    // The view is rigid: the eye is its translation turned back.
+    eye = Vec3 { v[0], v[4], v[8] } * -v[12] + Vec3 { v[1], v[5], v[9] } * -v[13] + Vec3 { v[2], v[6], v[10] } * -v[14];
+    viewProj = pass.projection * pass.view;
+    currentPass = &pass;
+    ++passNumber;
+    glUseProgram(program);
+    current = program;
     glUniformMatrix4fv(loc.view, 1, GL_FALSE, pass.view.m);
     glUniformMatrix4fv(loc.proj, 1, GL_FALSE, pass.projection.m);
-    glUniform3f(loc.ambient, std::min(pass.ambient.x, 1.0f), std::min(pass.ambient.y, 1.0f),
-        std::min(pass.ambient.z, 1.0f));
+    glUniform3f(
+        loc.ambient, std::min(pass.ambient.x, 1.0f), std::min(pass.ambient.y, 1.0f), std::min(pass.ambient.z, 1.0f));
     ambient = pass.ambient;
-    lightStore.assign(pass.lights.begin(), pass.lights.begin() + std::min<size_t>(pass.lights.size(), kMaxActiveLights));
+    lightStore.assign(
+        pass.lights.begin(), pass.lights.begin() + std::min<size_t>(pass.lights.size(), kMaxActiveLights));
     lights = &lightStore;
     int count = static_cast<int>(std::min<size_t>(pass.lights.size(), kMaxActiveLights));
     GLint types[8] = {};
@@ -816,7 +1077,15 @@ bool GlBackend::Render(const RenderPass& pass)
             i = end;
             continue;
         }
+        if (item.kind == DrawItem::Kind::MeshGroup && Affine(item.world)) {
+            // Prepared like the batches, but drawn alone with its own state.
+            AddToBatch(item);
+            FlushBatches(item.depthTest, item.blend && blending);
+            ++i;
+            continue;
+        }
         const Mesh::Group& group = item.mesh->Groups()[item.group];
+        UseGeneral();
         UploadGroup(group);
         SetAttributes();
         glUniformMatrix4fv(loc.world, 1, GL_FALSE, item.world.m);
@@ -856,24 +1125,43 @@ bool GlBackend::Render(const RenderPass& pass)
     return glGetError() == GL_NO_ERROR;
 }
 
+namespace {
+// RGBA bytes (little-endian words) to 5-6-5 where drawn (alpha not 0); without branches, and in
+// runs of eight, so that the compiler makes vector code of it.
+static_assert(std::endian::native == std::endian::little);
+inline uint16_t DrawnPixel(uint32_t rgba, uint16_t old)
+{
+    uint32_t c = (rgba << 8 & 0xF800) | (rgba >> 5 & 0x07E0) | (rgba >> 19 & 0x001F);
+    uint32_t keep = rgba < 0x01000000u ? 0xFFFFu : 0u;
+    return static_cast<uint16_t>((c & ~keep) | (old & keep));
+}
+
+void ConvertRow(const uint32_t* __restrict src, uint16_t* __restrict dst, int count)
+{
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        for (int k = 0; k < 8; ++k)
+            dst[i + k] = DrawnPixel(src[i + k], dst[i + k]);
+    }
+    for (; i < count; ++i)
+        dst[i] = DrawnPixel(src[i], dst[i]);
+}
+} // namespace
+
 bool GlBackend::ReadBack(uint16_t* target, int pitchBytes, int x, int y, int w, int h)
 {
     ContextScope scope(window, context);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    readPixels.resize(static_cast<size_t>(w) * h * 4);
+    readPixels.resize(static_cast<size_t>(w) * h);
     glReadPixels(x, height - (y + h), w, h, GL_RGBA, GL_UNSIGNED_BYTE, readPixels.data());
     drawnSinceReadBack = false; // the read waited for every draw
     // GL rows run bottom up; the picture's top down.
     for (int row = 0; row < h; ++row) {
-        const uint8_t* src = readPixels.data() + static_cast<size_t>(h - 1 - row) * w * 4;
-        uint16_t* dst = reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(target)
-                                                    + static_cast<size_t>(y + row) * pitchBytes)
+        const uint32_t* src = readPixels.data() + static_cast<size_t>(h - 1 - row) * w;
+        uint16_t* dst = reinterpret_cast<uint16_t*>(
+                            reinterpret_cast<uint8_t*>(target) + static_cast<size_t>(y + row) * pitchBytes)
             + x;
-        for (int col = 0; col < w; ++col, src += 4) {
-            if (src[3] == 0)
-                continue;
-            dst[col] = static_cast<uint16_t>((src[0] >> 3) << 11 | (src[1] >> 2) << 5 | (src[2] >> 3));
-        }
+        ConvertRow(src, dst, w);
     }
     return glGetError() == GL_NO_ERROR;
 }

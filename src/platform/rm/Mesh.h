@@ -84,10 +84,23 @@ public:
 
     const std::vector<Group>& Groups() const { return groups; }
 
+    // What a shadow needs of the mesh, made on demand: each position once and the triangles of
+    // all groups that have area. Closed: they bound a solid, once the flat loops of open edges in
+    // caps (points in the order of the triangles' edges) are closed.
+    struct Outline {
+        std::vector<Vec3> points;
+        std::vector<uint32_t> indices;
+        std::vector<std::vector<uint32_t>> caps;
+        bool closed = false;
+    };
+    const Outline& ShadowOutline() const;
+
 private:
     void Changed() { ++changes; }
     uint32_t changes = 1;
     mutable uint32_t boxChanges = 0;
+    mutable uint32_t outlineChanges = 0;
+    mutable Outline outline;
     mutable bool boxAny = false;
     mutable Vec3 boxLeast, boxGreatest;
     Mesh()

@@ -36,6 +36,7 @@ struct DrawItem {
     Matrix world; // mesh groups and shadows (the shadow's flattening included)
     const Texture* texture = nullptr; // decals
     Vec3 corners[4]; // decals: top left, top right, bottom right, bottom left, in world space
+    Vec3 planeNormal; // shadows: the plane they lie on, on the light's side
     bool depthTest = true;
     bool blend = false;
     float viewDepth = 0.0f; // depth of the carrying frame's origin seen from the camera

@@ -394,6 +394,7 @@ bool Viewport::BuildPass(Frame* root, RenderPass& pass) const
             item.mesh = mesh;
             item.group = g;
             item.world = placed;
+            item.planeNormal = shadow->PlaneNormal();
             item.depthTest = t.shadowDepth[i];
             item.blend = true;
             item.viewDepth = t.shadowDepths[i];
