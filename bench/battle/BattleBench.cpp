@@ -5,14 +5,6 @@
 // Counters beside the times: ships still fighting, shells in flight, torpedoes
 // running, smoke puffs and the AI's look-aheads, averaged over the measured steps.
 
-#include <benchmark/benchmark.h>
-
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <string>
-#include <unistd.h>
-
 #include "BattleHarness.h"
 #include "BenchScenario.h"
 #include "core/BattleRunner.h"
@@ -21,6 +13,14 @@
 #include "divisions/DivisionAI.h"
 #include "ships/Shells.h"
 #include "ships/Spread.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -46,19 +46,18 @@ bool Prepare()
     return ready;
 }
 
-// The generated scenario of that size, written once per run into a scratch folder.
+// The generated scenario of that size, written afresh once per run beside the benchmark's build files.
 std::string BenchScenario(int ships, bool night)
 {
-    std::filesystem::path folder = std::filesystem::temp_directory_path() / "thalassomachia-bench";
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    std::filesystem::path path
-        = folder / ("bench-" + std::to_string(ships) + (night ? "-night" : "-day") + "-" + std::to_string(getpid()) + ".scn");
-    if (!std::filesystem::exists(path)) {
+    static std::set<std::string> written;
+    std::filesystem::path path = std::filesystem::path(TM_BENCH_SCENARIO_DIR)
+        / ("bench-" + std::to_string(ships) + (night ? "-night" : "-day") + ".scn");
+    if (!written.count(path.string())) {
         std::string text = MakeBenchScenario(kShipSource, ships, night);
-        if (text.empty())
+        std::ofstream out(path);
+        if (text.empty() || !(out << text))
             return "";
-        std::ofstream(path) << text;
+        written.insert(path.string());
     }
     return path.string();
 }

@@ -101,7 +101,8 @@ std::string MakeBenchScenario(const std::string& source, int ships, bool night)
 
     const int perSide = ships / 2;
     const int perDivision = 4;
-    int divisionCount[2] = { (perSide + perDivision - 1) / perDivision, (ships - perSide + perDivision - 1) / perDivision };
+    int divisionCount[2]
+        = { (perSide + perDivision - 1) / perDivision, (ships - perSide + perDivision - 1) / perDivision };
     out << "\n[SCENARIOINFO]\nDIVISIONCNT = " << divisionCount[0] + divisionCount[1] << "\n";
     int division = 0;
     for (int side = 0; side < 2; ++side) {
@@ -111,8 +112,9 @@ std::string MakeBenchScenario(const std::string& source, int ships, bool night)
             int count = sideShips - dealt < perDivision ? sideShips - dealt : perDivision;
             float x = d * 3000.0f + side * 1500.0f;
             float z = side == 0 ? 0.0f : 20000.0f;
-            out << "\n[DIVISION" << division << "]\nDIVISIONNAME = DIV " << division << "\nSIDE = "
-                << (side == 0 ? "Blue" : "Red") << "\nFORMATION = Column\nFORMATIONHEADING = " << (side == 0 ? 0 : 180)
+            out << "\n[DIVISION" << division << "]\nDIVISIONNAME = DIV " << division
+                << "\nSIDE = " << (side == 0 ? "Blue" : "Red")
+                << "\nFORMATION = Column\nFORMATIONHEADING = " << (side == 0 ? 0 : 180)
                 << "\nFORMATIONSPACING = 500\nSPEED = 20.0\nSHIPCNT = " << count
                 << "\nFLAGSHIPINDEX = 0\nENCUMBERED = 0\n";
             for (int k = 0; k < count; ++k, ++dealt) {

@@ -1,6 +1,7 @@
 #include "core/BattleRunner.h"
 
 #include "core/Game.h"
+#include "core/SavedGame.h"
 #include "core/Utilities.h"
 #include "core/VictoryPoints.h"
 #include "divisions/Division.h"
@@ -91,6 +92,15 @@ void SetUpBattle()
                 }
             } else {
                 s->SetTextureVariant(s->textureVariant);
+                // A loaded game's turrets point where they pointed when it was saved.
+                for (int t = 0; t < kMainTurretSlots; ++t) {
+                    Turret& turret = s->mainTurrets[t];
+                    if (!turret.present || side > 1 || i >= kShipsPerSide)
+                        continue;
+                    turret.training = savedTurretBearings[side][i][t];
+                    if (turret.part >= 0 && turret.part < s->lods[0].PartCount())
+                        s->lods[0].parts[turret.part].yaw = turret.training;
+                }
             }
         }
     }

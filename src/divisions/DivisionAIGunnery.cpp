@@ -6,6 +6,7 @@
 #include "ships/Detection.h"
 #include "ships/Targeting.h"
 #include "divisions/DivisionAIInternal.h"
+#include "divisions/DivisionInternal.h"
 
 using namespace divisionai;
 
@@ -400,6 +401,22 @@ void KeepGunneryStation(DIVISION_C& d)
         return;
     }
     bool reverse = std::fabs(SignedDifference(d.formationHeading, target->GetHeading())) > 90.0;
+    // Like every course the AI orders, the turn back into line is looked at first:
+    // taken blind it undoes a turn that collision avoidance has just ordered.
+    DIVISION_C copy = d;
+    int direction = pendingTurnDirection;
+    {
+        divisionstep::PredictionScope scope(true);
+        d.PlotGetBackInLine(reverse);
+        d.StartTurn();
+    }
+    bool hit = PredictDivisionMove(d, 90.0f, 0.0f, 0.0f, -1, 914.4f, true);
+    d = copy;
+    pendingTurnDirection = direction;
+    if (hit) {
+        WriteAILog(d, "Forming Column would collide - holding the line\n");
+        return;
+    }
     d.PlotGetBackInLine(reverse);
     d.StartTurn();
     WriteAILog(d, "Reached Opt Gunnery position. Forming Column \n");

@@ -147,7 +147,10 @@ bool PredictDivisionMove(DIVISION_C& d, float time, float distance, float range,
                             r.collision = 1;
                             r.collisionWithEnemy = side != own.side ? 1 : 0;
                             r.collisionInTurn = own.legStarted[0] ? 1 : 0;
-                            r.otherHeadsClockwise = Wrap360(static_cast<double>(b.heading - a.heading)) <= 180.0;
+                            // On the same or the reciprocal course each ship would see the other
+                            // heading clockwise and wait for it; neither is left the turn then.
+                            double relative = Wrap360(static_cast<double>(b.heading - a.heading));
+                            r.otherHeadsClockwise = relative >= 0.5 && relative <= 179.5;
                             // The scratch copies steer freely; the live division knows a jammed rudder.
                             const Ship* other = game.world.GetShip(side, b.shipIndex);
                             r.otherManoeuvres = IsNormal(other) && c.CanShipSteer(m) ? 1 : 0;

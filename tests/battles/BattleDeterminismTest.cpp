@@ -50,7 +50,8 @@ TEST(BattleDeterminism, SameSeedAndStepInTwoProcesses)
         double step;
     };
     // Steps of the game's frame rate, of the harness, and one above a second that skips clock seconds.
-    for (const Case& c : { Case { "savo-island", 0.05 }, Case { "denmark-strait", 0.25 }, Case { "river-plate", 1.5 } }) {
+    for (const Case& c :
+        { Case { "night-torpedo-attack", 0.05 }, Case { "denmark-strait", 0.25 }, Case { "river-plate", 1.5 } }) {
         std::string arguments = HarnessArguments(Battle(c.name), c.step);
         int status = -1;
         std::string first = RunHarness(arguments, &status);

@@ -12,7 +12,7 @@ using namespace battleruns;
 
 namespace {
 
-class GoldenBattleTest : public testing::TestWithParam<int> {};
+class GoldenBattleTest : public testing::TestWithParam<int> { };
 
 TEST_P(GoldenBattleTest, HarnessRunMatchesTheStoredRun)
 {
@@ -35,8 +35,8 @@ TEST_P(GoldenBattleTest, HarnessRunMatchesTheStoredRun)
     EXPECT_EQ(output, stored) << battle.name << ": " << FirstDifference(stored, output);
 }
 
-INSTANTIATE_TEST_SUITE_P(Battles, GoldenBattleTest, testing::Range(0, kGoldenBattleCount),
-    [](const testing::TestParamInfo<int>& info) {
+INSTANTIATE_TEST_SUITE_P(
+    Battles, GoldenBattleTest, testing::Range(0, kGoldenBattleCount), [](const testing::TestParamInfo<int>& info) {
         std::string name = kGoldenBattles[info.param].name;
         for (char& c : name) {
             if (c == '-')

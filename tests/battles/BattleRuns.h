@@ -8,10 +8,10 @@ namespace battleruns {
 
 // One stored run: a shipped scenario with a seed, every division under the computer, run to its end.
 struct GoldenBattle {
-    const char* name;     // golden file tests/golden/battles/<name>.txt
+    const char* name; // golden file tests/golden/battles/<name>.txt
     const char* scenario; // under the data folder's Scenarios
     long seed;
-    bool accelerate;      // the game's run to the end (3-s steps) from the first step
+    bool accelerate; // the game's run to the end (3-s steps) from the first step
 };
 
 extern const GoldenBattle kGoldenBattles[];

@@ -140,6 +140,10 @@ TEST_F(SavedGameTest, RoundTripKeepsTheBattleAndGivesTheSameBytes)
     EXPECT_FLOAT_EQ(t.position.z, 2500.0f);
     EXPECT_EQ(t.target, w.ships[1][1]);
     EXPECT_FALSE(platform::FileExists(first + ".sav")) << "the scratch copy goes after a good load";
+    // The battle runner's set-up points a loaded game's turrets where they were, not at rest.
+    SetUpBattle();
+    EXPECT_FLOAT_EQ(bb->mainTurrets[0].training, 47.5f);
+    EXPECT_FLOAT_EQ(bb->lods[0].parts[bb->mainTurrets[0].part].yaw, 47.5f);
 
     ASSERT_TRUE(SaveGameFile(first.c_str(), "Round trip"));
     EndBattle();

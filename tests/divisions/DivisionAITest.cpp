@@ -6,6 +6,7 @@
 
 #include "DivisionFixture.h"
 #include "divisions/DivisionAI.h"
+#include "divisions/DivisionInternal.h"
 #include "ships/Spread.h"
 
 using namespace divisiontest;
@@ -589,35 +590,75 @@ TEST_F(DivisionAITest, OnlyTheDivisionSeeingTheOtherPassCounterClockwiseTurnsAwa
     EXPECT_FALSE(Red().IsFirstLegStarted());
 }
 
-TEST_F(DivisionAITest, AShipThatCannotManoeuvreIsNotLeftToTurnAway)
+// Red lies stopped 1500 m dead ahead of blue's column on 090. A division leaves
+// the turn to a ship it sees heading clockwise of its own course, but only to
+// one that can turn, and never on the same or the reciprocal course, where each
+// would wait for the other.
+TEST_F(DivisionAITest, TheTurnIsLeftOnlyToAShipThatCanTakeIt)
 {
-    // Red lies stopped 1500 m dead ahead on blue's own course: blue's ships see it
-    // heading the same way (0 degrees clockwise), which leaves the turn to red.
-    ASSERT_TRUE(LoadWithRed(1500, 0, 90));
-    DIVISION_C& d = Div();
-    d.SetAIControlled(true);
-    Red().currentSpeed = Red().orderedSpeed = Red().targetSpeed = 0.0f;
-    for (int k = 1; k <= Red().shipCount; ++k)
-        RedShip(k)->speed = 0.0f;
     struct Case {
         const char* what;
+        float heading;
         int state;
         bool steers, avoids;
     } cases[] = {
-        {"a ship that can turn away is left to do so", SHIPSTATE_NORMAL, true, false},
-        {"out of action", SHIPSTATE_OUT_OF_ACTION, true, true},
-        {"rudder jammed", SHIPSTATE_NORMAL, false, true},
+        {"a ship 10 degrees clockwise that can turn away is left to do so", 100, SHIPSTATE_NORMAL, true, false},
+        {"out of action", 100, SHIPSTATE_OUT_OF_ACTION, true, true},
+        {"rudder jammed", 100, SHIPSTATE_NORMAL, false, true},
+        {"on the same course", 90, SHIPSTATE_NORMAL, true, true},
+        {"on the reciprocal course", 270, SHIPSTATE_NORMAL, true, true},
     };
-    DIVISION_C before = d;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        d = before;
+        ASSERT_TRUE(LoadWithRed(1500, 0, c.heading));
+        DIVISION_C& d = Div();
+        d.SetAIControlled(true);
+        Red().currentSpeed = Red().orderedSpeed = Red().targetSpeed = 0.0f;
         for (int k = 1; k <= Red().shipCount; ++k) {
+            RedShip(k)->speed = 0.0f;
             RedShip(k)->state = c.state;
             RedShip(k)->steeringDamage = c.steers ? 0 : 1;
         }
         EXPECT_EQ(AvoidCollisions(d), c.avoids);
         EXPECT_EQ(d.IsFirstLegStarted(), c.avoids);
+        EndBattle();
+    }
+}
+
+// Blue's three ships sail east in a line of bearing; their target sails west, so
+// forming column means turning onto 270. With the target stopped where that
+// turn leads, the division holds its line rather than turn into it.
+TEST_F(DivisionAITest, FormingColumnLooksAheadFirst)
+{
+    for (bool blocked : {false, true}) {
+        SCOPED_TRACE(blocked ? "the target stopped where the turn leads" : "open water");
+        ASSERT_TRUE(LoadWithRed(-30000, 0, 270));
+        DIVISION_C& d = Div();
+        d.SetAIControlled(true);
+        d.formation = FORMATION_LINE_OF_BEARING;
+        d.targetShip = RedShip(1)->index;
+        d.targetShipSide = 1;
+        Red().currentSpeed = Red().orderedSpeed = Red().targetSpeed = 0.0f;
+        if (blocked) {
+            // Where the leader would be a minute into the turn.
+            DIVISION_C probe = d;
+            {
+                divisionstep::PredictionScope scope(true);
+                probe.PlotGetBackInLine(true);
+                probe.StartTurn();
+                for (int t = 0; t < 60; ++t)
+                    probe.Update(1.0f, true);
+            }
+            pendingTurnDirection = 2;
+            float dx = probe.slots[1].x - Red().slots[1].x, dz = probe.slots[1].z - Red().slots[1].z;
+            for (int k = 0; k <= Red().shipCount; ++k) {
+                Red().slots[k].x += dx;
+                Red().slots[k].z += dz;
+            }
+        }
+        KeepGunneryStation(d);
+        EXPECT_EQ(d.IsFirstLegStarted(), !blocked);
+        EndBattle();
     }
 }
 
