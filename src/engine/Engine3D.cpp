@@ -153,8 +153,11 @@ void Engine3D::Render(SCENEOBJECT* ocean, SCENEOBJECT* sky, bool night, platform
         viewport->Render(skyRoot);
         skyRoot->DeleteChild(sky->frame);
     }
-    if (ocean && ocean->frame)
+    if (ocean && ocean->frame) {
         viewport->Render(ocean->frame);
+        // Sky and sea fill most of the picture: the driver's threads draw them while the ships are prepared.
+        device->Flush();
+    }
     if (!viewport->Render(scene->waveFrame))
         platform::DebugOutput("Render() - Rendering wave frame returned an error.\n");
     if (!viewport->Render(scene->wakeFrame))

@@ -35,6 +35,7 @@ public:
     bool ReadBack(uint16_t*, int, int, int, int, int) override { return true; }
     void SetTextureFilter(TextureFilter) override { }
     void SetBlending(bool) override { }
+    void Flush() override { }
 };
 
 std::vector<TextureFormat> StandardFormats()

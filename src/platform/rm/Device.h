@@ -41,6 +41,9 @@ public:
 
     // Copies what the viewports drew since their last Clear into an RGB565 picture.
     bool ReadBack(uint16_t* target, int pitchBytes, const Rect& rect);
+    // Starts drawing what was rendered so far while the caller prepares more (a hint; the
+    // picture is the same without it).
+    void Flush() { backend->Flush(); }
     // Ends a frame; nothing is left pending by the back ends, so it only reports success.
     bool Update() { return true; }
 

@@ -246,6 +246,11 @@ public:
     bool ReadBack(uint16_t* target, int pitchBytes, int x, int y, int width, int height) override;
     void SetTextureFilter(TextureFilter f) override { filter = f; }
     void SetBlending(bool on) override { blending = on; }
+    void Flush() override
+    {
+        ContextScope scope(window, context);
+        glFlush();
+    }
 
 private:
     void FreePending();

@@ -69,6 +69,8 @@ public:
     virtual bool ReadBack(uint16_t* target, int pitchBytes, int x, int y, int width, int height) = 0;
     virtual void SetTextureFilter(TextureFilter filter) = 0;
     virtual void SetBlending(bool on) = 0;
+    // Lets the drawing of what was rendered so far start while more is prepared.
+    virtual void Flush() = 0;
 };
 
 Backend* CreateNullBackend();
