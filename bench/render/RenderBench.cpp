@@ -251,9 +251,10 @@ void BM_BattleFrame(benchmark::State& state)
     double process = CpuMs(RUSAGE_SELF), own = CpuMs(RUSAGE_THREAD);
     for (auto _ : state)
         battle.Frame(1.0f / 60.0f);
-    // The driver's rasteriser threads: what the frame costs beyond the calling thread.
+    // What the frame costs beyond the calling thread: the driver's rasteriser threads and the
+    // 3D layer's preparation threads.
     double frames = static_cast<double>(state.iterations());
-    state.counters["raster_threads_ms"] = ((CpuMs(RUSAGE_SELF) - process) - (CpuMs(RUSAGE_THREAD) - own)) / frames;
+    state.counters["other_threads_ms"] = ((CpuMs(RUSAGE_SELF) - process) - (CpuMs(RUSAGE_THREAD) - own)) / frames;
     state.counters["decals"] = 100;
 }
 // Argument 0: levels of detail by distance, as in a battle; 1: every ship at full detail.

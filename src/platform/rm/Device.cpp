@@ -52,7 +52,10 @@ std::vector<TextureFormat> StandardFormats()
 }
 } // namespace
 
-Backend* CreateNullBackend() { return new NullBackend; }
+Backend* CreateNullBackend()
+{
+    return new NullBackend;
+}
 
 Device* Device::Create(int width, int height, BackendKind kind)
 {

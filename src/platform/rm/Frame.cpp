@@ -211,7 +211,8 @@ void Frame::Move(float delta)
     }
     --moveDepth;
     if (moveDepth == 0) {
-        callbacks.erase(std::remove_if(callbacks.begin(), callbacks.end(), [](const CallbackEntry& e) { return e.removed; }),
+        callbacks.erase(
+            std::remove_if(callbacks.begin(), callbacks.end(), [](const CallbackEntry& e) { return e.removed; }),
             callbacks.end());
     }
     Release();

@@ -2,9 +2,11 @@
 // context (EGL under SDL's offscreen driver, llvmpipe without a GPU). It makes
 // its context current only while it works and restores the caller's after.
 #include "platform/Log.h"
+#include "platform/rm/GeometryPreparer.h"
 #include "platform/rm/Mesh.h"
 #include "platform/rm/RenderPass.h"
 #include "platform/rm/Texture.h"
+#include "platform/rm/WorkerPool.h"
 
 #include <SDL.h>
 #include <algorithm>
@@ -171,13 +173,6 @@ struct GpuVertex {
 };
 static_assert(sizeof(GpuVertex) == 36);
 
-struct PreparedVertex {
-    float pos[3];
-    float uv[2];
-    uint32_t color;
-};
-static_assert(sizeof(PreparedVertex) == 24);
-
 uint32_t nextGeneration = 1;
 
 class ContextScope {
@@ -259,44 +254,26 @@ private:
     void DrawDecals(const RenderPass& pass, size_t first, size_t last);
     // Opaque, depth-tested mesh groups are drawn together: transformed on the CPU into one
     // stream per texture and lighting, which saves the per-draw cost that dominates on llvmpipe.
-    struct Batch {
-        const Texture* texture;
-        std::vector<PreparedVertex> vertices;
-        std::vector<uint32_t> indices;
-    };
     static bool Batchable(const DrawItem& item);
     static bool Affine(const Matrix& m)
     {
         return m.m[3] == 0.0f && m.m[7] == 0.0f && m.m[11] == 0.0f && m.m[15] == 1.0f;
     }
     // Shadows of a directional light are flat copies in one colour: drawn together too.
-    void AddShadow(const DrawItem& item);
     void FlushShadows();
-    std::vector<PreparedVertex> shadowVertices;
-    std::vector<uint32_t> shadowIndices;
-    // Per-group scratch of the batching: placed positions and where each vertex went (or UINT32_MAX).
-    std::vector<Vec3> placed;
-    std::vector<uint32_t> placedIndex;
-    std::vector<float> sides; // of the shadow's triangles, towards the light when positive
-    // Where placed points land in the viewport, in pixels; not known for points before the front plane.
-    struct ScreenPoint {
-        float x, y;
-        bool known;
-    };
-    std::vector<ScreenPoint> screen;
-    template <typename Position> void ToScreen(size_t count, Position position);
-    bool MissesEverySample(uint32_t a, uint32_t b, uint32_t c) const;
+    // Prepares the run of items [first, last), all meshes to batch or all shadows, split between
+    // the preparers by consecutive shares so that their outputs in turn keep the items' order.
+    void Prepare(const RenderPass& pass, size_t first, size_t last, bool shadows);
+    WorkerPool pool { 3 };
+    std::vector<GeometryPreparer> preparers { static_cast<size_t>(pool.Size()) };
+    PrepareView view;
     // Selects the prepared program for textured or untextured drawing under the pass's fog.
     void UsePrepared(bool textured);
     void UseGeneral();
     GLuint current = 0;
     const RenderPass* currentPass = nullptr;
     uint32_t passNumber = 0;
-    Vec3 LightAt(const Vec3& position, const Vec3& normal) const;
-    const std::vector<LightParams>* lights = nullptr;
     std::vector<LightParams> lightStore;
-    Vec3 ambient;
-    Vec3 eye;
     GLuint batchIndexBuffer = 0;
     // Stream buffers written front to back through a frame without waiting for the draws that
     // read them: they start over only once the frame has been read back (or finished).
@@ -328,11 +305,11 @@ private:
     // Room for bytes; returns the byte offset and a pointer to write them to (unmapped by EndWrite).
     void* BeginWrite(Stream& stream, size_t bytes, size_t& offset);
     void EndWrite(Stream& stream);
-    void AddToBatch(const DrawItem& item);
     // Draws the batches, depth-tested and opaque unless asked otherwise.
     void FlushBatches(bool depthTest = true, bool blend = false);
-    std::vector<Batch> batches; // kept between frames with their room; the first batchCount are in use
-    size_t batchCount = 0;
+    // Batches in drawing order: textures as they first came, each with its share of every preparer.
+    std::vector<const Texture*> batchOrder;
+    std::vector<size_t> batchBase; // per preparer and batch, where its vertices went
     GLuint batchBuffer = 0;
 
     SDL_Window* window = nullptr;
@@ -749,73 +726,38 @@ void GlBackend::EndWrite(Stream& stream)
     glUnmapBuffer(stream.target);
 }
 
-void GlBackend::AddShadow(const DrawItem& item)
+void GlBackend::Prepare(const RenderPass& pass, size_t first, size_t last, bool shadows)
 {
-    // A shadow comes as one item per group, all with the same placing: the first brings the
-    // whole mesh, whose groups together may close a solid where none does alone.
-    if (item.group != 0)
-        return;
-    const Mesh::Outline& outline = item.mesh->ShadowOutline();
-    const size_t count = outline.points.size();
-    placed.resize(count);
-    placedIndex.assign(count, UINT32_MAX);
-    for (size_t k = 0; k < count; ++k)
-        placed[k] = item.world.TransformPoint(outline.points[k]);
-    auto at = [&](uint32_t k) { return placed[k]; };
-    // Every ray through a solid enters it by a face towards the light and leaves by one turned
-    // away: either set alone casts the whole shadow. An open solid may give up the set its
-    // missing caps would belong to. Anything else keeps all its faces.
-    enum Keep { All = 0, Towards = 1, Away = -1 };
-    Keep keep = All;
-    int capsTowards = 0, capsAway = 0;
-    for (const std::vector<uint32_t>& loop : outline.caps) {
-        Vec3 area;
-        for (size_t k = 0; k < loop.size(); ++k)
-            area = area + Cross(at(loop[(k + 1) % loop.size()]), at(loop[k]));
-        float side = Dot(area, item.planeNormal);
-        capsTowards += side > 0.0f;
-        capsAway += side < 0.0f;
+    // Below this many items the threads would cost more than they save.
+    constexpr size_t kItemsPerPart = 16;
+    const size_t count = last - first;
+    const int parts = static_cast<int>(std::min<size_t>(preparers.size(), std::max<size_t>(count / kItemsPerPart, 1)));
+    if (parts > 1) {
+        for (size_t i = first; i < last; ++i)
+            GeometryPreparer::MakeCaches(pass.items[i]);
     }
-    ToScreen(count, [&](size_t k) { return placed[k]; });
-    sides.clear();
-    int towards = 0, away = 0;
-    for (size_t i = 0; i + 2 < outline.indices.size(); i += 3) {
-        const uint32_t a = outline.indices[i], b = outline.indices[i + 1], c = outline.indices[i + 2];
-        float side = Dot(Cross(at(b) - at(a), at(c) - at(a)), item.planeNormal);
-        sides.push_back(side);
-        towards += side > 0.0f;
-        away += side < 0.0f;
-    }
-    if (outline.closed) {
-        const int caps = static_cast<int>(outline.caps.size());
-        if (caps == 0)
-            keep = towards <= away ? Towards : Away;
-        else if (capsAway == caps)
-            keep = Towards;
-        else if (capsTowards == caps)
-            keep = Away;
-    }
-    for (size_t t = 0; t < sides.size(); ++t) {
-        // Flattened edge-on: nothing to fill.
-        if (sides[t] == 0.0f || (keep == Towards && sides[t] < 0.0f) || (keep == Away && sides[t] > 0.0f))
-            continue;
-        if (MissesEverySample(outline.indices[t * 3], outline.indices[t * 3 + 1], outline.indices[t * 3 + 2]))
-            continue;
-        for (int corner = 0; corner < 3; ++corner) {
-            const uint32_t k = outline.indices[t * 3 + corner];
-            if (placedIndex[k] == UINT32_MAX) {
-                placedIndex[k] = static_cast<uint32_t>(shadowVertices.size());
-                shadowVertices.push_back({ { placed[k].x, placed[k].y, placed[k].z }, { 0, 0 }, 0x80000000 });
-            }
-            shadowIndices.push_back(placedIndex[k]);
+    pool.Run(parts, [&](int part) {
+        GeometryPreparer& preparer = preparers[part];
+        const size_t from = first + count * part / parts, to = first + count * (part + 1) / parts;
+        for (size_t i = from; i < to; ++i) {
+            if (shadows)
+                preparer.AddShadow(view, pass.items[i]);
+            else
+                preparer.AddMesh(view, pass.items[i]);
         }
-    }
+    });
 }
 
 void GlBackend::FlushShadows()
 {
-    if (shadowIndices.empty()) {
-        shadowVertices.clear();
+    size_t vertexTotal = 0, indexTotal = 0;
+    for (const GeometryPreparer& p : preparers) {
+        vertexTotal += p.shadowVertices.size();
+        indexTotal += p.shadowIndices.size();
+    }
+    if (indexTotal == 0) {
+        for (GeometryPreparer& p : preparers)
+            p.shadowVertices.clear();
         return;
     }
     UsePrepared(false);
@@ -826,168 +768,55 @@ void GlBackend::FlushShadows()
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(-1.0f, -1.0f);
     size_t vertexBase = 0, indexBase = 0;
-    void* vertices = BeginWrite(vertexStream, shadowVertices.size() * sizeof(PreparedVertex), vertexBase);
-    if (vertices)
-        std::memcpy(vertices, shadowVertices.data(), shadowVertices.size() * sizeof(PreparedVertex));
+    auto* vertices
+        = static_cast<PreparedVertex*>(BeginWrite(vertexStream, vertexTotal * sizeof(PreparedVertex), vertexBase));
+    if (vertices) {
+        for (const GeometryPreparer& p : preparers) {
+            std::memcpy(vertices, p.shadowVertices.data(), p.shadowVertices.size() * sizeof(PreparedVertex));
+            vertices += p.shadowVertices.size();
+        }
+    }
     EndWrite(vertexStream);
-    void* indices = BeginWrite(indexStream, shadowIndices.size() * sizeof(uint32_t), indexBase);
-    if (indices)
-        std::memcpy(indices, shadowIndices.data(), shadowIndices.size() * sizeof(uint32_t));
+    auto* indices = static_cast<uint32_t*>(BeginWrite(indexStream, indexTotal * sizeof(uint32_t), indexBase));
+    if (indices) {
+        uint32_t offset = 0;
+        for (const GeometryPreparer& p : preparers) {
+            for (uint32_t index : p.shadowIndices)
+                *indices++ = index + offset;
+            offset += static_cast<uint32_t>(p.shadowVertices.size());
+        }
+    }
     EndWrite(indexStream);
     glBindBuffer(GL_ARRAY_BUFFER, vertexStream.buffer);
     SetPreparedAttributes(vertexBase);
-    glDrawElements(
-        GL_TRIANGLES, static_cast<GLsizei>(shadowIndices.size()), GL_UNSIGNED_INT, reinterpret_cast<void*>(indexBase));
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indexTotal), GL_UNSIGNED_INT, reinterpret_cast<void*>(indexBase));
     drawnSinceReadBack = true;
     glDisable(GL_POLYGON_OFFSET_FILL);
-    shadowVertices.clear();
-    shadowIndices.clear();
-}
-
-// The vertex shader's lighting, for vertices lit on the CPU.
-Vec3 GlBackend::LightAt(const Vec3& p, const Vec3& n) const
-{
-    Vec3 light = ambient;
-    for (const LightParams& l : *lights) {
-        Vec3 dir;
-        float att = 1.0f;
-        if (l.type == LightType::Directional) {
-            dir = l.direction * -1.0f;
-        } else {
-            Vec3 d = l.position - p;
-            float dist = Length(d);
-            if (dist > l.range)
-                continue;
-            dir = d * (1.0f / std::max(dist, 1e-6f));
-            att = 1.0f / std::max(l.attConstant + l.attLinear * dist + l.attQuadratic * dist * dist, 1e-6f);
-            if (l.type == LightType::Spot) {
-                float c = -Dot(dir, l.direction);
-                float lo = l.cosPenumbra, hi = std::max(l.cosUmbra, l.cosPenumbra + 1e-4f);
-                float t = std::clamp((c - lo) / (hi - lo), 0.0f, 1.0f);
-                att *= t * t * (3.0f - 2.0f * t);
-            }
-        }
-        float k = std::max(Dot(n, dir), 0.0f) * att;
-        light = light + l.color * k;
-    }
-    return { std::min(light.x, 1.0f), std::min(light.y, 1.0f), std::min(light.z, 1.0f) };
-}
-
-template <typename Position> void GlBackend::ToScreen(size_t count, Position position)
-{
-    const float* m = viewProj.m;
-    const float halfWidth = currentPass->width * 0.5f, halfHeight = currentPass->height * 0.5f;
-    const float front = currentPass->front;
-    screen.resize(count);
-    for (size_t i = 0; i < count; ++i) {
-        const Vec3 p = position(i);
-        const float w = m[3] * p.x + m[7] * p.y + m[11] * p.z + m[15];
-        if (!(w >= front)) {
-            screen[i] = { 0, 0, false };
-            continue;
-        }
-        const float x = m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12];
-        const float y = m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13];
-        screen[i] = { (x / w + 1.0f) * halfWidth, (y / w + 1.0f) * halfHeight, true };
-    }
-}
-
-// True when a triangle wholly past the front plane has no pixel centre within its bounds (with a
-// margin for the driver's own rounding): it would draw nothing, yet cost the driver's single-threaded
-// setup as much as any other. Most parts of ships kilometres off are made of such triangles.
-bool GlBackend::MissesEverySample(uint32_t a, uint32_t b, uint32_t c) const
-{
-    const ScreenPoint &pa = screen[a], &pb = screen[b], &pc = screen[c];
-    if (!pa.known || !pb.known || !pc.known)
-        return false;
-    constexpr float margin = 1.0f / 32;
-    auto none = [](float p, float q, float r, int size) {
-        float least = std::min({ p, q, r }) - 0.5f - margin, greatest = std::max({ p, q, r }) - 0.5f + margin;
-        // Centres at k + 0.5 for k from 0 to size - 1.
-        float first = std::max(std::ceil(least), 0.0f), last = std::min(std::floor(greatest), size - 1.0f);
-        return first > last;
-    };
-    return none(pa.x, pb.x, pc.x, currentPass->width) || none(pa.y, pb.y, pc.y, currentPass->height);
-}
-
-void GlBackend::AddToBatch(const DrawItem& item)
-{
-    const Mesh::Group& group = item.mesh->Groups()[item.group];
-    Batch* batch = nullptr;
-    for (size_t b = 0; b < batchCount; ++b) {
-        if (batches[b].texture == group.texture) {
-            batch = &batches[b];
-            break;
-        }
-    }
-    if (!batch) {
-        if (batchCount == batches.size())
-            batches.emplace_back();
-        batch = &batches[batchCount++];
-        batch->texture = group.texture;
-        batch->vertices.clear();
-        batch->indices.clear();
-    }
-    const uint32_t gc = group.color;
-    const float gr = ((gc >> 16) & 0xFF) / 255.0f, gg = ((gc >> 8) & 0xFF) / 255.0f, gb = (gc & 0xFF) / 255.0f,
-                ga = ((gc >> 24) & 0xFF) / 255.0f;
-    const bool lit = group.quality.lit;
-    const Matrix& w = item.world;
-    Vec3 ax = Normalize(w.AxisX()), ay = Normalize(w.AxisY()), az = Normalize(w.AxisZ());
-    // Gouraud groups keep their indices; flat groups come as one triangle per three vertices.
-    const bool flat = group.quality.shade == Shade::Flat;
-    const std::vector<Vertex>& verts = flat ? group.Triangles() : group.vertices;
-    const size_t count = verts.size();
-    placed.resize(count);
-    placedIndex.assign(count, UINT32_MAX);
-    for (size_t i = 0; i < count; ++i)
-        placed[i] = w.TransformPoint(verts[i].position);
-    ToScreen(count, [&](size_t i) { return placed[i]; });
-    auto emit = [&](uint32_t i) {
-        if (placedIndex[i] != UINT32_MAX)
-            return placedIndex[i];
-        const Vertex& v = verts[i];
-        const Vec3& p = placed[i];
-        float r = ((v.color >> 16) & 0xFF) * gr, g = ((v.color >> 8) & 0xFF) * gg, b = (v.color & 0xFF) * gb;
-        float a = (v.color >> 24) * ga;
-        if (lit) {
-            Vec3 n = ax * v.normal.x + ay * v.normal.y + az * v.normal.z;
-            Vec3 k = LightAt(p, Normalize(n));
-            r *= k.x, g *= k.y, b *= k.z;
-        }
-        uint32_t c = static_cast<uint32_t>(a + 0.5f) << 24 | static_cast<uint32_t>(r + 0.5f) << 16
-            | static_cast<uint32_t>(g + 0.5f) << 8 | static_cast<uint32_t>(b + 0.5f);
-        placedIndex[i] = static_cast<uint32_t>(batch->vertices.size());
-        batch->vertices.push_back({ { p.x, p.y, p.z }, { v.u, v.v }, c });
-        return placedIndex[i];
-    };
-    // Faces turned away from the eye are culled here rather than by GL: neither they nor the
-    // vertices only they use reach the driver, whose vertex stage is single-threaded.
-    auto front = [&](uint32_t a, uint32_t b, uint32_t c) {
-        const Vec3& pa = placed[a];
-        return Dot(Cross(placed[b] - pa, placed[c] - pa), eye - pa) > 0.0f;
-    };
-    const size_t triangles = flat ? count / 3 : group.indices.size() / 3;
-    for (size_t t = 0; t < triangles; ++t) {
-        uint32_t a, b, c;
-        if (flat) {
-            a = static_cast<uint32_t>(t * 3), b = a + 1, c = a + 2;
-        } else {
-            a = group.indices[t * 3], b = group.indices[t * 3 + 1], c = group.indices[t * 3 + 2];
-        }
-        if (!front(a, b, c) || MissesEverySample(a, b, c))
-            continue;
-        uint32_t ia = emit(a), ib = emit(b), ic = emit(c);
-        batch->indices.push_back(ia);
-        batch->indices.push_back(ib);
-        batch->indices.push_back(ic);
+    for (GeometryPreparer& p : preparers) {
+        p.shadowVertices.clear();
+        p.shadowIndices.clear();
     }
 }
 
 void GlBackend::FlushBatches(bool depthTest, bool blend)
 {
-    if (batchCount == 0)
+    // The textures in the order they first came: through the preparers in turn, each in its own order.
+    batchOrder.clear();
+    size_t vertexTotal = 0, indexTotal = 0;
+    for (const GeometryPreparer& p : preparers) {
+        for (size_t b = 0; b < p.batchCount; ++b) {
+            const GeometryPreparer::Batch& batch = p.batches[b];
+            if (std::find(batchOrder.begin(), batchOrder.end(), batch.texture) == batchOrder.end())
+                batchOrder.push_back(batch.texture);
+            vertexTotal += batch.vertices.size();
+            indexTotal += batch.indices.size();
+        }
+    }
+    if (indexTotal == 0) {
+        for (GeometryPreparer& p : preparers)
+            p.ClearBatches();
         return;
+    }
     if (depthTest)
         glEnable(GL_DEPTH_TEST);
     else
@@ -997,59 +826,58 @@ void GlBackend::FlushBatches(bool depthTest, bool blend)
         glEnable(GL_BLEND);
     else
         glDisable(GL_BLEND);
-    size_t vertexTotal = 0, indexTotal = 0;
-    for (size_t n = 0; n < batchCount; ++n) {
-        const Batch& b = batches[n];
-        vertexTotal += b.vertices.size();
-        indexTotal += b.indices.size();
-    }
-    if (indexTotal == 0) {
-        for (size_t n = 0; n < batchCount; ++n)
-            batches[n].vertices.clear();
-        batchCount = 0;
-        return;
-    }
     size_t vertexBase = 0, indexBase = 0;
-    uint8_t* vertices
-        = static_cast<uint8_t*>(BeginWrite(vertexStream, vertexTotal * sizeof(PreparedVertex), vertexBase));
-    size_t vertexOffset = 0;
-    for (size_t n = 0; n < batchCount && vertices; ++n) {
-        Batch& b = batches[n];
-        std::memcpy(vertices + vertexOffset * sizeof(PreparedVertex), b.vertices.data(),
-            b.vertices.size() * sizeof(PreparedVertex));
-        for (uint32_t& index : b.indices)
-            index += static_cast<uint32_t>(vertexOffset);
-        vertexOffset += b.vertices.size();
+    auto* vertices
+        = static_cast<PreparedVertex*>(BeginWrite(vertexStream, vertexTotal * sizeof(PreparedVertex), vertexBase));
+    batchBase.clear();
+    size_t written = 0;
+    for (const GeometryPreparer& p : preparers) {
+        for (size_t b = 0; b < p.batchCount; ++b) {
+            const GeometryPreparer::Batch& batch = p.batches[b];
+            batchBase.push_back(written);
+            if (vertices)
+                std::memcpy(vertices + written, batch.vertices.data(), batch.vertices.size() * sizeof(PreparedVertex));
+            written += batch.vertices.size();
+        }
     }
     EndWrite(vertexStream);
-    uint8_t* indices = static_cast<uint8_t*>(BeginWrite(indexStream, indexTotal * sizeof(uint32_t), indexBase));
-    size_t indexOffset = 0;
-    for (size_t n = 0; n < batchCount && indices; ++n) {
-        const Batch& b = batches[n];
-        std::memcpy(indices + indexOffset * sizeof(uint32_t), b.indices.data(), b.indices.size() * sizeof(uint32_t));
-        indexOffset += b.indices.size();
+    // Each texture's indices together, its preparers' shares in turn.
+    auto* indices = static_cast<uint32_t*>(BeginWrite(indexStream, indexTotal * sizeof(uint32_t), indexBase));
+    std::vector<size_t> counts;
+    for (const Texture* texture : batchOrder) {
+        size_t count = 0, slot = 0;
+        for (const GeometryPreparer& p : preparers) {
+            for (size_t b = 0; b < p.batchCount; ++b, ++slot) {
+                const GeometryPreparer::Batch& batch = p.batches[b];
+                if (batch.texture != texture)
+                    continue;
+                const uint32_t offset = static_cast<uint32_t>(batchBase[slot]);
+                if (indices) {
+                    for (uint32_t index : batch.indices)
+                        *indices++ = index + offset;
+                }
+                count += batch.indices.size();
+            }
+        }
+        counts.push_back(count);
     }
     EndWrite(indexStream);
     glBindBuffer(GL_ARRAY_BUFFER, vertexStream.buffer);
     SetPreparedAttributes(vertexBase);
     drawnSinceReadBack = true;
-    indexOffset = indexBase / sizeof(uint32_t);
-    for (size_t n = 0; n < batchCount; ++n) {
-        const Batch& b = batches[n];
-        if (b.indices.empty())
+    size_t indexOffset = indexBase / sizeof(uint32_t);
+    for (size_t n = 0; n < batchOrder.size(); ++n) {
+        if (counts[n] == 0)
             continue;
-        UsePrepared(b.texture != nullptr);
-        if (b.texture)
-            BindTexture(b.texture);
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.indices.size()), GL_UNSIGNED_INT,
+        UsePrepared(batchOrder[n] != nullptr);
+        if (batchOrder[n])
+            BindTexture(batchOrder[n]);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(counts[n]), GL_UNSIGNED_INT,
             reinterpret_cast<void*>(indexOffset * sizeof(uint32_t)));
-        indexOffset += b.indices.size();
+        indexOffset += counts[n];
     }
-    for (size_t n = 0; n < batchCount; ++n) {
-        batches[n].vertices.clear();
-        batches[n].indices.clear();
-    }
-    batchCount = 0;
+    for (GeometryPreparer& p : preparers)
+        p.ClearBatches();
 }
 
 bool GlBackend::Render(const RenderPass& pass)
@@ -1062,8 +890,13 @@ bool GlBackend::Render(const RenderPass& pass)
     glBindVertexArray(vao);
     const float* v = pass.view.m;
     // The view is rigid: the eye is its translation turned back.
-    eye = Vec3 { v[0], v[4], v[8] } * -v[12] + Vec3 { v[1], v[5], v[9] } * -v[13] + Vec3 { v[2], v[6], v[10] } * -v[14];
+    view.eye
+        = Vec3 { v[0], v[4], v[8] } * -v[12] + Vec3 { v[1], v[5], v[9] } * -v[13] + Vec3 { v[2], v[6], v[10] } * -v[14];
     viewProj = pass.projection * pass.view;
+    view.viewProj = viewProj;
+    view.width = pass.width;
+    view.height = pass.height;
+    view.front = pass.front;
     currentPass = &pass;
     ++passNumber;
     glUseProgram(program);
@@ -1072,10 +905,10 @@ bool GlBackend::Render(const RenderPass& pass)
     glUniformMatrix4fv(loc.proj, 1, GL_FALSE, pass.projection.m);
     glUniform3f(
         loc.ambient, std::min(pass.ambient.x, 1.0f), std::min(pass.ambient.y, 1.0f), std::min(pass.ambient.z, 1.0f));
-    ambient = pass.ambient;
+    view.ambient = pass.ambient;
     lightStore.assign(
         pass.lights.begin(), pass.lights.begin() + std::min<size_t>(pass.lights.size(), kMaxActiveLights));
-    lights = &lightStore;
+    view.lights = &lightStore;
     int count = static_cast<int>(std::min<size_t>(pass.lights.size(), kMaxActiveLights));
     GLint types[8] = {};
     float colors[24] = {}, positions[24] = {}, dirs[24] = {}, atts[32] = {}, cones[16] = {};
@@ -1113,16 +946,19 @@ bool GlBackend::Render(const RenderPass& pass)
     size_t i = 0;
     while (i < pass.items.size()) {
         const DrawItem& item = pass.items[i];
-        if (Batchable(item)) {
-            FlushShadows();
-            AddToBatch(item);
-            ++i;
-            continue;
-        }
-        if (item.kind == DrawItem::Kind::Shadow && item.depthTest && Affine(item.world)) {
-            FlushBatches();
-            AddShadow(item);
-            ++i;
+        auto batchedShadow
+            = [](const DrawItem& it) { return it.kind == DrawItem::Kind::Shadow && it.depthTest && Affine(it.world); };
+        if (Batchable(item) || batchedShadow(item)) {
+            const bool shadows = !Batchable(item);
+            size_t end = i + 1;
+            while (end < pass.items.size() && (shadows ? batchedShadow(pass.items[end]) : Batchable(pass.items[end])))
+                ++end;
+            if (shadows)
+                FlushBatches();
+            else
+                FlushShadows();
+            Prepare(pass, i, end, shadows);
+            i = end;
             continue;
         }
         // Whatever is drawn in order (blended, without depth, decals, other shadows) comes after what came before.
@@ -1138,7 +974,7 @@ bool GlBackend::Render(const RenderPass& pass)
         }
         if (item.kind == DrawItem::Kind::MeshGroup && Affine(item.world)) {
             // Prepared like the batches, but drawn alone with its own state.
-            AddToBatch(item);
+            preparers[0].AddMesh(view, item);
             FlushBatches(item.depthTest, item.blend && blending);
             ++i;
             continue;

@@ -8,7 +8,10 @@
 
 namespace rm {
 
-MeshBuilder* MeshBuilder::Create() { return new MeshBuilder; }
+MeshBuilder* MeshBuilder::Create()
+{
+    return new MeshBuilder;
+}
 
 MeshBuilder::~MeshBuilder()
 {

@@ -9,16 +9,34 @@
 
 namespace rm {
 
-inline Vec3 MakeVec(float x, float y, float z) { return Vec3 { x, y, z }; }
-inline Vec3 operator+(const Vec3& a, const Vec3& b) { return { a.x + b.x, a.y + b.y, a.z + b.z }; }
-inline Vec3 operator-(const Vec3& a, const Vec3& b) { return { a.x - b.x, a.y - b.y, a.z - b.z }; }
-inline Vec3 operator*(const Vec3& a, float s) { return { a.x * s, a.y * s, a.z * s }; }
-inline float Dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline Vec3 MakeVec(float x, float y, float z)
+{
+    return Vec3 { x, y, z };
+}
+inline Vec3 operator+(const Vec3& a, const Vec3& b)
+{
+    return { a.x + b.x, a.y + b.y, a.z + b.z };
+}
+inline Vec3 operator-(const Vec3& a, const Vec3& b)
+{
+    return { a.x - b.x, a.y - b.y, a.z - b.z };
+}
+inline Vec3 operator*(const Vec3& a, float s)
+{
+    return { a.x * s, a.y * s, a.z * s };
+}
+inline float Dot(const Vec3& a, const Vec3& b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 inline Vec3 Cross(const Vec3& a, const Vec3& b)
 {
     return { a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x };
 }
-inline float Length(const Vec3& a) { return std::sqrt(Dot(a, a)); }
+inline float Length(const Vec3& a)
+{
+    return std::sqrt(Dot(a, a));
+}
 // Unit vector; a zero vector stays zero.
 inline Vec3 Normalize(const Vec3& a)
 {
