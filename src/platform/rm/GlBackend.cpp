@@ -772,7 +772,7 @@ void GlBackend::FlushShadows()
         = static_cast<PreparedVertex*>(BeginWrite(vertexStream, vertexTotal * sizeof(PreparedVertex), vertexBase));
     if (vertices) {
         for (const GeometryPreparer& p : preparers) {
-            std::memcpy(vertices, p.shadowVertices.data(), p.shadowVertices.size() * sizeof(PreparedVertex));
+            std::copy(p.shadowVertices.begin(), p.shadowVertices.end(), vertices);
             vertices += p.shadowVertices.size();
         }
     }
@@ -836,7 +836,7 @@ void GlBackend::FlushBatches(bool depthTest, bool blend)
             const GeometryPreparer::Batch& batch = p.batches[b];
             batchBase.push_back(written);
             if (vertices)
-                std::memcpy(vertices + written, batch.vertices.data(), batch.vertices.size() * sizeof(PreparedVertex));
+                std::copy(batch.vertices.begin(), batch.vertices.end(), vertices + written);
             written += batch.vertices.size();
         }
     }

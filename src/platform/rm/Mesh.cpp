@@ -27,7 +27,7 @@ Mesh* Mesh::Create()
 
 const std::vector<Vertex>& Mesh::Group::Triangles() const
 {
-    if (trianglesVersion == version && !triangles.empty())
+    if (trianglesVersion == version)
         return triangles;
     triangles.clear();
     triangles.reserve(indices.size());
