@@ -444,4 +444,38 @@ TEST_F(RenderTest, ReadBackCopiesOnlyDrawnPixelsOfItsRectangle)
     wall->Release();
 }
 
+// A part smaller than a pixel still shows where it covers a pixel centre, at any edge of a
+// viewport that does not start at the device's corner.
+TEST_F(RenderTest, SpeckOverAPixelCentreIsDrawn)
+{
+    Stage s(64, 48, rm::BackendKind::Gl, { 0, 0, 0 }, { 0, 0, 1 });
+    s.viewport->Release();
+    s.viewport = rm::Viewport::Create(s.device, s.camera, 16, 8, 32, 32);
+    s.viewport->SetBack(1000.0f);
+    const Point pixels[] = { { 16, 8 }, { 47, 39 }, { 16, 39 }, { 47, 8 }, { 30, 21 } };
+    for (const Point& at : pixels) {
+        // Nine tenths of a pixel wide, around the pixel's centre: big enough not to be left out
+        // as a whole, too small to reach the next pixel's centre.
+        Vec3 centre, corner;
+        ASSERT_TRUE(s.viewport->InverseTransform(at.x + 0.5f, at.y + 0.5f, 100.0f, centre));
+        ASSERT_TRUE(s.viewport->InverseTransform(at.x + 0.95f, at.y + 0.5f, 100.0f, corner));
+        const float r = corner.x - centre.x;
+        rm::Mesh* speck = MakeBox({ centre.x - r, centre.y - r, 100 }, { centre.x + r, centre.y + r, 100 + r / 10 },
+            0xFFFF0000, rm::kFlatUnlit);
+        rm::Frame* frame = rm::Frame::Create(s.root);
+        frame->AddVisual(speck);
+        s.viewport->Clear();
+        ASSERT_TRUE(s.viewport->Render(s.root));
+        std::vector<uint16_t> picture = ReadBack(s.device, 64, 48);
+        EXPECT_EQ(picture[at.y * 64 + at.x], 0xF800) << at.x << ", " << at.y;
+        int drawn = 0;
+        for (uint16_t p : picture)
+            drawn += p == 0xF800;
+        EXPECT_EQ(drawn, 1) << at.x << ", " << at.y;
+        s.root->DeleteChild(frame);
+        frame->Release();
+        speck->Release();
+    }
+}
+
 } // namespace

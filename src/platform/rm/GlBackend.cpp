@@ -9,6 +9,7 @@
 #include <SDL.h>
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <epoxy/gl.h>
@@ -272,6 +273,14 @@ private:
     std::vector<Vec3> placed;
     std::vector<uint32_t> placedIndex;
     std::vector<float> sides; // of the shadow's triangles, towards the light when positive
+    // Where placed points land in the viewport, in pixels; not known for points before the front plane.
+    struct ScreenPoint {
+        float x, y;
+        bool known;
+    };
+    std::vector<ScreenPoint> screen;
+    template <typename Position> void ToScreen(size_t count, Position position);
+    bool MissesEverySample(uint32_t a, uint32_t b, uint32_t c) const;
     // Selects the prepared program for textured or untextured drawing under the pass's fog.
     void UsePrepared(bool textured);
     void UseGeneral();
@@ -742,13 +751,12 @@ void GlBackend::AddShadow(const DrawItem& item)
     if (item.group != 0)
         return;
     const Mesh::Outline& outline = item.mesh->ShadowOutline();
-    uint32_t base = static_cast<uint32_t>(shadowVertices.size());
-    for (const Vec3& v : outline.points) {
-        Vec3 p = item.world.TransformPoint(v);
-        shadowVertices.push_back({ { p.x, p.y, p.z }, { 0, 0 }, 0x80000000 });
-    }
-    const PreparedVertex* flat = shadowVertices.data() + base;
-    auto at = [&](uint32_t k) { return Vec3 { flat[k].pos[0], flat[k].pos[1], flat[k].pos[2] }; };
+    const size_t count = outline.points.size();
+    placed.resize(count);
+    placedIndex.assign(count, UINT32_MAX);
+    for (size_t k = 0; k < count; ++k)
+        placed[k] = item.world.TransformPoint(outline.points[k]);
+    auto at = [&](uint32_t k) { return placed[k]; };
     // Every ray through a solid enters it by a face towards the light and leaves by one turned
     // away: either set alone casts the whole shadow. An open solid may give up the set its
     // missing caps would belong to. Anything else keeps all its faces.
@@ -763,6 +771,7 @@ void GlBackend::AddShadow(const DrawItem& item)
         capsTowards += side > 0.0f;
         capsAway += side < 0.0f;
     }
+    ToScreen(count, [&](size_t k) { return placed[k]; });
     sides.clear();
     int towards = 0, away = 0;
     for (size_t i = 0; i + 2 < outline.indices.size(); i += 3) {
@@ -785,9 +794,16 @@ void GlBackend::AddShadow(const DrawItem& item)
         // Flattened edge-on: nothing to fill.
         if (sides[t] == 0.0f || (keep == Towards && sides[t] < 0.0f) || (keep == Away && sides[t] > 0.0f))
             continue;
-        shadowIndices.push_back(base + outline.indices[t * 3]);
-        shadowIndices.push_back(base + outline.indices[t * 3 + 1]);
-        shadowIndices.push_back(base + outline.indices[t * 3 + 2]);
+        if (MissesEverySample(outline.indices[t * 3], outline.indices[t * 3 + 1], outline.indices[t * 3 + 2]))
+            continue;
+        for (int corner = 0; corner < 3; ++corner) {
+            const uint32_t k = outline.indices[t * 3 + corner];
+            if (placedIndex[k] == UINT32_MAX) {
+                placedIndex[k] = static_cast<uint32_t>(shadowVertices.size());
+                shadowVertices.push_back({ { placed[k].x, placed[k].y, placed[k].z }, { 0, 0 }, 0x80000000 });
+            }
+            shadowIndices.push_back(placedIndex[k]);
+        }
     }
 }
 
@@ -852,6 +868,43 @@ Vec3 GlBackend::LightAt(const Vec3& p, const Vec3& n) const
     return { std::min(light.x, 1.0f), std::min(light.y, 1.0f), std::min(light.z, 1.0f) };
 }
 
+template <typename Position> void GlBackend::ToScreen(size_t count, Position position)
+{
+    const float* m = viewProj.m;
+    const float halfWidth = currentPass->width * 0.5f, halfHeight = currentPass->height * 0.5f;
+    const float front = currentPass->front;
+    screen.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+        const Vec3 p = position(i);
+        const float w = m[3] * p.x + m[7] * p.y + m[11] * p.z + m[15];
+        if (!(w >= front)) {
+            screen[i] = { 0, 0, false };
+            continue;
+        }
+        const float x = m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12];
+        const float y = m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13];
+        screen[i] = { (x / w + 1.0f) * halfWidth, (y / w + 1.0f) * halfHeight, true };
+    }
+}
+
+// True when a triangle wholly past the front plane has no pixel centre within its bounds (with a
+// margin for the driver's own rounding): it would draw nothing, yet cost the driver's single-threaded
+// setup as much as any other. Most parts of ships kilometres off are made of such triangles.
+bool GlBackend::MissesEverySample(uint32_t a, uint32_t b, uint32_t c) const
+{
+    const ScreenPoint &pa = screen[a], &pb = screen[b], &pc = screen[c];
+    if (!pa.known || !pb.known || !pc.known)
+        return false;
+    constexpr float margin = 1.0f / 32;
+    auto none = [](float p, float q, float r, int size) {
+        float least = std::min({ p, q, r }) - 0.5f - margin, greatest = std::max({ p, q, r }) - 0.5f + margin;
+        // Centres at k + 0.5 for k from 0 to size - 1.
+        float first = std::max(std::ceil(least), 0.0f), last = std::min(std::floor(greatest), size - 1.0f);
+        return first > last;
+    };
+    return none(pa.x, pb.x, pc.x, currentPass->width) || none(pa.y, pb.y, pc.y, currentPass->height);
+}
+
 void GlBackend::AddToBatch(const DrawItem& item)
 {
     const Mesh::Group& group = item.mesh->Groups()[item.group];
@@ -884,6 +937,7 @@ void GlBackend::AddToBatch(const DrawItem& item)
     placedIndex.assign(count, UINT32_MAX);
     for (size_t i = 0; i < count; ++i)
         placed[i] = w.TransformPoint(verts[i].position);
+    ToScreen(count, [&](size_t i) { return placed[i]; });
     auto emit = [&](uint32_t i) {
         if (placedIndex[i] != UINT32_MAX)
             return placedIndex[i];
@@ -916,7 +970,7 @@ void GlBackend::AddToBatch(const DrawItem& item)
         } else {
             a = group.indices[t * 3], b = group.indices[t * 3 + 1], c = group.indices[t * 3 + 2];
         }
-        if (!front(a, b, c))
+        if (!front(a, b, c) || MissesEverySample(a, b, c))
             continue;
         uint32_t ia = emit(a), ib = emit(b), ic = emit(c);
         batch->indices.push_back(ia);

@@ -55,6 +55,9 @@ public:
         // Triangle list of the group for batching (flat groups with face normals), made on demand.
         mutable std::vector<Vertex> triangles;
         mutable uint32_t trianglesVersion = 0;
+        // Whether any vertex colour has alpha, as of alphaVersion.
+        mutable bool vertexAlpha = false;
+        mutable uint32_t alphaVersion = 0;
         const std::vector<Vertex>& Triangles() const;
     };
 

@@ -22,11 +22,15 @@ struct Traversal {
     bool blended;
     RenderPass* pass;
     std::vector<LightParams> directional, positional;
-    std::vector<const Shadow*> shadows;
-    std::vector<Matrix> shadowWorlds;
-    std::vector<bool> shadowDepth;
-    std::vector<float> shadowDepths;
-    std::vector<const Frame*> shadowFrames;
+    struct PendingShadow {
+        const Shadow* shadow;
+        Matrix world;
+        bool depthTest;
+        float viewDepth;
+        const Frame* frame;
+    };
+    // Kept from pass to pass with its room: a battle has a shadow for every part of every ship.
+    std::vector<PendingShadow>* shadows;
 };
 
 // False when a sphere in camera space lies wholly outside the view, or would cover less than
@@ -52,11 +56,12 @@ bool GroupTranslucent(const Mesh::Group& g)
         return true;
     if (g.texture && g.texture->HasTranslucency())
         return true;
-    for (const Vertex& v : g.vertices) {
-        if ((v.color >> 24) != 0xFF)
-            return true;
+    if (g.alphaVersion != g.version) {
+        g.vertexAlpha = std::any_of(
+            g.vertices.begin(), g.vertices.end(), [](const Vertex& v) { return (v.color >> 24) != 0xFF; });
+        g.alphaVersion = g.version;
     }
-    return false;
+    return g.vertexAlpha;
 }
 
 LightParams MakeLightParams(const Light* light, const Matrix& world)
@@ -161,11 +166,7 @@ void Traverse(Traversal& t, const Frame* frame, const Matrix& parentWorld, bool 
             t.pass->items.push_back(item);
         } else {
             // Shadows need the lights of the whole tree; they are resolved after the traversal.
-            t.shadows.push_back(static_cast<const Shadow*>(visual));
-            t.shadowWorlds.push_back(world);
-            t.shadowDepth.push_back(depthTest);
-            t.shadowDepths.push_back(originView.z);
-            t.shadowFrames.push_back(frame);
+            t.shadows->push_back({ static_cast<const Shadow*>(visual), world, depthTest, originView.z, frame });
         }
     }
 
@@ -181,7 +182,7 @@ void Traverse(Traversal& t, const Frame* frame, const Matrix& parentWorld, bool 
 // Lights only, for a tree that lights the rendered one without being drawn.
 void CollectTreeLights(Traversal& t, const Frame* frame, const Matrix& parentWorld)
 {
-    if (!frame->RenderEnabled())
+    if (!frame->RenderEnabled() || (frame->Lights().empty() && frame->Children().empty()))
         return;
     Matrix world = parentWorld * frame->LocalMatrix();
     for (const Light* light : frame->Lights())
@@ -292,9 +293,18 @@ bool Viewport::Clear()
 
 bool Viewport::BuildPass(Frame* root, RenderPass& pass) const
 {
+    // The lists keep their room from the last pass.
+    std::vector<DrawItem> items = std::move(pass.items);
+    std::vector<LightParams> lights = std::move(pass.lights);
+    items.clear();
+    lights.clear();
     pass = RenderPass {};
+    pass.items = std::move(items);
+    pass.lights = std::move(lights);
     if (!root || !camera)
         return false;
+    thread_local std::vector<Traversal::PendingShadow> pendingShadows;
+    pendingShadows.clear();
     float larger = static_cast<float>(std::max(width, height));
     Traversal t;
     t.viewport = this;
@@ -310,6 +320,7 @@ bool Viewport::BuildPass(Frame* root, RenderPass& pass) const
     t.back = back;
     t.blended = device->BlendedTransparency();
     t.pass = &pass;
+    t.shadows = &pendingShadows;
 
     pass.view = t.view;
     pass.x = x, pass.y = y, pass.width = width, pass.height = height;
@@ -362,14 +373,19 @@ bool Viewport::BuildPass(Frame* root, RenderPass& pass) const
             pass.lights.push_back(l);
     }
 
-    for (size_t i = 0; i < t.shadows.size(); ++i) {
-        const Shadow* shadow = t.shadows[i];
+    const Light* lastLight = nullptr;
+    LightParams lp;
+    for (const Traversal::PendingShadow& pending : pendingShadows) {
+        const Shadow* shadow = pending.shadow;
         const Light* light = shadow->GetLight();
         if (!light->GetFrame())
             continue;
         if (light->Type() == LightType::Ambient)
             continue;
-        LightParams lp = MakeLightParams(light, light->GetFrame()->WorldMatrix());
+        // Nearly every shadow of a battle has the sun for its light.
+        if (light != lastLight)
+            lp = MakeLightParams(light, light->GetFrame()->WorldMatrix());
+        lastLight = light;
         // Lifted a little off the plane so that the sea at the same height does not hide it.
         Vec3 lifted = shadow->PlanePoint() + shadow->PlaneNormal() * 0.05f;
         Matrix flatten;
@@ -380,7 +396,7 @@ bool Viewport::BuildPass(Frame* root, RenderPass& pass) const
         if (!mesh->GetBox(least, greatest))
             continue;
         // The flattened part lies around its centre's shadow, stretched at most by the light's slant.
-        Matrix placed = flatten * t.shadowWorlds[i];
+        Matrix placed = flatten * pending.world;
         if (placed.m[3] == 0.0f && placed.m[7] == 0.0f && placed.m[11] == 0.0f) {
             float slant = std::fabs(Dot(shadow->PlaneNormal(), lp.direction));
             float radius = Length(greatest - least) * 0.5f / std::max(slant, 0.1f);
@@ -395,10 +411,10 @@ bool Viewport::BuildPass(Frame* root, RenderPass& pass) const
             item.group = g;
             item.world = placed;
             item.planeNormal = shadow->PlaneNormal();
-            item.depthTest = t.shadowDepth[i];
+            item.depthTest = pending.depthTest;
             item.blend = true;
-            item.viewDepth = t.shadowDepths[i];
-            item.frame = t.shadowFrames[i];
+            item.viewDepth = pending.viewDepth;
+            item.frame = pending.frame;
             pass.items.push_back(item);
         }
     }
@@ -407,10 +423,9 @@ bool Viewport::BuildPass(Frame* root, RenderPass& pass) const
 
 bool Viewport::Render(Frame* root)
 {
-    RenderPass pass;
-    if (!BuildPass(root, pass))
+    if (!BuildPass(root, renderPass))
         return false;
-    return device->GetBackend()->Render(pass);
+    return device->GetBackend()->Render(renderPass);
 }
 
 bool Viewport::Transform(const Vec3& world, Vec4& out) const

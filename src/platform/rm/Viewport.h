@@ -77,6 +77,7 @@ private:
     mutable const Frame* cameraLightsRoot = nullptr;
     mutable std::vector<LightParams> cameraDirectional, cameraPositional;
     mutable Vec3 cameraAmbient;
+    RenderPass renderPass; // kept with its room from one Render to the next
 };
 
 } // namespace rm
