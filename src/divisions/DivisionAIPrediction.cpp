@@ -151,9 +151,10 @@ bool PredictDivisionMove(DIVISION_C& d, float time, float distance, float range,
                             // heading clockwise and wait for it; neither is left the turn then.
                             double relative = Wrap360(static_cast<double>(b.heading - a.heading));
                             r.otherHeadsClockwise = relative >= 0.5 && relative <= 179.5;
-                            // The scratch copies steer freely; the live division knows a jammed rudder.
+                            // The scratch copies steer freely; the live division knows a jammed
+                            // rudder, and one in the middle of a turn decides nothing until it ends.
                             const Ship* other = game.world.GetShip(side, b.shipIndex);
-                            r.otherManoeuvres = IsNormal(other) && c.CanShipSteer(m) ? 1 : 0;
+                            r.otherManoeuvres = IsNormal(other) && c.CanShipSteer(m) && !live.legStarted[0] ? 1 : 0;
                             return true;
                         }
                     }

@@ -584,10 +584,11 @@ TEST_F(DivisionAITest, OnlyTheDivisionSeeingTheOtherPassCounterClockwiseTurnsAwa
     Div().SetAIControlled(true);
     Red().SetAIControlled(true);
     EXPECT_TRUE(PredictDivisionMove(Div(), 60.0f, 0.0f, 0.0f, -1, 914.4f, true));
-    EXPECT_TRUE(AvoidCollisions(Div()));
-    EXPECT_TRUE(Div().IsFirstLegStarted());
+    // Red leaves the turn to blue, which is free to take it; blue takes it.
     EXPECT_FALSE(AvoidCollisions(Red()));
     EXPECT_FALSE(Red().IsFirstLegStarted());
+    EXPECT_TRUE(AvoidCollisions(Div()));
+    EXPECT_TRUE(Div().IsFirstLegStarted());
 }
 
 // Red lies stopped 1500 m dead ahead of blue's column on 090. A division leaves
