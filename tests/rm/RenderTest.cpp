@@ -478,4 +478,40 @@ TEST_F(RenderTest, SpeckOverAPixelCentreIsDrawn)
     }
 }
 
+// Many parts, prepared on several threads, are drawn in the order they came: of walls in one
+// plane the first keeps the picture, the depth test letting no later one over it.
+TEST_F(RenderTest, ManyPartsDrawInTheirOrder)
+{
+    Stage s(32, 32, rm::BackendKind::Gl, { 0, 0, 0 }, { 0, 0, 1 });
+    const int count = 96;
+    auto colour = [](int i) { return static_cast<uint32_t>(0xFF000000u | (i * 8) << 16 | (255 - i * 2) << 8 | 0x40); };
+    auto pixel = [&](int i) {
+        uint32_t c = colour(i);
+        return static_cast<uint16_t>(((c >> 19) & 0x1F) << 11 | ((c >> 10) & 0x3F) << 5 | ((c >> 3) & 0x1F));
+    };
+    std::vector<rm::Mesh*> walls;
+    std::vector<rm::Frame*> frames;
+    for (int i = 0; i < count; ++i) {
+        walls.push_back(MakeBox({ -40, -40, 50 }, { 40, 40, 51 }, colour(i), rm::kFlatUnlit, rmtest::kNearZ));
+        frames.push_back(rm::Frame::Create(s.root));
+        frames.back()->AddVisual(walls.back());
+    }
+    auto centre = [&]() {
+        s.viewport->Clear();
+        EXPECT_TRUE(s.viewport->Render(s.root));
+        return ReadBack(s.device, 32, 32)[16 * 32 + 16];
+    };
+    EXPECT_EQ(centre(), pixel(0));
+    // The first wall taken away, then put back last: the second, then the third comes first.
+    s.root->DeleteChild(frames[0]);
+    EXPECT_EQ(centre(), pixel(1));
+    s.root->AddChild(frames[0]);
+    s.root->DeleteChild(frames[1]);
+    EXPECT_EQ(centre(), pixel(2));
+    for (rm::Frame* f : frames)
+        f->Release();
+    for (rm::Mesh* m : walls)
+        m->Release();
+}
+
 } // namespace
