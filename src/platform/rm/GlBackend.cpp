@@ -264,7 +264,8 @@ private:
     // Prepares the run of items [first, last), all meshes to batch or all shadows, split between
     // the preparers by consecutive shares so that their outputs in turn keep the items' order.
     void Prepare(const RenderPass& pass, size_t first, size_t last, bool shadows);
-    WorkerPool pool { 3 };
+    // Three helpers where the cores allow: more would not pay for their hand-over.
+    WorkerPool pool { std::clamp(SDL_GetCPUCount() - 1, 0, 3) };
     std::vector<GeometryPreparer> preparers { static_cast<size_t>(pool.Size()) };
     PrepareView view;
     // Selects the prepared program for textured or untextured drawing under the pass's fog.
