@@ -514,4 +514,55 @@ TEST_F(RenderTest, ManyPartsDrawInTheirOrder)
         m->Release();
 }
 
+// Decals may be drawn out of their order to share a texture only where they do not overlap:
+// without depth the last drawn shows, so the nearest red one must still come after the blue one.
+TEST_F(RenderTest, OverlappingDecalsKeepTheirOrder)
+{
+    Stage s(64, 64, rm::BackendKind::Gl, { 0, 0, 0 }, { 0, 0, 1 });
+    auto solid = [](uint8_t r, uint8_t g, uint8_t b) {
+        rm::Surface* surface = rm::Surface::CreatePalette8(4, 4);
+        surface->Palette()[1] = { r, g, b };
+        for (int i = 0; i < 16; ++i)
+            surface->Pixels8()[i] = 1;
+        surface->MarkChanged();
+        rm::Texture* texture = rm::Texture::CreateFromSurface(surface);
+        surface->Release();
+        texture->SetDecalOrigin(2, 2);
+        texture->SetDecalSize(10, 10);
+        return texture;
+    };
+    rm::Texture* red = solid(255, 0, 0);
+    rm::Texture* blue = solid(0, 0, 255);
+    rm::Frame* decalRoot = rm::Frame::Create(nullptr);
+    decalRoot->SetSortMode(rm::SortMode::BackToFront);
+    decalRoot->SetZBufferMode(rm::ZBufferMode::Disable);
+    struct Place {
+        Vec3 at;
+        rm::Texture* texture;
+    } places[] = {
+        { { 0, 0, 40 }, red },
+        { { -12, 12, 35 }, red }, // off to the side: free to join the first
+        { { 0, 0, 30 }, blue },
+        { { 0, 0, 20 }, red },
+    };
+    std::vector<rm::Frame*> frames;
+    for (const Place& p : places) {
+        frames.push_back(rm::Frame::Create(decalRoot));
+        frames.back()->SetPosition(nullptr, p.at);
+        frames.back()->AddVisual(p.texture);
+    }
+    s.viewport->Clear();
+    ASSERT_TRUE(s.viewport->Render(decalRoot));
+    std::vector<uint16_t> pixels = ReadBack(s.device, 64, 64);
+    EXPECT_EQ(pixels[32 * 64 + 32], 0xF800);
+    Vec4 side;
+    s.viewport->Transform({ -12, 12, 35 }, side);
+    EXPECT_EQ(pixels[static_cast<int>(side.y / side.w) * 64 + static_cast<int>(side.x / side.w)], 0xF800);
+    for (rm::Frame* f : frames)
+        f->Release();
+    decalRoot->Release();
+    red->Release();
+    blue->Release();
+}
+
 } // namespace

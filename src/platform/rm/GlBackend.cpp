@@ -252,6 +252,20 @@ private:
     void BindTexture(const Texture* texture);
     bool UploadGroup(const Mesh::Group& group);
     void DrawDecals(const RenderPass& pass, size_t first, size_t last);
+    // The order the decals [first, last) are drawn in, into decalOrder: runs that share texture and
+    // state where the picture cannot tell.
+    void OrderDecals(const RenderPass& pass, size_t first, size_t last);
+    static bool SameDecalState(const DrawItem& a, const DrawItem& b)
+    {
+        return a.texture == b.texture && a.depthTest == b.depthTest && a.blend == b.blend;
+    }
+    std::vector<size_t> decalOrder;
+    std::vector<int> decalWaiting;
+    std::vector<uint8_t> decalDone;
+    struct DecalBox {
+        float left, bottom, right, top; // in GL's device coordinates
+    };
+    std::vector<DecalBox> decalBoxes;
     // Opaque, depth-tested mesh groups are drawn together: transformed on the CPU into one
     // stream per texture and lighting, which saves the per-draw cost that dominates on llvmpipe.
     static bool Batchable(const DrawItem& item);
@@ -657,8 +671,9 @@ void GlBackend::UseGeneral()
 
 void GlBackend::DrawDecals(const RenderPass& pass, size_t first, size_t last)
 {
+    OrderDecals(pass, first, last);
     preparedScratch.clear();
-    for (size_t i = first; i < last; ++i) {
+    for (size_t i : decalOrder) {
         const DrawItem& item = pass.items[i];
         const float uv[4][2] = { { 0, 0 }, { 1, 0 }, { 1, 1 }, { 0, 1 } };
         const int order[6] = { 0, 1, 2, 0, 2, 3 };
@@ -677,13 +692,12 @@ void GlBackend::DrawDecals(const RenderPass& pass, size_t first, size_t last)
     SetPreparedAttributes(base);
     drawnSinceReadBack = true;
     glDisable(GL_CULL_FACE);
-    // Neighbours in drawing order often share texture and state: drawn together.
-    size_t i = first;
-    while (i < last) {
-        const DrawItem& item = pass.items[i];
-        size_t end = i + 1;
-        while (end < last && pass.items[end].texture == item.texture && pass.items[end].depthTest == item.depthTest
-            && pass.items[end].blend == item.blend)
+    // Neighbours in drawing order that share texture and state are drawn together.
+    size_t n = 0;
+    while (n < decalOrder.size()) {
+        const DrawItem& item = pass.items[decalOrder[n]];
+        size_t end = n + 1;
+        while (end < decalOrder.size() && SameDecalState(pass.items[decalOrder[end]], item))
             ++end;
         BindTexture(item.texture);
         if (item.depthTest)
@@ -694,8 +708,79 @@ void GlBackend::DrawDecals(const RenderPass& pass, size_t first, size_t last)
             glEnable(GL_BLEND);
         else
             glDisable(GL_BLEND);
-        glDrawArrays(GL_TRIANGLES, static_cast<GLint>((i - first) * 6), static_cast<GLsizei>((end - i) * 6));
-        i = end;
+        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(n * 6), static_cast<GLsizei>((end - n) * 6));
+        n = end;
+    }
+}
+
+void GlBackend::OrderDecals(const RenderPass& pass, size_t first, size_t last)
+{
+    const size_t count = last - first;
+    decalOrder.resize(count);
+    for (size_t k = 0; k < count; ++k)
+        decalOrder[k] = first + k;
+    // Quadratic in the decals: beyond a few hundred they keep their order.
+    if (count < 3 || count > 400)
+        return;
+    // Where each decal lands on the screen; one reaching behind the front plane may land anywhere.
+    using Box = DecalBox;
+    decalBoxes.resize(count);
+    const float* m = view.viewProj.m;
+    for (size_t k = 0; k < count; ++k) {
+        Box box { 1e30f, 1e30f, -1e30f, -1e30f };
+        for (const Vec3& p : pass.items[first + k].corners) {
+            const float w = m[3] * p.x + m[7] * p.y + m[11] * p.z + m[15];
+            if (!(w >= view.front)) {
+                box = { -1e30f, -1e30f, 1e30f, 1e30f };
+                break;
+            }
+            const float x = (m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12]) / w;
+            const float y = (m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13]) / w;
+            box = { std::min(box.left, x), std::min(box.bottom, y), std::max(box.right, x), std::max(box.top, y) };
+        }
+        decalBoxes[k] = box;
+    }
+    // Blended decals must keep their order only where they overlap: of those ready (every earlier
+    // decal overlapping it drawn), the first with the state just used goes next, else the first.
+    // Overlap is judged by the boxes with a pixel to spare.
+    const float spareX = 2.0f / std::max(view.width, 1), spareY = 2.0f / std::max(view.height, 1);
+    auto overlap = [&](size_t a, size_t b) {
+        const Box &p = decalBoxes[a], &q = decalBoxes[b];
+        return p.left <= q.right + spareX && q.left <= p.right + spareX && p.bottom <= q.top + spareY
+            && q.bottom <= p.top + spareY;
+    };
+    decalWaiting.assign(count, 0);
+    for (size_t b = 1; b < count; ++b) {
+        for (size_t a = 0; a < b; ++a)
+            decalWaiting[b] += overlap(a, b);
+    }
+    decalDone.assign(count, 0);
+    size_t previous = SIZE_MAX;
+    for (size_t placed = 0; placed < count; ++placed) {
+        size_t pick = SIZE_MAX;
+        for (size_t k = 0; k < count; ++k) {
+            if (decalDone[k] || decalWaiting[k] != 0)
+                continue;
+            if (pick == SIZE_MAX)
+                pick = k;
+            if (previous == SIZE_MAX || SameDecalState(pass.items[first + k], pass.items[first + previous])) {
+                pick = k;
+                break;
+            }
+        }
+        if (pick == SIZE_MAX) {
+            // Cannot happen (the earliest decal not yet placed is always ready): keep the order given.
+            for (size_t k = 0; k < count; ++k)
+                decalOrder[k] = first + k;
+            return;
+        }
+        decalDone[pick] = 1;
+        decalOrder[placed] = first + pick;
+        for (size_t later = pick + 1; later < count; ++later) {
+            if (!decalDone[later] && overlap(pick, later))
+                --decalWaiting[later];
+        }
+        previous = pick;
     }
 }
 
