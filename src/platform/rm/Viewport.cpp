@@ -17,6 +17,7 @@ struct Traversal {
     Vec3 eye;
     Vec3 cameraRight, cameraUp;
     float extentX, extentY; // half-extents of the view at depth 1
+    float sideX, sideY; // 1 / sqrt(1 + extent^2): unit normals of the side planes
     float pixelsPerUnit; // at depth 1
     float front, back;
     bool blended;
@@ -41,8 +42,7 @@ bool SphereVisible(const Traversal& t, const Vec3& c, float r)
         return false;
     if (c.z > r && r * t.pixelsPerUnit < 0.5f * c.z)
         return false;
-    float nx = 1.0f / std::sqrt(1.0f + t.extentX * t.extentX);
-    float ny = 1.0f / std::sqrt(1.0f + t.extentY * t.extentY);
+    const float nx = t.sideX, ny = t.sideY;
     if ((c.x - t.extentX * c.z) * nx > r || (-c.x - t.extentX * c.z) * nx > r)
         return false;
     if ((c.y - t.extentY * c.z) * ny > r || (-c.y - t.extentY * c.z) * ny > r)
@@ -132,7 +132,7 @@ void Traverse(Traversal& t, const Frame* frame, const Matrix& parentWorld, bool 
                 const Mesh::Group& group = mesh->Groups()[g];
                 if (group.indices.empty())
                     continue;
-                DrawItem item;
+                DrawItem& item = t.pass->items.emplace_back();
                 item.kind = DrawItem::Kind::MeshGroup;
                 item.mesh = mesh;
                 item.group = g;
@@ -141,7 +141,6 @@ void Traverse(Traversal& t, const Frame* frame, const Matrix& parentWorld, bool 
                 item.blend = t.blended && GroupTranslucent(group);
                 item.viewDepth = originView.z;
                 item.frame = frame;
-                t.pass->items.push_back(item);
             }
         } else if (visual->VisualKind() == Visual::Kind::Texture) {
             const Texture* texture = static_cast<const Texture*>(visual);
@@ -316,6 +315,8 @@ bool Viewport::BuildPass(Frame* root, RenderPass& pass) const
     t.extentX = field * width / larger;
     t.extentY = field * height / larger;
     t.pixelsPerUnit = larger * 0.5f / field;
+    t.sideX = 1.0f / std::sqrt(1.0f + t.extentX * t.extentX);
+    t.sideY = 1.0f / std::sqrt(1.0f + t.extentY * t.extentY);
     t.front = front;
     t.back = back;
     t.blended = device->BlendedTransparency();
@@ -405,7 +406,7 @@ bool Viewport::BuildPass(Frame* root, RenderPass& pass) const
                 continue;
         }
         for (int g = 0; g < mesh->GroupCount(); ++g) {
-            DrawItem item;
+            DrawItem& item = pass.items.emplace_back();
             item.kind = DrawItem::Kind::Shadow;
             item.mesh = mesh;
             item.group = g;
@@ -415,7 +416,6 @@ bool Viewport::BuildPass(Frame* root, RenderPass& pass) const
             item.blend = true;
             item.viewDepth = pending.viewDepth;
             item.frame = pending.frame;
-            pass.items.push_back(item);
         }
     }
     return true;
