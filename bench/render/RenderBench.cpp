@@ -1,7 +1,8 @@
-// A battle-sized 3D frame: 28 generated ship models with their shadows, the sea plane, a sky dome
-// and 100 smoke decals,
-// drawn at 640x320 into a 640x480 back buffer, read back included. Without a GPU this runs
-// on Mesa's llvmpipe through SDL's offscreen driver.
+// A battle-sized 3D frame: 28 generated ship models 1 to 6 km off with their shadows, the sea
+// plane, a sky dome and 100 smoke puffs (those in view drawn), at 640x320 into a 640x480 back
+// buffer, read back included. Without a GPU this runs on Mesa's llvmpipe through SDL's offscreen
+// driver. Beside the time of the calling thread: other_threads_ms, the time of the driver's and
+// the 3D layer's own threads.
 //   build/bin/bench_render
 // TM_BENCH_PICTURE=name writes each variant's picture to name_0.bmp and name_1.bmp, to see what is measured.
 #include "BmpWrite.h"
@@ -68,7 +69,9 @@ struct Battle {
         Engine3DSettings settings;
         settings.viewport = { 0, 0, 640, 320 };
         settings.backend = rm::BackendKind::Gl;
-        settings.hardware = false;
+        // As the shipped "Ini\\VktLib.ini" sets them: mipmapped textures, 20 km of view.
+        settings.hardware = true;
+        settings.viewDistance = 20000.0f;
         if (!engine.Init(settings))
             return;
         engine.textureManager->AddSearchPath(TM_GAMEDATA_DIR "/Textures");
