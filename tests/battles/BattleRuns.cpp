@@ -48,15 +48,7 @@ std::string HarnessArguments(const GoldenBattle& battle, double step)
 std::string RunHarness(const std::string& arguments, int* status)
 {
     std::string command = testsupport::BinPath("battlesim") + " " + arguments + " 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string output;
-    char buffer[512];
-    while (pipe && fgets(buffer, sizeof buffer, pipe))
-        output += buffer;
-    int rc = pipe ? pclose(pipe) : -1;
-    if (status)
-        *status = rc;
-    return output;
+    return testsupport::RunCommand(command, status);
 }
 
 InGamedata::InGamedata()

@@ -9,15 +9,7 @@ namespace {
 std::string RunSim(const std::string& arguments, int* status = nullptr)
 {
     std::string command = testsupport::BinPath("battlesim") + " " + arguments + " 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string output;
-    char buffer[512];
-    while (pipe && fgets(buffer, sizeof buffer, pipe))
-        output += buffer;
-    int rc = pipe ? pclose(pipe) : -1;
-    if (status)
-        *status = rc;
-    return output;
+    return testsupport::RunCommand(command, status);
 }
 
 std::string Line(const std::string& output, const std::string& prefix)

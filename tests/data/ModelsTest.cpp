@@ -435,18 +435,7 @@ std::string RunModelMaker(const std::string& outFolder, const std::vector<std::s
         command += " '" + d + "'";
     }
     command += " 2>&1";
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) {
-        status = -1;
-        return output;
-    }
-    char buffer[512];
-    while (std::fgets(buffer, sizeof(buffer), pipe)) {
-        output += buffer;
-    }
-    status = pclose(pipe);
-    return output;
+    return testsupport::RunCommand(command, &status);
 }
 
 TEST(ModelMaker, TwoRunsWriteIdenticalFiles)

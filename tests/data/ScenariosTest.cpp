@@ -249,13 +249,9 @@ TEST_F(ShippedScenarios, EveryScenarioLoadsInTheGameWithAllItsShips)
         std::string command = testsupport::BinPath("battlesim") + " --data \"" + testsupport::GamedataPath("")
             + "\" --scenario \"" + testsupport::GamedataPath("Scenarios/" + name)
             + "\" --seed 1 --step 1 --until 1 2>/dev/null";
-        FILE* pipe = popen(command.c_str(), "r");
-        ASSERT_NE(pipe, nullptr);
-        std::string output;
-        char buffer[512];
-        while (fgets(buffer, sizeof buffer, pipe))
-            output += buffer;
-        EXPECT_EQ(pclose(pipe), 0) << output;
+        int status = -1;
+        std::string output = testsupport::RunCommand(command, &status);
+        EXPECT_EQ(status, 0) << output;
         size_t ships = 0;
         for (size_t at = output.find("ship: "); at != std::string::npos; at = output.find("\nship: ", at + 1))
             ships++;

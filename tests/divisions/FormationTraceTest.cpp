@@ -12,15 +12,7 @@ std::string RunSim(const std::string& more, int* status = nullptr,
 {
     std::string command = testsupport::BinPath("battlesim") + " --data " + data + " --scenario \"" + data + "/"
         + scenario + "\" " + more + " 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string output;
-    char buffer[512];
-    while (pipe && fgets(buffer, sizeof buffer, pipe))
-        output += buffer;
-    int rc = pipe ? pclose(pipe) : -1;
-    if (status)
-        *status = rc;
-    return output;
+    return testsupport::RunCommand(command, status);
 }
 
 struct Summary {

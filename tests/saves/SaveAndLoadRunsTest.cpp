@@ -18,14 +18,7 @@ namespace {
 std::string RunSim(const std::string& arguments)
 {
     std::string command = testsupport::BinPath("battlesim") + " " + arguments + " 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string output;
-    char buffer[512];
-    while (pipe && fgets(buffer, sizeof buffer, pipe))
-        output += buffer;
-    if (pipe)
-        pclose(pipe);
-    return output;
+    return testsupport::RunCommand(command);
 }
 
 // The result and checksum lines that end a run.

@@ -12,14 +12,7 @@ std::string RunDuel(long seed)
     std::string command = testsupport::BinPath("battlesim") + " --data '" + testsupport::GamedataPath("")
         + "' --scenario 'Scenarios/Tests/Gunnery Duel.scn' --step 0.1 --until-end --open-fire"
         + " --no-ai --trace gunnery --seed " + std::to_string(seed) + " 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string output;
-    char buffer[512];
-    while (pipe && fgets(buffer, sizeof buffer, pipe))
-        output += buffer;
-    if (pipe)
-        pclose(pipe);
-    return output;
+    return testsupport::RunCommand(command);
 }
 
 int CountLines(const std::string& output, const std::string& word)

@@ -54,4 +54,22 @@ bool ReadFile(const std::string& path, std::string& bytes)
     return true;
 }
 
+std::string RunCommand(const std::string& command, int* status)
+{
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) {
+        if (status)
+            *status = -1;
+        return output;
+    }
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe))
+        output += buffer;
+    int rc = pclose(pipe);
+    if (status)
+        *status = rc;
+    return output;
+}
+
 } // namespace testsupport

@@ -32,4 +32,8 @@ private:
 bool WriteFile(const std::string& path, const std::string& bytes);
 bool ReadFile(const std::string& path, std::string& bytes);
 
+// Runs a shell command and returns what it printed; *status (when given) gets
+// pclose's status, or -1 when the command could not be started.
+std::string RunCommand(const std::string& command, int* status = nullptr);
+
 } // namespace testsupport
