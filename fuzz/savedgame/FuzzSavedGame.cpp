@@ -3,32 +3,16 @@
 // fit, and the packed file through the whole load with its CRC fixed up. The
 // tables and master list are the test fixture's.
 
-#include "campaign/MasterShipList.h"
 #include "core/BattleRunner.h"
 #include "core/Compressor.h"
 #include "core/Game.h"
 #include "core/SavedGame.h"
 #include "core/Utilities.h"
-#include "platform/Log.h"
-#include "platform/Time.h"
+#include "fuzz/BattleFuzzSetup.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <string>
-#include <unistd.h>
 
 namespace {
-
-bool HullModel(const std::string&, int, std::vector<ModelPart>& parts)
-{
-    ModelPart hull;
-    hull.name = "Hull";
-    hull.hasMesh = true;
-    hull.meshMin = { -5.0f, -3.0f, -50.0f };
-    hull.meshMax = { 5.0f, 8.0f, 50.0f };
-    parts.push_back(hull);
-    return true;
-}
 
 bool WriteBytes(const char* path, const uint8_t* data, size_t size)
 {
@@ -43,17 +27,7 @@ bool WriteBytes(const char* path, const uint8_t* data, size_t size)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    platform::SetLogToStderr(false);
-    platform::SetSleepFunction([](uint32_t) {});
-    SetModelSource(HullModel);
-    InitCrcTable();
-    std::string source = __FILE__;
-    std::string data = source.substr(0, source.rfind("/fuzz/")) + "/tests/fixtures/core/data";
-    char here[4096];
-    if (!getcwd(here, sizeof here) || chdir(data.c_str()) != 0 || !game.world.LoadDataTables()
-        || !LoadScenarioGeneratorMasterShipList() || chdir(here) != 0)
-        std::abort();
-    game.world.Create3DWorld();
+    InitBattleFuzzing();
     return 0;
 }
 

@@ -1,0 +1,43 @@
+#include "fuzz/BattleFuzzSetup.h"
+
+#include "campaign/MasterShipList.h"
+#include "core/Game.h"
+#include "core/Utilities.h"
+#include "platform/Log.h"
+#include "platform/Time.h"
+
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+// Every model is a plain hull: set-up reports its missing parts and goes on.
+bool HullModel(const std::string&, int, std::vector<ModelPart>& parts)
+{
+    ModelPart hull;
+    hull.name = "Hull";
+    hull.hasMesh = true;
+    hull.meshMin = { -5.0f, -3.0f, -50.0f };
+    hull.meshMax = { 5.0f, 8.0f, 50.0f };
+    parts.push_back(hull);
+    return true;
+}
+
+} // namespace
+
+void InitBattleFuzzing()
+{
+    platform::SetLogToStderr(false);
+    platform::SetSleepFunction([](uint32_t) {});
+    SetModelSource(HullModel);
+    InitCrcTable();
+    // The fixture data set, found from this source file's place in the tree.
+    std::string source = __FILE__;
+    std::string data = source.substr(0, source.rfind("/fuzz/")) + "/tests/fixtures/core/data";
+    char here[4096];
+    if (!getcwd(here, sizeof here) || chdir(data.c_str()) != 0 || !game.world.LoadDataTables()
+        || !LoadScenarioGeneratorMasterShipList() || chdir(here) != 0)
+        std::abort();
+    game.world.Create3DWorld();
+}
