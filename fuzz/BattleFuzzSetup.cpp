@@ -1,8 +1,8 @@
 #include "fuzz/BattleFuzzSetup.h"
 
-#include "campaign/MasterShipList.h"
-#include "core/Game.h"
-#include "core/Utilities.h"
+#include "base/MasterShipList.h"
+#include "game/Game.h"
+#include "base/Utilities.h"
 #include "platform/Log.h"
 #include "platform/Time.h"
 
@@ -34,7 +34,7 @@ void InitBattleFuzzing()
     InitCrcTable();
     // The fixture data set, found from this source file's place in the tree.
     std::string source = __FILE__;
-    std::string data = source.substr(0, source.rfind("/fuzz/")) + "/tests/fixtures/core/data";
+    std::string data = source.substr(0, source.rfind("/fuzz/")) + "/tests/fixtures/battle/data";
     char here[4096];
     if (!getcwd(here, sizeof here) || chdir(data.c_str()) != 0 || !game.world.LoadDataTables()
         || !LoadScenarioGeneratorMasterShipList() || chdir(here) != 0)

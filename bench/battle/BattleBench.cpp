@@ -7,9 +7,9 @@
 
 #include "BattleHarness.h"
 #include "BenchScenario.h"
-#include "core/BattleRunner.h"
-#include "core/Game.h"
-#include "core/Utilities.h"
+#include "battle/BattleRunner.h"
+#include "game/Game.h"
+#include "base/Utilities.h"
 #include "divisions/DivisionAI.h"
 #include "ships/Shells.h"
 #include "ships/Spread.h"

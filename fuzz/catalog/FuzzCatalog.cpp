@@ -2,7 +2,7 @@
 // members (and names that are not members), reading them to their end alone
 // and two at a time. Nothing may crash, hang or read outside a buffer.
 
-#include "core/Catalog.h"
+#include "base/Catalog.h"
 #include "fuzz/FuzzFile.h"
 #include "platform/Log.h"
 

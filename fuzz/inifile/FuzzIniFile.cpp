@@ -2,7 +2,7 @@
 // form, then the content is written and read back, which must give the same
 // groups and keys.
 
-#include "core/IniFile.h"
+#include "base/IniFile.h"
 #include "fuzz/FuzzFile.h"
 #include "platform/Log.h"
 

@@ -2,9 +2,9 @@
 // file) through the loader, and a loaded battle through a minute of steps.
 // The tables and master list are the test fixture's.
 
-#include "core/BattleRunner.h"
-#include "core/Game.h"
-#include "core/Utilities.h"
+#include "battle/BattleRunner.h"
+#include "game/Game.h"
+#include "base/Utilities.h"
 #include "fuzz/BattleFuzzSetup.h"
 #include "fuzz/FuzzFile.h"
 

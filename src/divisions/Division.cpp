@@ -1,7 +1,7 @@
 #include "divisions/Division.h"
 
-#include "campaign/MasterShipList.h"
-#include "core/Game.h"
+#include "base/MasterShipList.h"
+#include "game/Game.h"
 #include "platform/Log.h"
 #include "ships/ShipLimits.h"
 

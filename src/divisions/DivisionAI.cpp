@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "core/DataTables.h"
+#include "base/DataTables.h"
 #include "divisions/DivisionAIInternal.h"
 #include "platform/Files.h"
 

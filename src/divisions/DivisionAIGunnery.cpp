@@ -1,6 +1,6 @@
 // Division AI gunnery target and station keeping.
 
-#include "core/DataTables.h"
+#include "base/DataTables.h"
 #include "platform/Log.h"
 #include "ships/Crew.h"
 #include "ships/Detection.h"

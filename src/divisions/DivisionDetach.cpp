@@ -1,8 +1,8 @@
 // Detaching a ship into a division of its own.
 
-#include "core/Game.h"
-#include "core/Replay.h"
-#include "core/Utilities.h"
+#include "game/Game.h"
+#include "battle/Replay.h"
+#include "base/Utilities.h"
 #include "divisions/Division.h"
 #include "divisions/DivisionAI.h"
 

@@ -3,8 +3,8 @@
 // one DIVISION_C::Update; divisions are updated one after another on the main
 // thread.
 
-#include "core/Game.h"
-#include "core/Utilities.h"
+#include "game/Game.h"
+#include "base/Utilities.h"
 #include "divisions/Division.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 // circle, and every member ship's speed, position and heading is written from
 // its slot. Ships do not steer themselves.
 
-#include "core/Utilities.h"
+#include "base/Utilities.h"
 #include "divisions/DivisionInternal.h"
 #include "divisions/TurnPlots.h"
 

@@ -2,7 +2,7 @@
 // they see, two targets a ship for one weapon, near targets first, every seen
 // enemy to some ship where possible, transports last.
 
-#include "core/Game.h"
+#include "game/Game.h"
 #include "divisions/Division.h"
 #include "ships/Detection.h"
 #include "ships/Ship.h"

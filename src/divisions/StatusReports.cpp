@@ -1,7 +1,7 @@
 // Reports about the division's ships: damage the player should hear about,
 // each given once per occurrence, and the rudder failure of a hard turn.
 
-#include "core/Utilities.h"
+#include "base/Utilities.h"
 #include "divisions/DivisionInternal.h"
 #include "divisions/Reports.h"
 #include "ships/MessageQueue.h"

@@ -2,7 +2,7 @@
 // leg being run, the geometry of a starting leg and the rolls for botched
 // turns and broken steering.
 
-#include "core/Utilities.h"
+#include "base/Utilities.h"
 #include "divisions/DivisionInternal.h"
 #include "divisions/TurnPlots.h"
 

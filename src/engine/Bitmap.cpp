@@ -1,6 +1,6 @@
 #include "engine/Bitmap.h"
 
-#include "core/Catalog.h"
+#include "base/Catalog.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
 

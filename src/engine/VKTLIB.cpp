@@ -1,6 +1,6 @@
 #include "engine/VKTLIB.h"
 
-#include "core/IniFile.h"
+#include "base/IniFile.h"
 #include "engine/Bitmap.h"
 #include "engine/ErrorScreen.h"
 #include "engine/RMTEXTUREMANAGER.h"

@@ -1,6 +1,6 @@
 #include "scene/D3DOBJECT.h"
 
-#include "core/Catalog.h"
+#include "base/Catalog.h"
 #include "engine/RMTEXTUREMANAGER.h"
 #include "platform/Log.h"
 #include "scene/SceneServices.h"

@@ -1,6 +1,6 @@
 #include "scene/SPATIALOBJECT.h"
 
-#include "core/Catalog.h"
+#include "base/Catalog.h"
 #include "engine/RMTEXTUREMANAGER.h"
 #include "platform/Log.h"
 #include "platform/rm/MeshBuilder.h"

@@ -4,7 +4,7 @@
 
 #include "ships/Collisions.h"
 
-#include "core/Game.h"
+#include "game/Game.h"
 #include "divisions/Division.h"
 #include "ships/Geometry.h"
 #include "ships/MessageQueue.h"

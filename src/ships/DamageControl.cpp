@@ -1,5 +1,5 @@
-#include "core/Game.h"
-#include "core/Utilities.h"
+#include "game/Game.h"
+#include "base/Utilities.h"
 #include "ships/Combat.h"
 #include "ships/Crew.h"
 #include "ships/Ship.h"

@@ -1,7 +1,7 @@
 #include "ships/Detection.h"
 
-#include "core/Game.h"
-#include "core/Utilities.h"
+#include "game/Game.h"
+#include "base/Utilities.h"
 #include "ships/Crew.h"
 #include "ships/LineOfSight.h"
 #include "ships/MessageTable.h"

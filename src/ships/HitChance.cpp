@@ -1,4 +1,4 @@
-#include "core/Game.h"
+#include "game/Game.h"
 #include "divisions/Division.h"
 #include "ships/Combat.h"
 #include "ships/Crew.h"

@@ -1,7 +1,7 @@
 #include "ships/Illumination.h"
 
-#include "core/Game.h"
-#include "core/Utilities.h"
+#include "game/Game.h"
+#include "base/Utilities.h"
 #include "ships/Targeting.h"
 
 #include <cmath>

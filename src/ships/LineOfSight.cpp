@@ -1,6 +1,6 @@
 #include "ships/LineOfSight.h"
 
-#include "core/Game.h"
+#include "game/Game.h"
 #include "ships/Geometry.h"
 #include "ships/Ship.h"
 

@@ -1,7 +1,7 @@
 #include "ships/MessageQueue.h"
 
-#include "core/BattleRunner.h"
-#include "core/Game.h"
+#include "battle/BattleRunner.h"
+#include "game/Game.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
 #include "ships/MessageTable.h"

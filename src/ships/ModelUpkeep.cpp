@@ -5,7 +5,7 @@
 // (it blocks the line of sight); everything else is for the eye and draws no
 // random numbers.
 
-#include "core/Game.h"
+#include "game/Game.h"
 #include "ships/Ship.h"
 
 #include <cmath>

@@ -1,8 +1,8 @@
 // Running lights follow the division's order or the ship's own switch; shell
 // hits on a ship play one of four impact sounds.
 
-#include "core/Game.h"
-#include "core/Utilities.h"
+#include "game/Game.h"
+#include "base/Utilities.h"
 #include "ships/Ship.h"
 
 void RunningLight::Update(float dt)

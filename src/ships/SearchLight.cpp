@@ -1,6 +1,6 @@
 #include "ships/SearchLight.h"
 
-#include "core/SceneStandIns.h"
+#include "battle/SceneStandIns.h"
 
 void SearchLight::Attach(Ship* owner, int modelPart, int mountSide)
 {

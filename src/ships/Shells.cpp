@@ -1,7 +1,7 @@
 #include "ships/Shells.h"
 
-#include "core/Game.h"
-#include "core/Utilities.h"
+#include "game/Game.h"
+#include "base/Utilities.h"
 #include "ships/Combat.h"
 #include "ships/GunneryMath.h"
 #include "ships/Ship.h"

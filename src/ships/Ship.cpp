@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/Game.h"
+#include "game/Game.h"
 
 const char* const kDamageLocationNames[kDamageGroups][kDamageLetters] = {
     {"Damage_HullPA", "Damage_HullPB", "Damage_HullPC"},    {"Damage_HullSA", "Damage_HullSB", "Damage_HullSC"},

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "core/SceneStandIns.h"
+#include "battle/SceneStandIns.h"
 #include "ships/SearchLight.h"
 #include "ships/TorpedoMount.h"
 #include "ships/Turret.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <strings.h>
 
-#include "core/Game.h"
+#include "game/Game.h"
 
 namespace {
 const float kSeaStateLimits[11][6] = {

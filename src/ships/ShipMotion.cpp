@@ -2,7 +2,7 @@
 // the division writes every member's pose; a ship moves itself only while it
 // sinks or recoils from a collision.
 
-#include "core/Game.h"
+#include "game/Game.h"
 #include "divisions/Division.h"
 #include "ships/Geometry.h"
 #include "ships/Ship.h"

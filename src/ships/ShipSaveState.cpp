@@ -1,7 +1,7 @@
 #include "ships/ShipSaveState.h"
 
-#include "core/Game.h"
-#include "core/GameWorld.h"
+#include "game/Game.h"
+#include "battle/GameWorld.h"
 #include "platform/Log.h"
 #include "ships/Ship.h"
 

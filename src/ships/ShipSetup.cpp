@@ -4,7 +4,7 @@
 #include <string>
 #include <strings.h>
 
-#include "core/Game.h"
+#include "game/Game.h"
 #include "platform/Log.h"
 #include "ships/Ship.h"
 

@@ -2,9 +2,9 @@
 // disengaged, the tests that move a ship between them, and the small queries
 // over its side and division.
 
-#include "core/Game.h"
-#include "core/Replay.h"
-#include "core/Utilities.h"
+#include "game/Game.h"
+#include "battle/Replay.h"
+#include "base/Utilities.h"
 #include "divisions/Division.h"
 #include "ships/MessageQueue.h"
 #include "ships/MessageTable.h"

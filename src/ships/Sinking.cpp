@@ -1,9 +1,9 @@
 // A sinking ship goes down on an even keel, bow up or bow down, either upright
 // or after capsizing, and is declared sunk once its hull is deep enough.
 
-#include "core/Game.h"
-#include "core/Replay.h"
-#include "core/Utilities.h"
+#include "game/Game.h"
+#include "battle/Replay.h"
+#include "base/Utilities.h"
 #include "ships/MessageQueue.h"
 #include "ships/MessageTable.h"
 #include "ships/Ship.h"

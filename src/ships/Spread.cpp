@@ -7,8 +7,8 @@
 #include <new>
 #include <vector>
 
-#include "core/Game.h"
-#include "core/Utilities.h"
+#include "game/Game.h"
+#include "base/Utilities.h"
 #include "platform/Log.h"
 #include "ships/Ship.h"
 #include "ships/Torpedo.h"

@@ -1,6 +1,6 @@
 #include "ships/Targeting.h"
 
-#include "core/Game.h"
+#include "game/Game.h"
 #include "divisions/Division.h"
 #include "ships/Detection.h"
 #include "ships/Ship.h"

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "core/Game.h"
-#include "core/Utilities.h"
+#include "game/Game.h"
+#include "base/Utilities.h"
 #include "divisions/Division.h"
 #include "ships/Ship.h"
 

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "core/Game.h"
-#include "core/Replay.h"
-#include "core/Utilities.h"
+#include "game/Game.h"
+#include "battle/Replay.h"
+#include "base/Utilities.h"
 #include "ships/Combat.h"
 #include "ships/MessageQueue.h"
 #include "ships/MessageTable.h"

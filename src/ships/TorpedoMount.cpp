@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/Game.h"
-#include "core/ServiceStandIns.h"
-#include "core/Utilities.h"
+#include "game/Game.h"
+#include "battle/ServiceStandIns.h"
+#include "base/Utilities.h"
 #include "platform/Log.h"
 #include "ships/Geometry.h"
 #include "ships/Ship.h"

@@ -1,6 +1,6 @@
 #include "ships/Turret.h"
 
-#include "core/Game.h"
+#include "game/Game.h"
 #include "ships/GunneryMath.h"
 #include "ships/Ship.h"
 

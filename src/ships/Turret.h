@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "core/SceneStandIns.h"
+#include "battle/SceneStandIns.h"
 #include "platform/Types.h"
 
 class Ship;

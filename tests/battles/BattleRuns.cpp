@@ -1,8 +1,8 @@
 #include "BattleRuns.h"
 
 #include "BattleHarness.h"
-#include "core/BattleRunner.h"
-#include "core/Game.h"
+#include "battle/BattleRunner.h"
+#include "game/Game.h"
 #include "support/TestSupport.h"
 
 #include <cstdio>

@@ -5,8 +5,8 @@
 
 #include "BattleHarness.h"
 #include "BattleRuns.h"
-#include "core/BattleRunner.h"
-#include "core/Game.h"
+#include "battle/BattleRunner.h"
+#include "game/Game.h"
 #include "divisions/Division.h"
 #include "support/TestSupport.h"
 

@@ -3,8 +3,8 @@
 
 #include "BattleHarness.h"
 #include "BattleRuns.h"
-#include "core/BattleRunner.h"
-#include "core/Game.h"
+#include "battle/BattleRunner.h"
+#include "game/Game.h"
 #include "ships/LineOfSight.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // the game makes equal to those the checker expects.
 
 #include "ShipTables.h"
-#include "core/DataTables.h"
+#include "base/DataTables.h"
 #include "ships/TorpedoData.h"
 #include "support/TestSupport.h"
 

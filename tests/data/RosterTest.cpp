@@ -4,7 +4,7 @@
 #include "Roster.h"
 
 #include "CampaignData.h"
-#include "core/GameDate.h"
+#include "base/GameDate.h"
 #include "support/TestSupport.h"
 
 #include <cstdlib>

@@ -4,7 +4,7 @@
 
 #include "CampaignData.h"
 #include "Scenario.h"
-#include "core/GameDate.h"
+#include "base/GameDate.h"
 #include "platform/Files.h"
 #include "support/TestSupport.h"
 

@@ -4,7 +4,7 @@
 // ships sink, divisions keep station while running straight, and ships of one
 // side do not run into each other except where the rules leave no choice.
 
-#include "core/BattleTestWorld.h"
+#include "battle/BattleTestWorld.h"
 #include "divisions/DivisionAI.h"
 #include "ships/Collisions.h"
 #include "ships/Combat.h"

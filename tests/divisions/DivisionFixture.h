@@ -3,7 +3,7 @@
 // hand: the Tiny scenario's column of a battleship and two destroyers at
 // 20 knots on 090, with its ships' positions and formation varied per test.
 
-#include "core/BattleTestWorld.h"
+#include "battle/BattleTestWorld.h"
 #include "divisions/Reports.h"
 #include "divisions/TurnPlots.h"
 

@@ -1,4 +1,4 @@
-#include "core/BattleTestWorld.h"
+#include "battle/BattleTestWorld.h"
 #include "divisions/DivisionAI.h"
 #include "platform/Log.h"
 

@@ -1,5 +1,5 @@
 #include "DivisionFixture.h"
-#include "core/Utilities.h"
+#include "base/Utilities.h"
 #include "divisions/DivisionAI.h"
 
 using namespace divisiontest;

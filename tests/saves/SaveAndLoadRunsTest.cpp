@@ -4,7 +4,7 @@
 // load sets it (battlesim does both), so any other difference is a field that
 // the file loses or a load that does not put it back.
 
-#include "core/Compressor.h"
+#include "base/Compressor.h"
 #include "support/TestSupport.h"
 
 #include <cstdint>

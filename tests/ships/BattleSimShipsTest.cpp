@@ -17,7 +17,7 @@ std::string RunSim(const std::string& arguments)
 
 std::string HoledArguments(const std::string& more)
 {
-    return "--data " + testsupport::FixturePath("core/data") + " --scenario "
+    return "--data " + testsupport::FixturePath("battle/data") + " --scenario "
         + testsupport::FixturePath("ships/Holed.sch") + " " + more;
 }
 

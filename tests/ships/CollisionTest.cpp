@@ -1,4 +1,4 @@
-#include "core/Utilities.h"
+#include "base/Utilities.h"
 #include "divisions/Division.h"
 #include "divisions/DivisionAI.h"
 #include "platform/Log.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/BattleTestWorld.h"
+#include "battle/BattleTestWorld.h"
 #include "platform/Log.h"
 
 using namespace battletest;

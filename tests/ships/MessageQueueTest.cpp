@@ -1,6 +1,6 @@
 #include "ships/MessageQueue.h"
 
-#include "core/Game.h"
+#include "game/Game.h"
 #include "platform/Log.h"
 #include "ships/MessageTable.h"
 #include "ships/TinyBattle.h"

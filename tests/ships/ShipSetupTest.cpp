@@ -4,7 +4,7 @@
 #include <cstring>
 #include <functional>
 
-#include "core/BattleTestWorld.h"
+#include "battle/BattleTestWorld.h"
 #include "platform/Log.h"
 #include "ships/Crew.h"
 #include "ships/ShipLimits.h"

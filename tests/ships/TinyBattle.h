@@ -3,7 +3,7 @@
 // destroyers of side 0 against two heavy cruisers of side 1) loaded and set up,
 // with helpers to pose ships where a case needs them.
 
-#include "core/BattleTestWorld.h"
+#include "battle/BattleTestWorld.h"
 #include "ships/Ship.h"
 
 #include <cstring>

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "TinyBattle.h"
-#include "core/Utilities.h"
+#include "base/Utilities.h"
 #include "divisions/Division.h"
 #include "ships/Torpedo.h"
 

@@ -1,10 +1,10 @@
 #include "BattleHarness.h"
 
-#include "campaign/MasterShipList.h"
-#include "core/BattleRunner.h"
-#include "core/Game.h"
-#include "core/Utilities.h"
-#include "core/VictoryPoints.h"
+#include "base/MasterShipList.h"
+#include "battle/BattleRunner.h"
+#include "game/Game.h"
+#include "base/Utilities.h"
+#include "battle/VictoryPoints.h"
 #include "divisions/Division.h"
 #include "platform/Time.h"
 

@@ -8,10 +8,10 @@
 // per ship, then the result and a checksum of the battle state.
 
 #include "BattleHarness.h"
-#include "core/BattleRunner.h"
-#include "core/Game.h"
-#include "core/SavedGame.h"
-#include "core/Utilities.h"
+#include "battle/BattleRunner.h"
+#include "game/Game.h"
+#include "battle/SavedGame.h"
+#include "base/Utilities.h"
 #include "divisions/Division.h"
 #include "FormationTrace.h"
 #include "TorpedoTrace.h"

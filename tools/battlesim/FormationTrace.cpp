@@ -1,6 +1,6 @@
 #include "FormationTrace.h"
 
-#include "core/Game.h"
+#include "game/Game.h"
 #include "divisions/Division.h"
 
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "core/Game.h"
+#include "game/Game.h"
 #include "ships/Spread.h"
 #include "ships/Torpedo.h"
 

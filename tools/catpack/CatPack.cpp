@@ -8,7 +8,7 @@
 // makes them smaller and stored raw otherwise. The catalog is written under a
 // temporary name and renamed into place, so a failed run leaves no half file.
 
-#include "core/Catalog.h"
+#include "base/Catalog.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "CampaignData.h"
 
-#include "core/GameDate.h"
+#include "base/GameDate.h"
 
 #include <cstring>
 

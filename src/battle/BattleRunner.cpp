@@ -1,0 +1,317 @@
+#include "battle/BattleRunner.h"
+
+#include "game/Game.h"
+#include "battle/SavedGame.h"
+#include "base/Utilities.h"
+#include "battle/VictoryPoints.h"
+#include "divisions/Division.h"
+#include "divisions/DivisionAI.h"
+#include "ships/LineOfSight.h"
+#include "ships/MessageQueue.h"
+#include "ships/Shells.h"
+#include "ships/Spread.h"
+
+#include <cstdio>
+
+namespace {
+float speedFactor = 1.0f;
+// Rest bearing of each main-turret slot in a freshly loaded battle.
+const float kRestBearings[kMainTurretSlots]
+    = { 0, 0, 0, 0, 0, 0, 0, 180, 180, 0, 0, 270, 180, 180, 90, 180, 180, 180, 180, 180 };
+} // namespace
+
+float SpeedFactor(int index, float previous)
+{
+    static const float factors[6] = { 1.0f, 1.5f, 2.0f, 3.0f, 4.0f, 8.0f };
+    if (index < 0 || index > 5)
+        return previous;
+    return factors[index];
+}
+
+void SetUpBattle()
+{
+    GameWorld& w = game.world;
+    ClearTickerMessages();
+    w.autosaveTimer = 0.0f;
+    game.musicSerial = -1;
+    divisionAIDecisionPosition = -1;
+    if (w.freshlyLoaded && !multiplayerSession && game.movieNumber >= 1 && game.movieNumber <= 4) {
+        char movie[16];
+        snprintf(movie, sizeof movie, "\\%d.avi", game.movieNumber);
+        PlayMovie(movie, 1);
+    }
+    w.playerFlags[0] = 1;
+    w.playerFlags[1] = 0;
+    w.paused = 1;
+    game.clickLatch += 1.0f;
+    game.SetViewSize(640, 320);
+    w.mapShown = 1;
+    game.ToggleMap();
+    game.quitRequested = 0;
+    game.battleOver = 0;
+    game.bEnemyShipSighted[0] = game.bEnemyShipSighted[1] = 0;
+    if (w.IsNight()) {
+        game.cloudPreference = 0;
+        if (w.sky)
+            w.sky->ShowClouds(false);
+    }
+    if (!multiplayerSession) {
+        const DIVISION_C& own = divisions[w.playerSide][game.playerDivision % kDivisionsPerSide];
+        w.selectedShip = own.guideShip >= 0 ? own.guideShip : 0;
+    }
+    if (ReadOptionsFile())
+        ApplyOptions();
+
+    w.initialSpotting = 1;
+    for (int side = 0; side < 2; ++side) {
+        for (int i = 0; i < w.shipCount[side]; ++i) {
+            if (Ship* s = w.ships[side][i])
+                s->UpdateSpotting(0.0f);
+        }
+    }
+    w.initialSpotting = 0;
+    w.UpdateDetectionLevels();
+
+    int counted = 0;
+    for (int side = 0; side < 2; ++side) {
+        for (int i = 0; i < w.shipCount[side]; ++i) {
+            Ship* s = w.ships[side][i];
+            if (!s)
+                continue;
+            ++counted;
+            if (w.freshlyLoaded) {
+                int division = s->division >= 0 && s->division < 4 ? s->division : s->division % 4;
+                s->SetTextureVariant(game.divisionTextures[division]);
+                for (int t = 0; t < kMainTurretSlots; ++t) {
+                    Turret& turret = s->mainTurrets[t];
+                    if (!turret.present)
+                        continue;
+                    turret.training = kRestBearings[t];
+                    if (turret.part >= 0 && turret.part < s->lods[0].PartCount())
+                        s->lods[0].parts[turret.part].yaw = kRestBearings[t];
+                }
+            } else {
+                s->SetTextureVariant(s->textureVariant);
+                // A loaded game's turrets point where they pointed when it was saved.
+                for (int t = 0; t < kMainTurretSlots; ++t) {
+                    Turret& turret = s->mainTurrets[t];
+                    if (!turret.present || side > 1 || i >= kShipsPerSide)
+                        continue;
+                    turret.training = savedTurretBearings[side][i][t];
+                    if (turret.part >= 0 && turret.part < s->lods[0].PartCount())
+                        s->lods[0].parts[turret.part].yaw = turret.training;
+                }
+            }
+        }
+    }
+    w.slotCount = SlotCountForShips(counted);
+    Init_Ship_List();
+    if (!multiplayerSession && w.freshlyLoaded && game.singleDivisionMode) {
+        for (DIVISION_C& d : divisions[w.playerSide])
+            d.SetAIControlled(true);
+        divisions[w.playerSide][game.playerDivision % kDivisionsPerSide].SetAIControlled(false);
+    }
+    game.settings.gameSpeed = 0;
+    w.accelerating = 0;
+    game.userEndedGame = 0;
+    if (w.freshlyLoaded || multiplayerSession)
+        InitDivisionAI();
+    w.freshlyLoaded = 0;
+    game.EndGameCounter = 30.0f;
+}
+
+float StepBattleFrame(float frameTime)
+{
+    GameWorld& w = game.world;
+    speedFactor = SpeedFactor(game.settings.gameSpeed, speedFactor);
+    if (game.frameRateSwitch) {
+        if (game.frameCount > 40) {
+            game.frameCount = 0;
+            game.frameTimeSum = 0.0f;
+        }
+        game.frameCount += 1;
+        game.frameTimeSum += frameTime;
+    }
+    float step = w.accelerating ? 3.0f : frameTime * speedFactor;
+    w.Update(step);
+    return step;
+}
+
+void RunBattle()
+{
+    SetUpBattle();
+    while (!game.quitRequested && !game.battleOver) {
+        if (!game.world.paused)
+            game.UpdateFrameTime();
+        StepBattleFrame(game.frameTime);
+    }
+    FinishBattle();
+}
+
+void FinishBattle()
+{
+    GameWorld& w = game.world;
+    w.accelerating = 0;
+    if (w.mapShown)
+        FreeMap();
+    auto* scene = GetScene();
+    scene->RemoveObject(w.sky);
+    scene->RemoveObject(w.ocean);
+    scene->RemoveObject(w.sunLight);
+    scene->RemoveObject(w.ambientLight);
+    if (game.userEndedGame) {
+        for (int i = 0; i < kShipsPerSide; ++i) {
+            Ship* s = w.ships[w.playerSide][i];
+            if (s && s->inUse)
+                s->state = SHIPSTATE_SUNK;
+        }
+    }
+    if (!multiplayerSession)
+        ResolveDamagedShips();
+    RecordBattleDamage();
+    if (!game.quitRequested)
+        ComputeVictoryTotals();
+    w.selectedShip = 0;
+    game.SetViewSize(640, 480);
+    EndBattle();
+    game.engine.ResetScene();
+}
+
+void ResolveDamagedShips()
+{
+    GameWorld& w = game.world;
+    for (int side = 0; side < 2; ++side) {
+        for (Ship* s : w.ships[side]) {
+            if (s && s->inUse && s->controller != 2 && s->state == SHIPSTATE_SINKING)
+                s->state = SHIPSTATE_SUNK;
+        }
+    }
+    for (int side = 0; side < 2; ++side) {
+        for (int i = 0; i < kShipsPerSide; ++i) {
+            game.lostToFire[side][i] = 0;
+            game.lostOnWithdrawal[side][i] = 0;
+            game.damagedOnWithdrawal[side][i] = 0;
+            Ship* s = w.ships[side][i];
+            if (!s || !s->inUse || s->controller == 2 || s->state == SHIPSTATE_SUNK)
+                continue;
+            // The fire count comes from the scenario file too; its square must not overflow.
+            long long f = s->fireCount;
+            long long q = f * f;
+            if (q > 0) {
+                int r = RandomNumber() % 100;
+                if (r < q) {
+                    s->structure = 0.0f;
+                    s->state = SHIPSTATE_SUNK;
+                    game.lostToFire[side][i] = 1;
+                    continue;
+                }
+                s->structure -= static_cast<float>(q * (RandomNumber() % 10));
+                if (s->structure <= 0.0f) {
+                    s->structure = 0.0f;
+                    s->state = SHIPSTATE_SUNK;
+                    game.lostToFire[side][i] = 1;
+                    continue;
+                }
+            }
+            s->fireCount = 0;
+            int air = w.airSuperiority;
+            if (air == 2 || (air == 5 && side == 1) || (air == 3 && side == 0))
+                continue;
+            int savedSea = w.seaState;
+            w.seaState = 0;
+            int knots = static_cast<int>(s->GetMaxSpeed(nullptr, true) * 1.9438444f);
+            w.seaState = savedSea;
+            int bonus;
+            if (knots <= 0)
+                bonus = -60;
+            else if (knots < 10)
+                bonus = -40;
+            else if (knots < 15)
+                bonus = -20;
+            else if (knots < 20)
+                bonus = 0;
+            else if (knots < 25)
+                bonus = 10;
+            else if (knots < 30)
+                bonus = 20;
+            else
+                bonus = 40;
+            if (side == 0 && w.battleType == 2 && bonus > 0)
+                bonus = 0;
+            if (air == 4)
+                bonus += 20;
+            if (bonus + RandomNumber() % 100 >= 40)
+                continue;
+            const ShipClassData& cls = s->ClassData();
+            s->structure -= static_cast<float>(static_cast<int>(cls.hitPoints) * (30 + RandomNumber() % 50) / 100);
+            if (s->structure <= 0.0f) {
+                s->structure = 0.0f;
+                s->state = SHIPSTATE_SUNK;
+                game.lostOnWithdrawal[side][i] = 1;
+                continue;
+            }
+            game.damagedOnWithdrawal[side][i] = 1;
+            s->flotation -= static_cast<float>(static_cast<int>(cls.floatPoints) * (30 + RandomNumber() % 50) / 100);
+            if (s->flotation <= 0.0f) {
+                s->flotation = 0.0f;
+                s->state = SHIPSTATE_SUNK;
+                game.lostOnWithdrawal[side][i] = 1;
+            }
+        }
+    }
+}
+
+void EndBattle()
+{
+    GameWorld& w = game.world;
+    DestroyOceanGrid();
+    w.seconds = 0.0f;
+    w.lastSecond = 59.0f;
+    w.sunriseMinute = 0;
+    w.sunsetMinute = 0;
+    w.startMinute = 0;
+    w.DeleteAllBlackSmoke(false);
+    w.DeleteAllFires(false);
+    w.DeleteAllHitExplosions(false);
+    w.ResetSinks(false);
+    w.ResetCannonFire(false);
+    w.ResetDestroyedTurrets(false);
+    SMOKESCREEN::DestroyAll();
+    w.paused = 1;
+    w.stepCount = 0;
+    w.currentSlot = 0;
+    w.slotCount = 1;
+    for (float& t : w.slotTime)
+        t = 0.0f;
+    for (StarShellBurst& b : w.starShellBursts)
+        b.burnTime = 0.0f;
+    w.nextStarShellBurst = 0;
+    DestroyAllSplashes();
+    DestroyAllFlares();
+    DestroyTracers();
+    // Shells still in flight aim at ships that are freed below.
+    ShellTable::Clear();
+    Spread::DestroyAll();
+    // The next battle's first seconds and its initial spotting read the table before its first rebuild:
+    // they must not see this battle's ships and smoke.
+    ClearLineOfSight();
+    GetCamera()->ResetShipEventMemory();
+    for (int side = 0; side < 2; ++side) {
+        for (Ship* s : w.ships[side]) {
+            if (s && s->inUse && s->smokeGenerator)
+                s->smokeGenerator->Stop(0);
+        }
+    }
+    for (int side = 0; side < 2; ++side) {
+        for (int i = 0; i < kShipsPerSide; ++i) {
+            divisions[side][i].Clear();
+            Ship*& s = w.ships[side][i];
+            if (s) {
+                s->Reset();
+                delete s;
+                s = nullptr;
+            }
+        }
+        w.shipCount[side] = 0;
+    }
+}

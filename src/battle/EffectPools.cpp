@@ -1,0 +1,209 @@
+#include "game/Game.h"
+#include "ships/LineOfSight.h"
+#include "ships/MessageQueue.h"
+#include "ships/Shells.h"
+#include "ships/Spread.h"
+
+#include <new>
+
+namespace {
+// The entry a pool hands out: count - 1, never past the half's last entry.
+template <class T> T* TakeEntry(int& count, T** entries, int size, const char* limitMessage)
+{
+    count += 1;
+    if (count > size)
+        game.ShowAlert(limitMessage);
+    int at = count - 1;
+    if (at >= size)
+        at = size - 1;
+    return entries[at];
+}
+} // namespace
+
+bool GameWorld::Create3DWorld()
+{
+    sunLight = nullptr;
+    ambientLight = nullptr;
+    ocean = nullptr;
+    sky = nullptr;
+    ambientLight = new standin::LIGHT(0, 128, 128, 128);
+    sunLight = new standin::LIGHT(3, 128, 128, 128);
+    sunLight->yaw = 90.0f;
+    sunLight->pitch = -30.0f;
+    sunLight->Update();
+    ocean = new OCEAN(1.0f);
+    sky = new SKY();
+    moon = new MOON();
+    moon->SetPhase(0);
+    auto* scene = GetScene();
+    scene->AddObject(ambientLight);
+    scene->AddObject(sunLight);
+    scene->AddObject(ocean);
+    scene->AddObject(sky);
+    for (MUZZLEFLASH*& flash : cannonFire) {
+        flash = new MUZZLEFLASH();
+        flash->Init(0);
+    }
+    sinkCount = 0;
+    for (SINKEFFECT*& sink : sinks) {
+        sink = new SINKEFFECT();
+        sink->Initialize();
+    }
+    for (MUZZLEFLASH*& flash : viewerCannonFire) {
+        if (!flash)
+            flash = new MUZZLEFLASH();
+    }
+    for (SINKEFFECT*& sink : viewerSinks) {
+        if (!sink)
+            sink = new SINKEFFECT();
+    }
+    for (DestroyedTurret*& turret : viewerDestroyedTurrets) {
+        if (!turret)
+            turret = new DestroyedTurret();
+    }
+    return true;
+}
+
+bool GameWorld::Release3DWorld()
+{
+    ResetCannonFire(false);
+    DeleteAllFires(false);
+    DeleteAllHitExplosions(false);
+    DeleteAllBlackSmoke(false);
+    ResetSinks(false);
+    SMOKESCREEN::DestroyAll();
+    delete ambientLight;
+    delete sunLight;
+    delete ocean;
+    delete sky;
+    ambientLight = sunLight = nullptr;
+    ocean = nullptr;
+    sky = nullptr;
+    DeleteAllMoons();
+    moon = nullptr;
+    for (SINKEFFECT*& sink : sinks) {
+        delete sink;
+        sink = nullptr;
+    }
+    for (DestroyedTurret*& turret : destroyedTurrets) {
+        delete turret;
+        turret = nullptr;
+    }
+    FreeMap();
+    Spread::DestroyAll();
+    for (MUZZLEFLASH*& flash : cannonFire) {
+        delete flash;
+        flash = nullptr;
+    }
+    for (MUZZLEFLASH*& flash : viewerCannonFire) {
+        delete flash;
+        flash = nullptr;
+    }
+    for (SINKEFFECT*& sink : viewerSinks) {
+        delete sink;
+        sink = nullptr;
+    }
+    for (DestroyedTurret*& turret : viewerDestroyedTurrets) {
+        delete turret;
+        turret = nullptr;
+    }
+    DestroyAllSplashes();
+    return true;
+}
+
+MUZZLEFLASH* GameWorld::NextCannonFire(bool viewer)
+{
+    if (viewer)
+        return TakeEntry(
+            viewerCannonFireCount, viewerCannonFire, kViewerCannonFireEntries, "VIEWER CANNONFIRE COUNT EXCEEDS LIMIT");
+    return TakeEntry(cannonFireCount, cannonFire, kCannonFireEntries, "CANNONFIRE COUNT EXCEEDS LIMIT");
+}
+
+SINKEFFECT* GameWorld::NextSink(bool viewer)
+{
+    if (viewer)
+        return TakeEntry(viewerSinkCount, viewerSinks, kViewerSinkEntries, "VIEWER SINK COUNT EXCEEDS LIMIT");
+    return TakeEntry(sinkCount, sinks, kSinkEntries, "SINK COUNT EXCEEDS LIMIT");
+}
+
+DestroyedTurret* GameWorld::NextDestroyedTurret(bool viewer)
+{
+    if (viewer)
+        return TakeEntry(viewerDestroyedTurretCount, viewerDestroyedTurrets, kViewerDestroyedTurretEntries,
+            "VIEWER DESTROYED TURRET COUNT EXCEEDS LIMIT");
+    return TakeEntry(
+        destroyedTurretCount, destroyedTurrets, kDestroyedTurretEntries, "DESTROYED TURRET COUNT EXCEEDS LIMIT");
+}
+
+void GameWorld::ResetCannonFire(bool viewer)
+{
+    if (viewer) {
+        viewerCannonFireCount = 0;
+    } else {
+        cannonFireCount = 0;
+    }
+    for (MUZZLEFLASH* flash : cannonFire) {
+        if (flash)
+            flash->Stop();
+    }
+}
+
+void GameWorld::ResetSinks(bool viewer)
+{
+    if (viewer) {
+        viewerSinkCount = 0;
+        for (SINKEFFECT* sink : viewerSinks) {
+            if (sink)
+                sink->Stop();
+        }
+    } else {
+        sinkCount = 0;
+        for (SINKEFFECT* sink : sinks) {
+            if (sink)
+                sink->Stop();
+        }
+    }
+}
+
+void GameWorld::ResetDestroyedTurrets(bool viewer)
+{
+    if (viewer)
+        viewerDestroyedTurretCount = 0;
+    else
+        destroyedTurretCount = 0;
+}
+
+void GameWorld::StartSplash(int size, float x, float y, float z, int sendToPeers)
+{
+    if (sendToPeers && multiplayerSession)
+        multiplayerSession->QueueSplash(static_cast<int>(x), static_cast<int>(z), size);
+    Splash* splash = new Splash();
+    splash->LoadTexture();
+    splash->Start(size, x, y, z);
+    PlaySoundAt(11, 0, x, y, z);
+}
+
+BLACKSMOKE* GameWorld::NewBlackSmoke()
+{
+    return new (std::nothrow) BLACKSMOKE();
+}
+
+HITEXPLOSION* GameWorld::NewHitExplosion()
+{
+    return new (std::nothrow) HITEXPLOSION();
+}
+
+void GameWorld::DeleteAllBlackSmoke(bool)
+{
+    DestroyAllBlackSmoke();
+}
+
+void GameWorld::DeleteAllFires(bool)
+{
+    DestroyAllExplosions();
+}
+
+void GameWorld::DeleteAllHitExplosions(bool)
+{
+    DestroyAllHitExplosions();
+}

@@ -1,0 +1,610 @@
+// Scenario files: the battle's settings, texts and forces, read into the
+// battle state. Every count, index and text length from the file is checked
+// against the room the battle has; a file that breaks a limit is refused
+// with one diagnostic line and leaves the battle empty.
+
+#include "game/Game.h"
+#include "base/IniFile.h"
+#include "base/Utilities.h"
+#include "divisions/Division.h"
+#include "platform/Files.h"
+#include "platform/Log.h"
+#include "ships/Crew.h"
+#include "ships/LineOfSight.h"
+#include "ships/MessageQueue.h"
+#include "ships/Shells.h"
+#include "ships/Spread.h"
+
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+
+namespace {
+
+constexpr int kScratchSize = 480;
+constexpr int kMaxDivisionsInFile = 2 * kDivisionsPerSide;
+
+const char* const kMonths[12] = { "January", "February", "March", "April", "May", "June", "July", "August", "September",
+    "October", "November", "December" };
+
+// Reads keys of the selected group into their targets; an absent key leaves the target as it was.
+class ScenarioReader {
+public:
+    explicit ScenarioReader(const char* path)
+        : ini(path)
+    {
+    }
+    bool Group(const char* name) { return ini.SelectGroup(name); }
+    bool Int(const char* key, int& v) { return ini.GetInt(key, v); }
+    bool Float(const char* key, float& v) { return ini.GetFloat(key, v); }
+    bool Bool(const char* key, uint8_t& v) { return ini.GetBool(key, v); }
+    bool Text(const char* key, char (&scratch)[kScratchSize]) { return ini.GetString(key, scratch); }
+
+private:
+    INIFILE ini;
+};
+
+// Appends a line to a 512-byte text; false when it would not fit.
+bool Append(char* text, const char* line, const char* separator)
+{
+    size_t have = strlen(text);
+    size_t add = strlen(line) + strlen(separator);
+    if (have + add >= static_cast<size_t>(kScenarioTextSize))
+        return false;
+    strcat(text, line);
+    strcat(text, separator);
+    return true;
+}
+
+bool CopyChecked(char* field, size_t size, const char* text)
+{
+    if (strlen(text) >= size)
+        return false;
+    snprintf(field, size, "%s", text);
+    return true;
+}
+
+void UpperCase(char* text)
+{
+    for (; *text; ++text) {
+        if (*text >= 'a' && *text <= 'z')
+            *text = static_cast<char>(*text - 'a' + 'A');
+    }
+}
+
+int SeaStateThreshold(int shipType)
+{
+    switch (shipType) {
+    case SHIP_BB:
+    case SHIP_BC:
+        return 5;
+    case SHIP_CA:
+        return 4;
+    case SHIP_CL:
+        return 3;
+    case SHIP_DD:
+    case SHIP_TR:
+        return 2;
+    default:
+        return 0;
+    }
+}
+
+// Part index digits of the torpedo frame a mount sits on ("TORP02" gives 2).
+int TorpedoFrameNumber(const Ship& ship, const TorpedoMount& mount)
+{
+    const SPATIALOBJECT& model = ship.lods[0];
+    if (mount.part < 0 || mount.part >= model.PartCount())
+        return mount.mountNumber + 1;
+    const std::string& name = model.parts[mount.part].name;
+    if (name.size() >= 6 && name[4] >= '0' && name[4] <= '9' && name[5] >= '0' && name[5] <= '9')
+        return (name[4] - '0') * 10 + (name[5] - '0');
+    return mount.mountNumber + 1;
+}
+
+} // namespace
+
+bool Game::LoadScenario(const char* path)
+{
+    bool ok = LoadScenarioFile(path);
+    if (!ok) {
+        // A refused file leaves no half-built battle behind.
+        for (int side = 0; side < 2; ++side) {
+            for (int i = 0; i < kShipsPerSide; ++i) {
+                Ship*& ship = world.ships[side][i];
+                if (ship) {
+                    ship->Reset();
+                    delete ship;
+                    ship = nullptr;
+                }
+            }
+            world.shipCount[side] = 0;
+            world.divisionCount[side] = 0;
+            for (DIVISION_C& d : divisions[side])
+                d.Clear();
+        }
+        world.freshlyLoaded = 0;
+        SetBusyCursor(false);
+    }
+    return ok;
+}
+
+bool Game::LoadScenarioFile(const char* path)
+{
+    GameWorld& w = world;
+    auto refuse = [path](const char* why) {
+        platform::DebugPrintf("Game::LoadScenario() - \"%s\" refused: %s\n", path, why);
+        return false;
+    };
+
+    // 1. Fresh ships; ships of an earlier load that was not torn down are released first.
+    for (int side = 0; side < 2; ++side) {
+        w.shipCount[side] = 0;
+        for (int i = 0; i < kShipsPerSide; ++i) {
+            Ship*& ship = w.ships[side][i];
+            if (ship) {
+                ship->Reset();
+                delete ship;
+            }
+            ship = new Ship();
+        }
+        for (DIVISION_C& d : divisions[side])
+            d.Clear();
+    }
+
+    // 2. Battle defaults.
+    w.day = 1;
+    w.year = 1941;
+    w.hours = 12;
+    w.minutes = 0;
+    w.seconds = 0.0f;
+    w.lastSecond = 59.0f;
+    w.sunriseHour = 6;
+    w.sunriseMinute = 0;
+    w.sunsetHour = 20;
+    w.sunsetMinute = 0;
+    w.startHour = 12;
+    w.startMinute = 0;
+    w.visibility = 100;
+    w.seaState = 0;
+    w.rain = 0;
+    w.windSpeed = 0;
+    w.windDirection = 0;
+    w.skyLevelWanted = 0;
+    w.skyLevelApplied = 1;
+    w.paused = 1;
+    w.playerSide = 0;
+    w.enemySide = 1;
+    if (!multiplayerSession)
+        singleDivisionMode = 0;
+    difficulty = 1;
+    w.mapShown = 0;
+    for (float& t : w.slotTime)
+        t = 0.0f;
+    w.currentSlot = 0;
+    w.slotCount = 1;
+    w.stepCount = 0;
+    memset(w.starShellBursts, 0, sizeof w.starShellBursts);
+    w.nextStarShellBurst = 0;
+    w.mapModeSwitch = 0;
+    w.extensionUsed = 0.0f;
+    SetBusyCursor(true);
+
+    // 3. The world objects back in the scene; the last battle's effects gone.
+    auto* scene = GetScene();
+    scene->AddObject(w.sky);
+    scene->AddObject(w.ocean);
+    scene->AddObject(w.sunLight);
+    scene->AddObject(w.ambientLight);
+    w.DeleteAllBlackSmoke(false);
+    w.DeleteAllFires(false);
+    w.DeleteAllHitExplosions(false);
+    w.ResetSinks(false);
+    w.ResetCannonFire(false);
+
+    // 4. The file.
+    if (!platform::FileExists(path))
+        return refuse("the file cannot be opened");
+    ScenarioReader file(path);
+
+    // Scratch values shared between keys, as the file format relies on them.
+    char scratchShared[kScratchSize] = {};
+    char scratchCrew[kScratchSize] = {};
+    char scratchLine[kScratchSize] = {};
+    char scratchName[kScratchSize] = {};
+    char scratchShortName[kScratchSize] = {};
+    char scratchType[kScratchSize] = {};
+    char scratchClass[kScratchSize] = {};
+    char scratchText[kScratchSize] = {};
+    int scratchInt = 0;
+
+    file.Group("VERSION");
+    int version = 0;
+    file.Int("VERSIONNUMBER", version);
+
+    file.Group("SCENARIODATA");
+    if (file.Text("TITLE", scratchText))
+        snprintf(w.title, sizeof w.title, "%s", scratchText);
+    platform::DebugPrintf("LoadScenario() - Loading scenario \"%s\"\n", w.title);
+    file.Int("DESCRIPTION_LINECNT", scratchInt);
+    if (scratchInt > kDescriptionLines)
+        return refuse("more than 10 description lines");
+    memset(w.descriptionLines, 0, sizeof w.descriptionLines);
+    w.descriptionLineCount = 0;
+    w.description[0] = '\0';
+    for (int i = 0; i < scratchInt; ++i) {
+        snprintf(scratchShared, sizeof scratchShared, "DESCRIPTION_LINE%d", i);
+        file.Text(scratchShared, scratchLine);
+        snprintf(w.descriptionLines[i], kScenarioTextSize, "%s", scratchLine);
+        if (!Append(w.description, scratchLine, "\n"))
+            return refuse("the description grows past 511 characters");
+    }
+    w.descriptionLineCount = scratchInt > 0 ? scratchInt : 0;
+
+    w.month = 0;
+    if (file.Text("MONTH", scratchText)) {
+        for (int m = 0; m < 12; ++m) {
+            if (strcasecmp(scratchText, kMonths[m]) == 0)
+                w.month = m;
+        }
+    }
+    if (file.Int("START_TIME_HOUR", w.startHour))
+        w.hours = w.startHour;
+    if (file.Int("START_TIME_MINUTE", w.startMinute))
+        w.minutes = w.startMinute;
+    file.Int("YEAR", w.year);
+
+    for (int side = 0; side < 2; ++side) {
+        const char* prefix = side == 0 ? "BLUEBRIEFING" : "REDBRIEFING";
+        snprintf(scratchShared, sizeof scratchShared, "%s_LINECNT", prefix);
+        file.Int(scratchShared, scratchInt);
+        if (scratchInt >= kScenarioTextSize)
+            return refuse("a briefing has more lines than its text can hold");
+        w.briefings[side][0] = '\0';
+        for (int i = 0; i < scratchInt; ++i) {
+            snprintf(scratchShared, sizeof scratchShared, "%s_LINE%d", prefix, i);
+            file.Text(scratchShared, scratchLine);
+            if (!Append(w.briefings[side], scratchLine, ""))
+                return refuse("a briefing grows past 511 characters");
+        }
+    }
+    if (file.Text("V.CONDITION_BLUE", scratchText))
+        snprintf(w.victoryConditions[0], kScenarioTextSize, "%s", scratchText);
+    if (file.Text("V.CONDITION_RED", scratchText))
+        snprintf(w.victoryConditions[1], kScenarioTextSize, "%s", scratchText);
+    if (file.Text("VP_MODS", scratchText))
+        snprintf(w.victoryPointMods, kScenarioTextSize, "%s", scratchText);
+    file.Int("AIR_SUPERIORITY", scratchInt);
+    w.airSuperiority = scratchInt;
+    if (file.Text("LOCATION", scratchText))
+        snprintf(w.location, kScenarioTextSize, "%s", scratchText);
+    file.Int("SEASTATE", w.seaState);
+    file.Int("SUNRISE_HOUR", w.sunriseHour);
+    file.Int("SUNRISE_MINUTE", w.sunriseMinute);
+    file.Int("SUNSET_HOUR", w.sunsetHour);
+    file.Int("SUNSET_MINUTE", w.sunsetMinute);
+    file.Int("WIND_SPEED", w.windSpeed);
+    file.Int("WIND_DIRECTION", w.windDirection);
+    {
+        // Day and night are fixed by the start time.
+        int h = w.hours, m = w.minutes;
+        w.hours = w.startHour;
+        w.minutes = w.startMinute;
+        w.isDay = w.IsDay() ? 1 : 0;
+        w.isNight = w.isDay ? 0 : 1;
+        w.hours = h;
+        w.minutes = m;
+    }
+    file.Int("VISIBILITY", w.visibility);
+    file.Int("RADARCONDITIONS", w.radarConditions);
+    float lengthHours = 0.0f;
+    float lengthMinutes = 0.0f;
+    file.Float("GAMELENGTH_HOUR", lengthHours);
+    file.Float("GAMELENGTH_MINUTE", lengthMinutes);
+    w.gameLength = lengthHours * 60.0f + lengthMinutes;
+    file.Bool("RAIN", w.rain);
+    file.Bool("DDTRANSPORTS", w.ddTransports);
+    w.targetBoxSize[0] = 0.0f;
+    w.targetBoxSize[1] = 0.0f;
+    file.Float("BLUE_TARGETBOX_X", w.targetBoxCentre[0].x);
+    file.Float("BLUE_TARGETBOX_Z", w.targetBoxCentre[0].z);
+    file.Float("BLUE_TARGETBOXDIM", w.targetBoxSize[0]);
+    file.Float("RED_TARGETBOX_X", w.targetBoxCentre[1].x);
+    file.Float("RED_TARGETBOX_Z", w.targetBoxCentre[1].z);
+    file.Float("RED_TARGETBOX_DIM", w.targetBoxSize[1]);
+    file.Float("BLUE_VICTORY_MODS", w.victoryMods[0]);
+    file.Float("RED_VICTORY_MODS", w.victoryMods[1]);
+    file.Float("BLUE_DISENGAGE_HEADING", w.disengageHeading[0]);
+    file.Float("RED_DISENGAGE_HEADING", w.disengageHeading[1]);
+    file.Int("BATTLETYPE", scratchInt);
+    w.battleType = scratchInt;
+    file.Int("BLUE_FORCE_TYPE", scratchInt);
+    w.forceType[0] = scratchInt;
+    file.Int("RED_FORCE_TYPE", scratchInt);
+    w.forceType[1] = scratchInt;
+    movieNumber = 0;
+    file.Int("MOVIE", movieNumber);
+    w.elapsedMinutes = 0.0f;
+    w.sideNavy[0] = w.sideNavy[1] = -1;
+
+    // 5. Divisions.
+    if (!file.Group("SCENARIOINFO"))
+        return refuse("it has no [SCENARIOINFO] group");
+    int divisionTotal = -1;
+    if (!file.Int("DIVISIONCNT", divisionTotal))
+        return refuse("it has no DIVISIONCNT");
+    platform::DebugPrintf("LoadScenario() - This scenario has %d divisions.\n", divisionTotal);
+    if (divisionTotal < 0 || divisionTotal > kMaxDivisionsInFile)
+        return refuse("DIVISIONCNT is outside 0 to 28");
+
+    int sideDivisions[2] = { 0, 0 };
+    uint8_t encumbered = 0;
+    int formation = FORMATION_COLUMN;
+    float formationHeading = 0.0f;
+    float formationSpacing = 0.0f;
+    int shipsInDivision = 0;
+    int flagshipIndex = 0;
+    int navyCode = -1;
+    float position[3] = {};
+    int side = 1;
+    for (int d = 0; d < divisionTotal; ++d) {
+        snprintf(scratchShared, sizeof scratchShared, "DIVISION%d", d);
+        file.Group(scratchShared);
+        file.Text("DIVISIONNAME", scratchText);
+        file.Bool("ENCUMBERED", encumbered);
+        file.Text("SIDE", scratchShared);
+        side = (strcmp(scratchShared, "Blue") == 0 || strcmp(scratchShared, "blue") == 0) ? 0 : 1;
+        if (sideDivisions[side] >= kDivisionsPerSide)
+            return refuse("a side has more than 14 divisions");
+        int number = sideDivisions[side]++;
+        char divisionName[32];
+        snprintf(divisionName, sizeof divisionName, "DIV %d", number + 1);
+        if (file.Text("FORMATION", scratchShared)) {
+            if (strcmp(scratchShared, "Column") == 0 || strcmp(scratchShared, "Line Ahead") == 0)
+                formation = FORMATION_COLUMN;
+            else if (strcmp(scratchShared, "Line of Bearing") == 0)
+                formation = FORMATION_LINE_OF_BEARING;
+            else if (strcmp(scratchShared, "Convoy") == 0)
+                formation = FORMATION_CONVOY;
+        }
+        file.Float("FORMATIONHEADING", formationHeading);
+        file.Float("FORMATIONSPACING", formationSpacing);
+        float speedKnots = 0.0f;
+        file.Float("SPEED", speedKnots);
+        float spacingMetres = formationSpacing * 0.9144f;
+        float speedMs = speedKnots * 0.5144445f;
+        file.Int("SHIPCNT", shipsInDivision);
+        file.Int("FLAGSHIPINDEX", flagshipIndex);
+        if (shipsInDivision < 0 || shipsInDivision > kMaxDivisionShips)
+            return refuse("SHIPCNT is outside 0 to 10");
+        if (w.shipCount[side] + shipsInDivision > kShipsPerSide)
+            return refuse("a side has more than 14 ships");
+        int flagship = flagshipIndex < 0 ? 0 : flagshipIndex;
+        int shipsBefore = w.shipCount[side];
+        w.divisionTextureVariant = RandomNumber() % 9;
+
+        for (int j = 0; j < shipsInDivision; ++j) {
+            snprintf(scratchShared, sizeof scratchShared, "DIVISION%dSHIP%d", d, j);
+            file.Group(scratchShared);
+            file.Text("NAME", scratchName);
+            file.Text("SHORTNAME", scratchShortName);
+            file.Text("TYPE", scratchType);
+            file.Text("CLASS", scratchClass);
+            if (file.Text("NAVY", scratchShared)) {
+                static const char* const navies[4] = { "USN", "RN", "KM", "IJN" };
+                for (int n = 0; n < 4; ++n) {
+                    if (strcmp(scratchShared, navies[n]) == 0)
+                        navyCode = n;
+                }
+            }
+            platform::DebugPrintf("LoadScenario() - Loading Ship \"%s\"\n", scratchName);
+            if (w.sideNavy[side] == -1)
+                w.sideNavy[side] = navyCode;
+            file.Float("XPOSITION", position[0]);
+            file.Float("YPOSITION", position[1]);
+            file.Float("ZPOSITION", position[2]);
+            if (strlen(scratchName) >= 32 || strlen(scratchShortName) >= 32)
+                return refuse("a ship name is longer than 31 characters");
+            if (strlen(scratchType) >= 7)
+                return refuse("a ship TYPE is longer than 6 characters");
+            if (!w.FindClass(scratchClass)) {
+                platform::DebugPrintf("Game::LoadScenario() - ship \"%s\": class \"%s\" is not in the class table\n",
+                    scratchName, scratchClass);
+                return refuse("a ship class is not in the class table");
+            }
+            char upperName[32];
+            snprintf(upperName, sizeof upperName, "%s", scratchName);
+            UpperCase(upperName);
+            Ship* ship = w.PlaceShip("Meshes", position[0], position[1], position[2], formationHeading, speedMs, side,
+                scratchClass, number, j == flagshipIndex, upperName, formationSpacing);
+            if (!ship)
+                return refuse("a ship could not be set up from its class");
+            const ShipClassData& cls = ship->ClassData();
+
+            snprintf(ship->typeText, sizeof ship->typeText, "%s", scratchType);
+            snprintf(ship->className, sizeof ship->className, "%s", scratchClass);
+            snprintf(ship->shortName, sizeof ship->shortName, "%s", scratchShortName);
+            snprintf(ship->name, sizeof ship->name, "%s", upperName);
+            if (ship->shipType == SHIP_DD && encumbered == 1)
+                ship->transportTask = 1;
+            ship->index = w.shipCount[side] - 1;
+            ship->state = SHIPSTATE_NORMAL;
+
+            file.Text("CREWQUALITY", scratchCrew);
+            ship->crewQuality = ParseCrewQuality(scratchCrew);
+            file.Text("CREWFATIGUE", scratchCrew);
+            ship->crewFatigue = ParseCrewFatigue(scratchCrew);
+            file.Text("NIGHTTRAINING", scratchCrew);
+            ship->nightTraining = ParseNightTraining(scratchCrew);
+            long long seaBonus = (static_cast<long long>(w.seaState) - SeaStateThreshold(ship->shipType)) * 10;
+            seaBonus = seaBonus < 0 ? 0 : seaBonus > 60 ? 60 : seaBonus;
+            ship->crewEfficiency = static_cast<float>(120 - CrewQualityModifier(ship->crewQuality)
+                                       - CrewFatigueModifier(ship->crewFatigue) + seaBonus)
+                / 100.0f;
+            ship->speed = speedMs;
+            ship->orderedSpeed = speedMs;
+            ship->formationSpacing = spacingMetres;
+
+            file.Float("CURRENTHITPOINTS", ship->structure);
+            file.Float("CURRENTFLOATPOINTS", ship->flotation);
+            file.Int("CURRENTFIRECOUNT", ship->fireCount);
+            file.Float("PROPULSIONSYSTEMPERCENTAGE", ship->propulsionPercent);
+            file.Int("PROPULSIONSYSTEMDAMAGE", ship->propulsionDamage);
+            ship->propulsionRepairing = 0;
+            ship->propulsionRepairTime = 0.0f;
+            if (file.Text("MANUEVERSYSTEMDIRECTION", scratchText)
+                && !CopyChecked(ship->rudderJamText, sizeof ship->rudderJamText, scratchText))
+                return refuse("MANUEVERSYSTEMDIRECTION is longer than 31 characters");
+            file.Int("MANUEVERSYSTEMDAMAGE", ship->steeringDamage);
+            ship->steeringRepairing = 0;
+            file.Text("RADARTYPE", scratchShared);
+            if (strcmp(scratchShared, "Historical") == 0)
+                ship->radarRating = Ship::GetRadarRating(scratchClass);
+            else if (strcmp(scratchShared, "None") == 0)
+                ship->radarRating = 0;
+            else if (strcmp(scratchShared, "Poor") == 0)
+                ship->radarRating = 1;
+            else if (strcmp(scratchShared, "Average") == 0)
+                ship->radarRating = 2;
+            else if (strcmp(scratchShared, "Good") == 0)
+                ship->radarRating = 3;
+            file.Int("RADARDAMAGE", ship->radarDamage);
+            ship->radarRepairing = 0;
+            file.Int("ELECTRICALSYSTEMDAMAGE", ship->electricalDamage);
+            ship->electricalRepairing = 0;
+            file.Int("BRIDGEDAMAGE", ship->bridgeDamage);
+            ship->bridgeRepairing = 0;
+            file.Float("DAMAGECONTROLPERCENTAGE", ship->damageControlPercent);
+            file.Int("DAMAGECONTROLDAMAGE", ship->damageControlDamage);
+            ship->damageControlRepairing = 0;
+            ship->recentGunfire = 0;
+            ship->illuminatedBySearchlight = 0;
+            ship->illuminating = 0;
+            ship->nearStarShell = 0;
+            ship->showingLights = 0;
+            ship->recentGunfireTimer = 0.0f;
+
+            int portLights = 0, starboardLights = 0;
+            for (SearchLight& light : ship->searchlights) {
+                if (!light.present)
+                    continue;
+                if (light.side == 1)
+                    snprintf(scratchShared, sizeof scratchShared, "SEARCHLIGHTS%dDAMAGE", ++starboardLights);
+                else
+                    snprintf(scratchShared, sizeof scratchShared, "SEARCHLIGHTP%dDAMAGE", ++portLights);
+                file.Int(scratchShared, light.status);
+                light.powerLost = 0;
+            }
+            file.Float("CIWPERCENTAGE", ship->closeInWeaponsPercent);
+            file.Int("CIWDAMAGE", ship->closeInWeaponsDamage);
+            ship->closeInWeaponsRepairing = 0;
+            file.Int("DIRECTOR1DAMAGE", ship->director1Damage);
+            ship->director1Repairing = 0;
+            file.Int("DIRECTOR2DAMAGE", ship->director2Damage);
+            ship->director2Repairing = 0;
+
+            for (TorpedoMount& mount : ship->torpedoMounts) {
+                if (!mount.present)
+                    continue;
+                int n = TorpedoFrameNumber(*ship, mount);
+                snprintf(scratchShared, sizeof scratchShared, "TORPMOUNT%dTORPSLEFT", n);
+                file.Int(scratchShared, mount.torpedoesLeft);
+                snprintf(scratchShared, sizeof scratchShared, "TORPMOUNT%dDAMAGE", n);
+                file.Int(scratchShared, mount.status);
+                mount.powerLost = 0;
+            }
+
+            // Secondary groups: the class lists fore, aft, port, starboard; the ship holds port, starboard, fore, aft.
+            static const char* const groupKeys[4]
+                = { "SECONDARYGUNSFORECNT", "SECONDARYGUNSAFTCNT", "SECONDARYGUNSPORTCNT", "SECONDARYGUNSSTBCNT" };
+            static const int groupSide[4] = { 2, 3, 0, 1 };
+            for (int g = 0; g < 4; ++g) {
+                int classCount = cls.secondaryMounts[g];
+                int working = classCount;
+                file.Int(groupKeys[g], working);
+                int disable = classCount - working;
+                if (disable <= 0)
+                    continue;
+                Turret* group = ship->secondaryMounts[groupSide[g]];
+                int from = 0, to = disable;
+                if (g == 1) {
+                    from = working;
+                    to = kSecondaryMountsPerSide;
+                }
+                from = from < 0 ? 0 : from;
+                to = to > kSecondaryMountsPerSide ? kSecondaryMountsPerSide : to;
+                for (int k = from; k < to; ++k) {
+                    if (group[k].present)
+                        group[k].status = -1;
+                }
+            }
+            file.Int("SECONDARYMAGDAMAGE", ship->secondaryMagazineA.damage);
+            file.Int("SECONDARYMAGHE", ship->secondaryMagazineA.heRounds);
+            file.Int("SECONDARYMAGCOM", ship->secondaryMagazineA.comRounds);
+            file.Int("SECONDARYMAGAP", ship->secondaryMagazineA.apRounds);
+
+            for (int t = 0; t < kMainTurretSlots; ++t) {
+                Turret& turret = ship->mainTurrets[t];
+                if (!turret.present)
+                    continue;
+                snprintf(scratchShared, sizeof scratchShared, "MGT%cDAMAGE", kMainTurretLetters[t]);
+                file.Int(scratchShared, turret.status);
+                turret.powerLost = 0;
+                turret.target = nullptr;
+                if (ship->shipType == SHIP_BB || ship->shipType == SHIP_BC || ship->shipType == SHIP_CA)
+                    turret.ammunition = 1;
+                else if (ship->shipType == SHIP_CL)
+                    turret.ammunition = 2;
+                else if (ship->shipType == SHIP_DD)
+                    turret.ammunition = 0;
+            }
+            file.Int("MAGADAMAGE", ship->magazineA.damage);
+            file.Int("MAGAHE", ship->magazineA.heRounds);
+            file.Int("MAGAAP", ship->magazineA.apRounds);
+            file.Int("MAGACOM", ship->magazineA.comRounds);
+            file.Int("MAGBDAMAGE", ship->magazineB.damage);
+            file.Int("MAGBHE", ship->magazineB.heRounds);
+            file.Int("MAGBAP", ship->magazineB.apRounds);
+            file.Int("MAGBCOM", ship->magazineB.comRounds);
+            ship->mainRoundsTotal = ship->magazineA.heRounds + ship->magazineA.apRounds + ship->magazineA.comRounds
+                + ship->magazineB.heRounds + ship->magazineB.apRounds + ship->magazineB.comRounds;
+            ship->mainTargets[0] = ship->mainTargets[1] = nullptr;
+            ship->lightGuns = cls.tertiaryGunCount;
+        }
+
+        // A flagship index past the division's ships names no guide.
+        int guide = flagship < shipsInDivision ? flagship + shipsBefore : -1;
+        if (!divisions[side][number].Init(
+                side, number, divisionName, guide, formation, formationHeading, formationSpacing))
+            return refuse("a ship of a division is missing from the master ship list");
+    }
+
+    // 9. Tables of the ships present start empty.
+    for (int s = 0; s < 2; ++s) {
+        for (int i = 0; i < w.shipCount[s]; ++i) {
+            Ship* ship = w.ships[s][i];
+            for (int ts = 0; ts < 2; ++ts) {
+                for (int ti = 0; ti < w.shipCount[ts]; ++ti) {
+                    ship->mainShotsAt[ts][ti] = 0;
+                    ship->mainHitsOn[ts][ti] = 0;
+                    ship->secondaryShotsAt[ts][ti] = 0;
+                    ship->secondaryHitsOn[ts][ti] = 0;
+                    ship->contactLevel[ts][ti] = 0;
+                    ship->sightingProgress[ts][ti] = 0.0f;
+                    ship->radarContact[ts][ti] = 0;
+                }
+            }
+            w.sightingHoldOff[s][i] = 0;
+        }
+        w.divisionCount[s] = sideDivisions[s];
+        w.scenarioShipTotals[s] = w.shipCount[s];
+    }
+    ShellTable::Clear();
+    SetBusyCursor(false);
+    settings.dataTagMode = 2;
+    GetCamera()->ResetForBattle();
+    MessageQueue::Reset();
+    w.freshlyLoaded = 1;
+    ResetMapOptions(w.mapOptions);
+    return true;
+}

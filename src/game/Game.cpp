@@ -1,0 +1,240 @@
+#include "game/Game.h"
+
+#include "divisions/Division.h"
+#include "engine/ErrorScreen.h"
+#include "engine/GeneralPopup.h"
+#include "platform/Files.h"
+#include "platform/Log.h"
+#include "platform/Time.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+Game game;
+
+Game::Game()
+{
+    ReadIniSwitches("Ini\\VktLib.ini");
+}
+
+void Game::ReadIniSwitches(const char* path)
+{
+    FILE* file = platform::OpenFile(path, "r");
+    if (!file)
+        return;
+    char line[257];
+    for (int i = 0; i < 11; ++i) {
+        if (!fgets(line, sizeof line, file)) {
+            fclose(file);
+            return;
+        }
+    }
+    uint8_t* targets[9] = { &showTitleSwitch, &iniSwitch2, &iniSwitch3, &hoverHelp, &frameRateSwitch,
+        &balancingLogSwitch, &iniSwitch7, &iniSwitch8, &iniSwitch9 };
+    for (uint8_t* target : targets) {
+        if (!fgets(line, sizeof line, file))
+            break;
+        // A word, a tab, a word, a blank and a decimal integer.
+        char first[257], second[257];
+        int value = 0;
+        if (sscanf(line, "%256[^\t]\t%256s %d", first, second, &value) != 3)
+            break;
+        *target = static_cast<uint8_t>(value & 0xFF);
+    }
+    fclose(file);
+}
+
+void Game::SetGameSpeed(int index)
+{
+    settings.gameSpeed = index;
+    if (multiplayerSession)
+        multiplayerSession->SendGameSpeed();
+}
+
+float Game::UpdateFrameTime()
+{
+    double now = platform::TimeMs();
+    frameTime = static_cast<float>((now - lastFrameStamp) / 1000.0);
+    lastFrameStamp = now;
+    if (frameTime > 1.0f || frameTime < 0.0f || std::isnan(frameTime))
+        frameTime = 1.0f;
+    return frameTime;
+}
+
+bool Game::DispatchCommand(int command, int value)
+{
+    if (IsGeneralPopupOpen())
+        return false;
+    HandlePanelMouse(command, value, world.GetShip(world.playerSide, world.selectedShip));
+    return DoCommand(command, value);
+}
+
+bool Game::HandlePanelMouse(int, int, Ship*)
+{
+    // The bottom panels' mouse handlers arrive with the panels.
+    return false;
+}
+
+bool Game::DoCommand(int command, int value)
+{
+    switch (command) {
+    case CMD_PAUSE:
+        clickLatch += frameTime;
+        world.paused = world.paused ? 0 : 1;
+        if (multiplayerSession) {
+            if (world.paused)
+                multiplayerSession->SendPause();
+            else
+                multiplayerSession->SendUnpause();
+        }
+        return false;
+    case CMD_END_GAME:
+        clickLatch += frameTime;
+        userEndedGame = 1;
+        platform::DebugOutput("Game.cpp: Game over due to user quit.\n");
+        battleOver = 1;
+        return true;
+    case CMD_EXIT:
+        clickLatch += frameTime;
+        quitRequested = 1;
+        platform::Sleep(1);
+        return true;
+    case CMD_ACCELERATE_END:
+        clickLatch += frameTime;
+        AccelerateEnd();
+        return false;
+    case CMD_SPEED_NORMAL:
+    case CMD_SPEED_FAST:
+    case CMD_SPEED_FASTER:
+    case CMD_SPEED_TURBO:
+        SetGameSpeed(command - CMD_SPEED_NORMAL);
+        return false;
+    case CMD_ALL_SHIPS:
+        clickLatch += frameTime;
+        redirect = 1;
+        previousHelpContext = helpContext;
+        helpContext = 1;
+        return false;
+    case CMD_PREFERENCES:
+        clickLatch += frameTime;
+        redirect = 2;
+        previousHelpContext = helpContext;
+        helpContext = 15;
+        return false;
+    default:
+        break;
+    }
+    if (command == CMD_CAMERA_CONTROLS) {
+        clickLatch += frameTime;
+        if (world.mapShown) {
+            ToggleMap();
+            world.mapShown = 0;
+            FreeMap();
+        }
+        return false;
+    }
+    if (command == CMD_TOGGLE_MAP) {
+        clickLatch += frameTime;
+        ToggleMap();
+        return false;
+    }
+    if (command == CMD_FULL_HALF_SCREEN) {
+        if (!world.mapShown) {
+            clickLatch += frameTime;
+            SetViewSize(640, 480);
+        } else {
+            ToggleMap();
+        }
+        ToggleInterface();
+        return false;
+    }
+    (void)value;
+    return false;
+}
+
+void Game::AccelerateEnd()
+{
+    if (multiplayerSession)
+        return;
+    world.accelerating = 1;
+    world.paused = 0;
+    for (int d = 0; d < kDivisionsPerSide; ++d)
+        divisions[world.playerSide][d].SetAIControlled(true);
+}
+
+void Game::ToggleMap()
+{
+    if (!world.mapShown) {
+        ambientSerial = -1;
+        world.mapShown = 1;
+        SetViewSize(640, 320);
+    } else {
+        ambientSerial = -1;
+        world.mapShown = 0;
+        FreeMap();
+    }
+}
+
+void Game::ToggleInterface()
+{
+    interfaceHidden = interfaceHidden ? 0 : 1;
+    if (interfaceHidden) {
+        SetViewSize(640, 480);
+        helpContext = 0;
+    } else {
+        clickLatch += frameTime;
+        SetViewSize(640, 320);
+    }
+}
+
+void Game::SetViewSize(int width, int height)
+{
+    engine.viewWidth = width;
+    engine.viewHeight = height;
+    engine.SetViewport(0, 0, width, height);
+}
+
+void Game::ShowAlert(const char* text)
+{
+    // An alert already shown in this run is only logged: a class model missing
+    // parts or a pool past its limit would otherwise hold the screen again for
+    // every ship or barrel.
+    if (!shownAlerts.insert(text ? text : "").second) {
+        platform::DebugPrintf("%s\n", text ? text : "");
+        return;
+    }
+    // The box holds the screen for five seconds; without a screen the wait is kept, through the same injectable sleep.
+    if (engine.primary.IsValid()) {
+        ErrorScreen screen;
+        screen.SetTarget(&engine.primary);
+        screen.ShowMessage(text);
+        platform::DebugOutput("\n");
+    } else {
+        platform::DebugPrintf("%s\n", text);
+        platform::Sleep(5000);
+    }
+}
+
+int Game::EnumerateFiles(const char* folder, const char* pattern, char (*names)[128])
+{
+    // The folder is listed by its path; the working folder never changes.
+    std::vector<std::string> found = platform::ListDirectory(folder, pattern);
+    int rows = 0;
+    for (const std::string& name : found) {
+        if (rows >= 256) {
+            platform::DebugOutput("Game::EnumerateFiles() - TOO MANY FILES!!!!\n");
+            break;
+        }
+        if (name.size() >= 128) {
+            platform::DebugPrintf("WARNING: Game::EnumerateFiles() - name too long for the list: %s\n", name.c_str());
+            continue;
+        }
+        snprintf(names[rows], 128, "%s", name.c_str());
+        ++rows;
+    }
+    return rows;
+}

@@ -1,0 +1,139 @@
+#include "battle/BattleTestWorld.h"
+#include "platform/Log.h"
+
+#include <gtest/gtest.h>
+
+using namespace battletest;
+
+namespace {
+
+std::string IniWithSwitches(const std::vector<std::string>& switches)
+{
+    std::string text;
+    for (int i = 1; i <= 11; ++i)
+        text += "; line " + std::to_string(i) + "\n";
+    for (const std::string& s : switches)
+        text += s + "\n";
+    return text;
+}
+
+TEST(GameSwitches, ReadByPositionAsLowBytes)
+{
+    testsupport::ScratchDir dir;
+    std::string path = dir.File("VktLib.ini");
+    testsupport::WriteFile(path,
+        IniWithSwitches({ "SPLASH\tSHOW 0", "A\tB 1", "A\tB 1", "HOVER\tHELP 0", "FRAME\tRATE 2", "BALANCE\tLOG 257",
+            "A\tB 0", "A\tB 0", "A\tB 1" }));
+    Game& g = game;
+    g.ReadIniSwitches(path.c_str());
+    EXPECT_EQ(g.showTitleSwitch, 0);
+    EXPECT_EQ(g.hoverHelp, 0);
+    EXPECT_EQ(g.frameRateSwitch, 2);
+    EXPECT_EQ(g.balancingLogSwitch, 1);
+    EXPECT_EQ(g.iniSwitch9, 1);
+
+    // A short file keeps the rest.
+    testsupport::WriteFile(path, IniWithSwitches({ "SPLASH\tSHOW 1", "A\tB 0" }));
+    g.ReadIniSwitches(path.c_str());
+    EXPECT_EQ(g.showTitleSwitch, 1);
+    EXPECT_EQ(g.iniSwitch2, 0);
+    EXPECT_EQ(g.hoverHelp, 0);
+    g.hoverHelp = 1;
+    g.frameRateSwitch = 0;
+    g.balancingLogSwitch = 0;
+    g.iniSwitch9 = 0;
+    g.iniSwitch2 = 1;
+}
+
+TEST(GameFrameTimer, ClampsLongAndBackwardFrames)
+{
+    Game& g = game;
+    g.lastFrameStamp = platform::TimeMs() - 3000.0;
+    EXPECT_FLOAT_EQ(g.UpdateFrameTime(), 1.0f);
+    g.lastFrameStamp = platform::TimeMs() + 5000.0;
+    EXPECT_FLOAT_EQ(g.UpdateFrameTime(), 1.0f);
+    g.lastFrameStamp = platform::TimeMs() - 20.0;
+    float t = g.UpdateFrameTime();
+    EXPECT_GE(t, 0.019f);
+    EXPECT_LT(t, 1.0f);
+}
+
+TEST(GameCommands, PauseSpeedEndAndExit)
+{
+    UseFixtureWorld();
+    Game& g = game;
+    g.world.paused = 0;
+    g.frameTime = 0.25f;
+    g.clickLatch = 0.0f;
+    EXPECT_FALSE(g.DoCommand(CMD_PAUSE, 0));
+    EXPECT_EQ(g.world.paused, 1);
+    EXPECT_FLOAT_EQ(g.clickLatch, 0.25f);
+    EXPECT_FALSE(g.DoCommand(CMD_PAUSE, 0));
+    EXPECT_EQ(g.world.paused, 0);
+    EXPECT_FALSE(g.DoCommand(CMD_SPEED_FASTER, 0));
+    EXPECT_EQ(g.settings.gameSpeed, 2);
+    EXPECT_FALSE(g.DoCommand(CMD_SPEED_NORMAL, 0));
+    EXPECT_EQ(g.settings.gameSpeed, 0);
+    {
+        platform::LogCapture log;
+        EXPECT_TRUE(g.DoCommand(CMD_END_GAME, 0));
+        EXPECT_EQ(g.userEndedGame, 1);
+        EXPECT_EQ(g.battleOver, 1);
+        EXPECT_TRUE(log.Contains("Game.cpp: Game over due to user quit.\n"));
+    }
+    EXPECT_TRUE(g.DoCommand(CMD_EXIT, 0));
+    EXPECT_EQ(g.quitRequested, 1);
+    EXPECT_FALSE(g.DoCommand(CMD_ALL_SHIPS, 0));
+    EXPECT_EQ(g.redirect, 1);
+    EXPECT_EQ(g.helpContext, 1);
+    EXPECT_FALSE(g.DoCommand(CMD_FULL_HALF_SCREEN, 0));
+    EXPECT_EQ(g.interfaceHidden, 1);
+    EXPECT_EQ(g.engine.viewHeight, 480);
+    EXPECT_FALSE(g.DoCommand(CMD_FULL_HALF_SCREEN, 0));
+    EXPECT_EQ(g.interfaceHidden, 0);
+    EXPECT_EQ(g.engine.viewHeight, 320);
+    EXPECT_FALSE(g.DoCommand(12345, 0));
+    g.userEndedGame = g.battleOver = g.quitRequested = 0;
+    g.redirect = 0;
+    g.helpContext = 0;
+}
+
+} // namespace
+
+namespace {
+
+TEST(GameFiles, EnumerateFillsAtMost256Rows)
+{
+    testsupport::ScratchDir dir;
+    for (int i = 0; i < 300; ++i)
+        testsupport::WriteFile(dir.File("Scenario" + std::to_string(1000 + i) + ".sch"), "x");
+    testsupport::WriteFile(dir.File("Notes.txt"), "x");
+    static char names[256][128];
+    platform::LogCapture log;
+    EXPECT_EQ(game.EnumerateFiles(dir.Path().c_str(), "*.SCH", names), 256);
+    EXPECT_STREQ(names[0], "Scenario1000.sch");
+    EXPECT_STREQ(names[255], "Scenario1255.sch");
+    size_t first = log.Text().find("TOO MANY FILES");
+    EXPECT_NE(first, std::string::npos);
+    EXPECT_EQ(log.Text().find("TOO MANY FILES", first + 1), std::string::npos) << "written once";
+    snprintf(names[0], 128, "kept");
+    EXPECT_EQ(game.EnumerateFiles(dir.Path().c_str(), "*.scn", names), 0);
+    EXPECT_STREQ(names[0], "kept");
+}
+
+TEST(ShipNumbers, RoundTripAndOutOfRange)
+{
+    UseFixtureWorld();
+    testsupport::ScratchDir dir;
+    ASSERT_TRUE(LoadText(dir, TinyScenario()));
+    Ship* ship = game.world.ships[1][1];
+    EXPECT_EQ(ShipToIndex(ship), 15);
+    EXPECT_EQ(IndexToShip(15), ship);
+    EXPECT_EQ(ShipToIndex(nullptr), -1);
+    EXPECT_EQ(IndexToShip(-1), nullptr);
+    EXPECT_EQ(IndexToShip(28), nullptr);
+    EndBattle();
+    EXPECT_EQ(IndexToShip(15), nullptr);
+}
+
+} // namespace
