@@ -1,7 +1,7 @@
 #include "fuzz/BattleFuzzSetup.h"
 
 #include "base/MasterShipList.h"
-#include "game/Game.h"
+#include "battle/GameWorld.h"
 #include "base/Utilities.h"
 #include "platform/Log.h"
 #include "platform/Time.h"
@@ -36,8 +36,8 @@ void InitBattleFuzzing()
     std::string source = __FILE__;
     std::string data = source.substr(0, source.rfind("/fuzz/")) + "/tests/fixtures/battle/data";
     char here[4096];
-    if (!getcwd(here, sizeof here) || chdir(data.c_str()) != 0 || !game.world.LoadDataTables()
-        || !LoadScenarioGeneratorMasterShipList() || chdir(here) != 0)
+    if (!getcwd(here, sizeof here) || chdir(data.c_str()) != 0 || !World().LoadDataTables()
+        || !LoadScenarioGeneratorMasterShipList(World().shipClasses, World().shipClassCount) || chdir(here) != 0)
         std::abort();
-    game.world.Create3DWorld();
+    World().Create3DWorld();
 }

@@ -217,10 +217,10 @@ void RunToEnd(benchmark::State& state, const std::string& scenario)
             return;
         }
         SetAllDivisionsAIControlled(true);
-        game.AccelerateEnd();
+        game.world.AccelerateEnd();
         uint64_t before = predictionCount;
         state.ResumeTiming();
-        for (long n = 1; !game.battleOver && !game.quitRequested; ++n) {
+        for (long n = 1; !game.world.battleOver && !game.quitRequested; ++n) {
             gameSeconds += StepBattleFrame(kFrameStep);
             steps += 1.0;
             if (n % kSampleEvery == 0) {
@@ -265,7 +265,7 @@ void BM_LoadScenario(benchmark::State& state)
     }
     for (auto _ : state) {
         SeedRandom(1);
-        benchmark::DoNotOptimize(game.LoadScenario(kScenario));
+        benchmark::DoNotOptimize(game.world.LoadScenario(kScenario));
         EndBattle();
     }
 }
@@ -273,7 +273,7 @@ BENCHMARK(BM_LoadScenario)->Unit(benchmark::kMillisecond);
 
 void BM_BattleStep(benchmark::State& state)
 {
-    if (!Prepare() || !game.LoadScenario(kScenario)) {
+    if (!Prepare() || !game.world.LoadScenario(kScenario)) {
         state.SkipWithError("the scenario cannot be loaded");
         return;
     }

@@ -5,7 +5,7 @@
 
 #include "battle/BattleRunner.h"
 #include "base/Compressor.h"
-#include "game/Game.h"
+#include "battle/GameWorld.h"
 #include "battle/SavedGame.h"
 #include "base/Utilities.h"
 #include "fuzz/BattleFuzzSetup.h"
@@ -36,9 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     SeedRandom(1);
     if (ReadSavedGameBytes(data, size)) {
         SetUpBattle();
-        game.world.paused = 0;
-        game.world.autosaveInterval = 0;
-        for (int i = 0; i < 10 && !game.battleOver; ++i)
+        World().paused = 0;
+        World().autosaveInterval = 0;
+        for (int i = 0; i < 10 && !World().battleOver; ++i)
             StepBattleFrame(1.0f);
     }
     EndBattle();

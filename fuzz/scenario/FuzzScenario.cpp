@@ -3,7 +3,7 @@
 // The tables and master list are the test fixture's.
 
 #include "battle/BattleRunner.h"
-#include "game/Game.h"
+#include "battle/GameWorld.h"
 #include "base/Utilities.h"
 #include "fuzz/BattleFuzzSetup.h"
 #include "fuzz/FuzzFile.h"
@@ -20,10 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!file.Write(data, size))
         return 0;
     SeedRandom(1);
-    if (game.LoadScenario(file.Path())) {
+    if (World().LoadScenario(file.Path())) {
         SetUpBattle();
-        game.world.paused = 0;
-        for (int i = 0; i < 60 && !game.battleOver; ++i)
+        World().paused = 0;
+        for (int i = 0; i < 60 && !World().battleOver; ++i)
             StepBattleFrame(1.0f);
     }
     EndBattle();

@@ -2,7 +2,6 @@
 
 #include "base/Catalog.h"
 #include "base/DataTables.h"
-#include "game/Game.h"
 #include "base/Utilities.h"
 
 #include <algorithm>
@@ -72,7 +71,7 @@ void FreeScenarioGeneratorMasterShipList()
     }
 }
 
-bool ParseMasterShipList(const uint8_t* data, size_t size)
+bool ParseMasterShipList(const uint8_t* data, size_t size, const ShipClassData* classes, int classCount)
 {
     char text[160];
     if (size < 20) {
@@ -103,7 +102,6 @@ bool ParseMasterShipList(const uint8_t* data, size_t size)
         LogError(text, kReporter);
         return false;
     }
-    const GameWorld& world = game.world;
     const uint8_t* p = data + 20;
     MasterShipTable fresh[kNavies];
     for (int n = 0; n < kNavies; ++n) {
@@ -128,9 +126,9 @@ bool ParseMasterShipList(const uint8_t* data, size_t size)
             ship.availableFrom = record.availableFrom;
             ship.fourthDate = record.fourthDate;
             ship.campaignMask = record.campaignMask;
-            ship.classIndex = FindShipClass(world.shipClasses, world.shipClassCount, ship.className);
+            ship.classIndex = FindShipClass(classes, classCount, ship.className);
             if (ship.classIndex >= 0) {
-                snprintf(ship.typeText, sizeof ship.typeText, "%s", world.shipClasses[ship.classIndex].typeName);
+                snprintf(ship.typeText, sizeof ship.typeText, "%s", classes[ship.classIndex].typeName);
                 ship.type = ShipTypeFromName(ship.typeText);
             } else {
                 ship.type = SHIP_NONE;
@@ -149,12 +147,12 @@ bool ParseMasterShipList(const uint8_t* data, size_t size)
     return true;
 }
 
-bool LoadScenarioGeneratorMasterShipList()
+bool LoadScenarioGeneratorMasterShipList(const ShipClassData* classes, int classCount)
 {
     std::vector<uint8_t> bytes;
     if (!ReadWholeFile("Data\\CampaignData.dat", bytes)) {
         LogError("Can't find file CampaignData.dat", kReporter);
         return false;
     }
-    return ParseMasterShipList(bytes.data(), bytes.size());
+    return ParseMasterShipList(bytes.data(), bytes.size(), classes, classCount);
 }

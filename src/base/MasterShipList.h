@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+struct ShipClassData;
+
 // A date as the data file and campaign saves store it: day, month 1..12,
 // year counted from 1900, and the day number from 1 January 1935.
 struct MasterShipDate {
@@ -79,8 +81,9 @@ struct MasterShipTable {
 extern MasterShipTable masterShipList[kNavies];
 extern bool masterShipListLoaded;
 
-// Loads (or reloads) "Data\CampaignData.dat"; false when it is missing or broken (the tables then stay as they were).
-bool LoadScenarioGeneratorMasterShipList();
+// Loads (or reloads) "Data\CampaignData.dat", finding each ship's class in the
+// class table given; false when it is missing or broken (the tables then stay as they were).
+bool LoadScenarioGeneratorMasterShipList(const ShipClassData* classes, int classCount);
 // Builds the tables from the bytes of a data file; false on a bad version or a short file.
-bool ParseMasterShipList(const uint8_t* data, size_t size);
+bool ParseMasterShipList(const uint8_t* data, size_t size, const ShipClassData* classes, int classCount);
 void FreeScenarioGeneratorMasterShipList();

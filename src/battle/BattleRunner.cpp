@@ -1,6 +1,8 @@
 #include "battle/BattleRunner.h"
 
-#include "game/Game.h"
+#include "battle/BattleHost.h"
+#include "battle/GameWorld.h"
+#include "battle/ServiceStandIns.h"
 #include "battle/SavedGame.h"
 #include "base/Utilities.h"
 #include "battle/VictoryPoints.h"
@@ -30,33 +32,22 @@ float SpeedFactor(int index, float previous)
 
 void SetUpBattle()
 {
-    GameWorld& w = game.world;
+    GameWorld& w = World();
     ClearTickerMessages();
     w.autosaveTimer = 0.0f;
-    game.musicSerial = -1;
+    w.multiplayer = multiplayerSession ? 1 : 0;
     divisionAIDecisionPosition = -1;
-    if (w.freshlyLoaded && !multiplayerSession && game.movieNumber >= 1 && game.movieNumber <= 4) {
-        char movie[16];
-        snprintf(movie, sizeof movie, "\\%d.avi", game.movieNumber);
-        PlayMovie(movie, 1);
-    }
     w.playerFlags[0] = 1;
     w.playerFlags[1] = 0;
     w.paused = 1;
-    game.clickLatch += 1.0f;
-    game.SetViewSize(640, 320);
-    w.mapShown = 1;
-    game.ToggleMap();
-    game.quitRequested = 0;
-    game.battleOver = 0;
-    game.bEnemyShipSighted[0] = game.bEnemyShipSighted[1] = 0;
-    if (w.IsNight()) {
-        game.cloudPreference = 0;
-        if (w.sky)
-            w.sky->ShowClouds(false);
-    }
+    Host().OpenBattleScreen(w.freshlyLoaded != 0);
+    w.mapShown = 0;
+    w.battleOver = 0;
+    w.bEnemyShipSighted[0] = w.bEnemyShipSighted[1] = 0;
+    if (w.IsNight() && w.sky)
+        w.sky->ShowClouds(false);
     if (!multiplayerSession) {
-        const DIVISION_C& own = divisions[w.playerSide][game.playerDivision % kDivisionsPerSide];
+        const DIVISION_C& own = divisions[w.playerSide][World().playerDivision % kDivisionsPerSide];
         w.selectedShip = own.guideShip >= 0 ? own.guideShip : 0;
     }
     if (ReadOptionsFile())
@@ -81,7 +72,7 @@ void SetUpBattle()
             ++counted;
             if (w.freshlyLoaded) {
                 int division = s->division >= 0 && s->division < 4 ? s->division : s->division % 4;
-                s->SetTextureVariant(game.divisionTextures[division]);
+                s->SetTextureVariant(World().divisionTextures[division]);
                 for (int t = 0; t < kMainTurretSlots; ++t) {
                     Turret& turret = s->mainTurrets[t];
                     if (!turret.present)
@@ -106,51 +97,32 @@ void SetUpBattle()
     }
     w.slotCount = SlotCountForShips(counted);
     Init_Ship_List();
-    if (!multiplayerSession && w.freshlyLoaded && game.singleDivisionMode) {
+    if (!multiplayerSession && w.freshlyLoaded && World().singleDivisionMode) {
         for (DIVISION_C& d : divisions[w.playerSide])
             d.SetAIControlled(true);
-        divisions[w.playerSide][game.playerDivision % kDivisionsPerSide].SetAIControlled(false);
+        divisions[w.playerSide][World().playerDivision % kDivisionsPerSide].SetAIControlled(false);
     }
-    game.settings.gameSpeed = 0;
+    World().gameSpeed = 0;
     w.accelerating = 0;
-    game.userEndedGame = 0;
+    World().userEndedGame = 0;
     if (w.freshlyLoaded || multiplayerSession)
         InitDivisionAI();
     w.freshlyLoaded = 0;
-    game.EndGameCounter = 30.0f;
+    World().EndGameCounter = 30.0f;
 }
 
 float StepBattleFrame(float frameTime)
 {
-    GameWorld& w = game.world;
-    speedFactor = SpeedFactor(game.settings.gameSpeed, speedFactor);
-    if (game.frameRateSwitch) {
-        if (game.frameCount > 40) {
-            game.frameCount = 0;
-            game.frameTimeSum = 0.0f;
-        }
-        game.frameCount += 1;
-        game.frameTimeSum += frameTime;
-    }
+    GameWorld& w = World();
+    speedFactor = SpeedFactor(w.gameSpeed, speedFactor);
     float step = w.accelerating ? 3.0f : frameTime * speedFactor;
     w.Update(step);
     return step;
 }
 
-void RunBattle()
+void FinishBattle(bool quitting)
 {
-    SetUpBattle();
-    while (!game.quitRequested && !game.battleOver) {
-        if (!game.world.paused)
-            game.UpdateFrameTime();
-        StepBattleFrame(game.frameTime);
-    }
-    FinishBattle();
-}
-
-void FinishBattle()
-{
-    GameWorld& w = game.world;
+    GameWorld& w = World();
     w.accelerating = 0;
     if (w.mapShown)
         FreeMap();
@@ -159,7 +131,7 @@ void FinishBattle()
     scene->RemoveObject(w.ocean);
     scene->RemoveObject(w.sunLight);
     scene->RemoveObject(w.ambientLight);
-    if (game.userEndedGame) {
+    if (World().userEndedGame) {
         for (int i = 0; i < kShipsPerSide; ++i) {
             Ship* s = w.ships[w.playerSide][i];
             if (s && s->inUse)
@@ -169,17 +141,16 @@ void FinishBattle()
     if (!multiplayerSession)
         ResolveDamagedShips();
     RecordBattleDamage();
-    if (!game.quitRequested)
+    if (!quitting)
         ComputeVictoryTotals();
     w.selectedShip = 0;
-    game.SetViewSize(640, 480);
     EndBattle();
-    game.engine.ResetScene();
+    Host().CloseBattleScreen();
 }
 
 void ResolveDamagedShips()
 {
-    GameWorld& w = game.world;
+    GameWorld& w = World();
     for (int side = 0; side < 2; ++side) {
         for (Ship* s : w.ships[side]) {
             if (s && s->inUse && s->controller != 2 && s->state == SHIPSTATE_SINKING)
@@ -188,9 +159,9 @@ void ResolveDamagedShips()
     }
     for (int side = 0; side < 2; ++side) {
         for (int i = 0; i < kShipsPerSide; ++i) {
-            game.lostToFire[side][i] = 0;
-            game.lostOnWithdrawal[side][i] = 0;
-            game.damagedOnWithdrawal[side][i] = 0;
+            World().lostToFire[side][i] = 0;
+            World().lostOnWithdrawal[side][i] = 0;
+            World().damagedOnWithdrawal[side][i] = 0;
             Ship* s = w.ships[side][i];
             if (!s || !s->inUse || s->controller == 2 || s->state == SHIPSTATE_SUNK)
                 continue;
@@ -202,14 +173,14 @@ void ResolveDamagedShips()
                 if (r < q) {
                     s->structure = 0.0f;
                     s->state = SHIPSTATE_SUNK;
-                    game.lostToFire[side][i] = 1;
+                    World().lostToFire[side][i] = 1;
                     continue;
                 }
                 s->structure -= static_cast<float>(q * (RandomNumber() % 10));
                 if (s->structure <= 0.0f) {
                     s->structure = 0.0f;
                     s->state = SHIPSTATE_SUNK;
-                    game.lostToFire[side][i] = 1;
+                    World().lostToFire[side][i] = 1;
                     continue;
                 }
             }
@@ -247,15 +218,15 @@ void ResolveDamagedShips()
             if (s->structure <= 0.0f) {
                 s->structure = 0.0f;
                 s->state = SHIPSTATE_SUNK;
-                game.lostOnWithdrawal[side][i] = 1;
+                World().lostOnWithdrawal[side][i] = 1;
                 continue;
             }
-            game.damagedOnWithdrawal[side][i] = 1;
+            World().damagedOnWithdrawal[side][i] = 1;
             s->flotation -= static_cast<float>(static_cast<int>(cls.floatPoints) * (30 + RandomNumber() % 50) / 100);
             if (s->flotation <= 0.0f) {
                 s->flotation = 0.0f;
                 s->state = SHIPSTATE_SUNK;
-                game.lostOnWithdrawal[side][i] = 1;
+                World().lostOnWithdrawal[side][i] = 1;
             }
         }
     }
@@ -263,7 +234,7 @@ void ResolveDamagedShips()
 
 void EndBattle()
 {
-    GameWorld& w = game.world;
+    GameWorld& w = World();
     DestroyOceanGrid();
     w.seconds = 0.0f;
     w.lastSecond = 59.0f;

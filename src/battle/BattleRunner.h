@@ -12,9 +12,7 @@ void SetUpBattle();
 // (3 s while running to the end) and the battle step. Returns the step used.
 float StepBattleFrame(float frameTime);
 // What follows the last frame: losses, the after-battle resolution, scoring
-// and the teardown.
-void FinishBattle();
-// The whole battle with the frame timer, until it is over or the player leaves.
-void RunBattle();
+// (not when the player quits the program) and the teardown.
+void FinishBattle(bool quitting);
 void ResolveDamagedShips();
 void EndBattle();

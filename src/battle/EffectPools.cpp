@@ -1,4 +1,6 @@
-#include "game/Game.h"
+#include "battle/GameWorld.h"
+#include "base/Utilities.h"
+#include "battle/ServiceStandIns.h"
 #include "ships/LineOfSight.h"
 #include "ships/MessageQueue.h"
 #include "ships/Shells.h"
@@ -12,7 +14,7 @@ template <class T> T* TakeEntry(int& count, T** entries, int size, const char* l
 {
     count += 1;
     if (count > size)
-        game.ShowAlert(limitMessage);
+        World().ShowAlert(limitMessage);
     int at = count - 1;
     if (at >= size)
         at = size - 1;
@@ -206,4 +208,14 @@ void GameWorld::DeleteAllFires(bool)
 void GameWorld::DeleteAllHitExplosions(bool)
 {
     DestroyAllHitExplosions();
+}
+
+void GameWorld::PlayShellHitSound(Ship* ship, bool quiet)
+{
+    if (quiet || !ship)
+        return;
+    Vec3 p = ship->GetPosition();
+    int n = RandomRange(0, 100);
+    int id = n <= 49 ? 13 : n <= 74 ? 76 : n <= 86 ? 77 : 78;
+    PlaySoundAt(id, 0, p.x, p.y, p.z);
 }

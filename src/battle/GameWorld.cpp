@@ -1,6 +1,7 @@
 #include "battle/GameWorld.h"
+#include "battle/ServiceStandIns.h"
 
-#include "game/Game.h"
+#include "battle/BattleHost.h"
 #include "battle/Replay.h"
 #include "battle/SavedGame.h"
 #include "base/Utilities.h"
@@ -16,9 +17,6 @@
 #include <cstring>
 #include <strings.h>
 
-float lodNearDistance = 150.0f;
-float lodMiddleDistance = 750.0f;
-float lodFarDistance = 2000.0f;
 
 namespace {
 // The second of the last replay snapshot; it carries over from one battle to the next.
@@ -27,10 +25,14 @@ int lastSnapshotSecond = -1;
 
 GameWorld::GameWorld()
 {
+    SetBattleContext(this);
     LoadDataTables();
 }
 
-GameWorld::~GameWorld() = default;
+GameWorld::~GameWorld()
+{
+    ClearBattleContext(this);
+}
 
 bool GameWorld::LoadDataTables()
 {
@@ -47,18 +49,7 @@ bool GameWorld::LoadDataTables()
     return ok;
 }
 
-Ship* GameWorld::GetShip(int side, int index) const
-{
-    if (side < 0 || side > 1 || index < 0 || index >= kShipsPerSide)
-        return nullptr;
-    return ships[side][index];
-}
 
-const ShipClassData* GameWorld::FindClass(const char* name) const
-{
-    int row = FindShipClass(shipClasses, shipClassCount, name);
-    return row < 0 ? nullptr : &shipClasses[row];
-}
 
 int SlotCountForShips(int n)
 {
@@ -96,19 +87,6 @@ void GameWorld::CountDownShipTimers()
     }
 }
 
-bool GameWorld::IsShipUnseenBySide(int side, int targetSide, int targetIndex) const
-{
-    if (side < 0 || side > 1 || targetSide < 0 || targetSide > 1 || targetIndex < 0 || targetIndex >= kShipsPerSide)
-        return true;
-    for (int i = 0; i < kShipsPerSide; ++i) {
-        const Ship* ship = ships[side][i];
-        if (!ship || !ship->inUse)
-            continue;
-        if (ship->contactLevel[targetSide][targetIndex] != 0 && !ship->radarContact[targetSide][targetIndex])
-            return false;
-    }
-    return true;
-}
 
 namespace {
 
@@ -135,9 +113,9 @@ void SelectFirstNormal(GameWorld& w)
             }
         }
     }
-    if (game.singleDivisionMode) {
+    if (World().singleDivisionMode) {
         w.selectedShip = 0;
-        game.AccelerateEnd();
+        World().AccelerateEnd();
         return;
     }
     for (int i = 0; i < kShipsPerSide; ++i) {
@@ -148,7 +126,7 @@ void SelectFirstNormal(GameWorld& w)
         }
     }
     w.selectedShip = 0;
-    game.AccelerateEnd();
+    World().AccelerateEnd();
 }
 
 } // namespace
@@ -161,7 +139,7 @@ bool GameWorld::Update(float dt)
         if (autosaveInterval > 0 && autosaveTimer > 60.0f * autosaveInterval) {
             autosaveTimer = 0.0f;
             if (!accelerating) {
-                if (game.campaignBattle)
+                if (World().campaignBattle)
                     SaveCampaign("autosave");
                 else
                     SaveGame("autosave", "Autosave");
@@ -176,21 +154,21 @@ bool GameWorld::Update(float dt)
     // 4. Effects and clock.
     if (paused) {
         Spread::UpdateAll(0.0f);
-        lodNearDistance = 150.0f;
-        lodMiddleDistance = 750.0f;
-        lodFarDistance = 2000.0f;
+        this->lodNearDistance = 150.0f;
+        this->lodMiddleDistance = 750.0f;
+        this->lodFarDistance = 2000.0f;
     } else {
         if (isNight == 1) {
-            lodNearDistance = 150.0f;
-            lodMiddleDistance = 750.0f;
-            lodFarDistance = 2000.0f;
+            this->lodNearDistance = 150.0f;
+            this->lodMiddleDistance = 750.0f;
+            this->lodFarDistance = 2000.0f;
         } else {
-            lodNearDistance = 300.0f;
-            lodMiddleDistance = 1500.0f;
-            lodFarDistance = 4000.0f;
+            this->lodNearDistance = 300.0f;
+            this->lodMiddleDistance = 1500.0f;
+            this->lodFarDistance = 4000.0f;
         }
-        if (game.engine.graphics) {
-            float rate = static_cast<float>(game.frameCount) / game.frameTimeSum;
+        float rate = 0.0f;
+        if (Host().MeasuredFrameRate(rate)) {
             float divisor = 1.0f;
             if (!(rate >= 1.0f))
                 divisor = 10.0f;
@@ -198,9 +176,9 @@ bool GameWorld::Update(float dt)
                 divisor = 5.0f;
             else if (rate < 10.0f)
                 divisor = 2.0f;
-            lodNearDistance /= divisor;
-            lodMiddleDistance /= divisor;
-            lodFarDistance /= divisor;
+            this->lodNearDistance /= divisor;
+            this->lodMiddleDistance /= divisor;
+            this->lodFarDistance /= divisor;
         }
         int s = static_cast<int>(seconds);
         int l = static_cast<int>(lastSecond);
@@ -381,8 +359,8 @@ bool GameWorld::Update(float dt)
             if (s && s->controller == 0 && (s->state == SHIPSTATE_NORMAL || s->state == SHIPSTATE_SINKING))
                 selectable = true;
         }
-        if (!selectable && game.redirect != 5) {
-            game.battleOver = 1;
+        if (!selectable && Host().Redirect() != 5) {
+            World().battleOver = 1;
             platform::DebugOutput("Multiplayer: Game Over due to no selectable ship!\n");
         }
     }
@@ -393,10 +371,10 @@ bool GameWorld::Update(float dt)
 
     // 14. End of battle.
     if (CheckEndOfBattle()) {
-        if (game.EndGameCounter >= 0.0f) {
-            game.EndGameCounter -= dt;
+        if (World().EndGameCounter >= 0.0f) {
+            World().EndGameCounter -= dt;
         } else if (!multiplayerSession) {
-            game.battleOver = 1;
+            World().battleOver = 1;
             platform::DebugOutput("Game over due to EndGameCounter timeout.\n");
         }
         return true;
@@ -461,13 +439,13 @@ bool GameWorld::CheckEndOfBattle()
     }
     if (accelerating)
         return false;
-    if (game.singleDivisionMode) {
+    if (World().singleDivisionMode) {
         for (int i = 0; i < shipCount[playerSide] && i < kShipsPerSide; ++i) {
             Ship* s = ships[playerSide][i];
-            if (s && s->division == game.playerDivision && s->state == SHIPSTATE_NORMAL)
+            if (s && s->division == World().playerDivision && s->state == SHIPSTATE_NORMAL)
                 return false;
         }
-        game.AccelerateEnd();
+        World().AccelerateEnd();
         return false;
     }
     return false;

@@ -1,7 +1,7 @@
 #include "battle/Replay.h"
 
 #include "base/Compressor.h"
-#include "game/Game.h"
+#include "battle/GameWorld.h"
 #include "base/Utilities.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
@@ -42,7 +42,7 @@ bool AppendBuffer()
 float GameTimeToSeconds(int year, int month, int day, int hour, int minute, float second)
 {
     if (year < 0) {
-        const GameWorld& w = game.world;
+        const GameWorld& w = World();
         year = w.year;
         month = w.month;
         day = w.day;
@@ -60,7 +60,7 @@ float GameTimeToSeconds(int year, int month, int day, int hour, int minute, floa
 
 void SecondsToGameTime(float t)
 {
-    GameWorld& w = game.world;
+    GameWorld& w = World();
     long long s = static_cast<long long>(t);
     long long days = s / 86400;
     long long r = s % 86400;
@@ -105,7 +105,7 @@ void RecordReplayEvent(int type, const Ship* ship, const float* penetration)
     if (!replayRecording || type < 0 || type > 8)
         return;
     if (type == REPLAY_SNAPSHOT) {
-        const GameWorld& w = game.world;
+        const GameWorld& w = World();
         for (int side = 0; side < 2; ++side) {
             for (int i = 0; i < kShipsPerSide; ++i) {
                 const Ship* s = w.ships[side][i];

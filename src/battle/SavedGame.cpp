@@ -1,7 +1,9 @@
 #include "battle/SavedGame.h"
 
 #include "base/Compressor.h"
-#include "game/Game.h"
+#include "battle/BattleHost.h"
+#include "battle/GameWorld.h"
+#include "battle/ServiceStandIns.h"
 #include "battle/Replay.h"
 #include "base/Utilities.h"
 #include "divisions/Division.h"
@@ -195,7 +197,7 @@ int InferShellRingNext()
 
 void FillBattleRecord(BattleStateRecord& r)
 {
-    const GameWorld& w = game.world;
+    const GameWorld& w = World();
     memset(&r, 0, sizeof r);
     r.replayRecording = replayRecording;
     r.isDay = w.isDay;
@@ -249,12 +251,12 @@ void FillBattleRecord(BattleStateRecord& r)
     memcpy(r.briefings, w.briefings, sizeof r.briefings);
     memcpy(r.sideNavy, w.sideNavy, sizeof r.sideNavy);
     r.selectedShip = w.selectedShip;
-    r.dataTagMode = game.settings.dataTagMode;
-    r.playerDivision = game.playerDivision;
-    r.difficulty = game.difficulty;
-    memcpy(r.divisionTextures, game.divisionTextures, sizeof r.divisionTextures);
+    r.dataTagMode = World().dataTagMode;
+    r.playerDivision = World().playerDivision;
+    r.difficulty = World().difficulty;
+    memcpy(r.divisionTextures, World().divisionTextures, sizeof r.divisionTextures);
     r.divisionTextureVariant = w.divisionTextureVariant;
-    r.singleDivisionMode = game.singleDivisionMode;
+    r.singleDivisionMode = World().singleDivisionMode;
     memcpy(r.mapOptions, w.mapOptions, sizeof r.mapOptions);
     r.ddTransports = w.ddTransports;
     for (int s = 0; s < 2; ++s) {
@@ -267,9 +269,9 @@ void FillBattleRecord(BattleStateRecord& r)
     r.battleType = w.battleType;
     memcpy(r.forceType, w.forceType, sizeof r.forceType);
     memcpy(r.underFire, w.underFire, sizeof r.underFire);
-    const uint8_t realism[8] = { game.restrictedVisibility, game.restrictedAmmunition, game.restrictedEnemyDamageInfo,
-        game.restrictedVictoryPointsInfo, game.mistakenManeuvers, game.limitedCourseChanges, game.dudTorpedoes,
-        game.nationalCharacteristics };
+    const uint8_t realism[8] = { World().restrictedVisibility, World().restrictedAmmunition, World().restrictedEnemyDamageInfo,
+        World().restrictedVictoryPointsInfo, World().mistakenManeuvers, World().limitedCourseChanges, World().dudTorpedoes,
+        World().nationalCharacteristics };
     memcpy(r.realismOptions, realism, sizeof realism);
     memcpy(r.reservedWords5, w.savedReservedWords5, sizeof r.reservedWords5);
     memcpy(r.reservedWords14, w.savedReservedWords14, sizeof r.reservedWords14);
@@ -308,7 +310,7 @@ bool WriteTurnPlotSection(FILE* file)
 
 bool WriteSmokeSection(FILE* file)
 {
-    const GameWorld& w = game.world;
+    const GameWorld& w = World();
     bool ok = PutInt(file, kSmokeShipRecords);
     for (int side = 0; side < 2; ++side) {
         for (int i = 0; i < kShipsPerSide; ++i) {
@@ -352,7 +354,7 @@ bool WriteFlareSection(FILE* file)
 
 bool WriteSearchlightSection(FILE* file)
 {
-    const GameWorld& w = game.world;
+    const GameWorld& w = World();
     std::vector<SearchlightRecord> lit;
     for (int side = 0; side < 2; ++side) {
         for (int i = 0; i < w.shipCount[side] && i < kShipsPerSide; ++i) {
@@ -693,7 +695,7 @@ void SplitDescription(GameWorld& w)
 
 void ApplyBattleRecord(const BattleStateRecord& r)
 {
-    GameWorld& w = game.world;
+    GameWorld& w = World();
     replayRecording = r.replayRecording;
     w.isDay = r.isDay;
     w.isNight = r.isNight;
@@ -744,12 +746,12 @@ void ApplyBattleRecord(const BattleStateRecord& r)
     memcpy(w.briefings, r.briefings, sizeof w.briefings);
     memcpy(w.sideNavy, r.sideNavy, sizeof w.sideNavy);
     w.selectedShip = r.selectedShip;
-    game.settings.dataTagMode = r.dataTagMode;
-    game.playerDivision = r.playerDivision;
-    game.difficulty = r.difficulty;
-    memcpy(game.divisionTextures, r.divisionTextures, sizeof game.divisionTextures);
+    World().dataTagMode = r.dataTagMode;
+    World().playerDivision = r.playerDivision;
+    World().difficulty = r.difficulty;
+    memcpy(World().divisionTextures, r.divisionTextures, sizeof World().divisionTextures);
     w.divisionTextureVariant = r.divisionTextureVariant;
-    game.singleDivisionMode = r.singleDivisionMode;
+    World().singleDivisionMode = r.singleDivisionMode;
     w.ddTransports = r.ddTransports;
     for (int s = 0; s < 2; ++s)
         w.targetBoxCentre[s] = { r.targetBoxCentre[s][0], r.targetBoxCentre[s][1], r.targetBoxCentre[s][2] };
@@ -758,9 +760,9 @@ void ApplyBattleRecord(const BattleStateRecord& r)
     w.battleType = r.battleType;
     memcpy(w.forceType, r.forceType, sizeof w.forceType);
     memcpy(w.underFire, r.underFire, sizeof w.underFire);
-    uint8_t* realism[8] = { &game.restrictedVisibility, &game.restrictedAmmunition, &game.restrictedEnemyDamageInfo,
-        &game.restrictedVictoryPointsInfo, &game.mistakenManeuvers, &game.limitedCourseChanges, &game.dudTorpedoes,
-        &game.nationalCharacteristics };
+    uint8_t* realism[8] = { &World().restrictedVisibility, &World().restrictedAmmunition, &World().restrictedEnemyDamageInfo,
+        &World().restrictedVictoryPointsInfo, &World().mistakenManeuvers, &World().limitedCourseChanges, &World().dudTorpedoes,
+        &World().nationalCharacteristics };
     for (int i = 0; i < 8; ++i)
         *realism[i] = r.realismOptions[i];
     memcpy(w.savedReservedWords5, r.reservedWords5, sizeof r.reservedWords5);
@@ -774,7 +776,7 @@ void ApplyBattleRecord(const BattleStateRecord& r)
 
 void ApplySmoke(const LoadedGame& g)
 {
-    GameWorld& w = game.world;
+    GameWorld& w = World();
     for (const SmokeShipRecord& r : g.smokeShips) {
         if (r.side < 0)
             continue;
@@ -796,7 +798,7 @@ void ApplySmoke(const LoadedGame& g)
 
 void ApplySearchlights(const LoadedGame& g)
 {
-    GameWorld& w = game.world;
+    GameWorld& w = World();
     for (const SearchlightRecord& r : g.searchlights) {
         Ship* s = w.GetShip(r.side, r.index);
         if (!s || !s->inUse)
@@ -815,7 +817,7 @@ void ApplySearchlights(const LoadedGame& g)
 // Back to an empty battle after a load that failed half way.
 void ClearBattle()
 {
-    GameWorld& w = game.world;
+    GameWorld& w = World();
     Spread::DestroyAll();
     ShellTable::Clear();
     for (int side = 0; side < 2; ++side) {
@@ -832,7 +834,7 @@ void ClearBattle()
 
 bool ApplySavedGame(const LoadedGame& g)
 {
-    GameWorld& w = game.world;
+    GameWorld& w = World();
     ResetBattleObjects();
     ApplyBattleRecord(g.battle);
     for (const ShipStateRecord& r : g.ships) {
@@ -950,7 +952,7 @@ int CheckSavedGameHeader(const char* text, int* format)
 
 bool WriteSavedGame(FILE* file, const char* description)
 {
-    const GameWorld& w = game.world;
+    const GameWorld& w = World();
     SavedGameHeader header {};
     snprintf(header.text, sizeof header.text, "%s, Format %d\n", kHeaderName, kSavedGameFormat);
     header.navy[0] = w.sideNavy[0];
@@ -1014,7 +1016,7 @@ bool ReadSavedGame(FILE* file)
 
 void ResetBattleObjects()
 {
-    GameWorld& w = game.world;
+    GameWorld& w = World();
     for (int side = 0; side < 2; ++side) {
         w.shipCount[side] = 0;
         for (int i = 0; i < kShipsPerSide; ++i) {
@@ -1061,7 +1063,7 @@ void ResetBattleObjects()
 
 void ResetStateASaveDoesNotHold()
 {
-    GameWorld& w = game.world;
+    GameWorld& w = World();
     w.currentSlot = 0;
     for (float& t : w.slotTime)
         t = 0.0f;
@@ -1148,7 +1150,7 @@ void ResetStateASaveDoesNotHold()
 
 void KeepTurretBearings()
 {
-    const GameWorld& w = game.world;
+    const GameWorld& w = World();
     for (int side = 0; side < 2; ++side) {
         for (int i = 0; i < kShipsPerSide; ++i) {
             const Ship* s = w.ships[side][i];
@@ -1165,7 +1167,7 @@ void SavedGamePath(const char* name, char* path, size_t size)
     std::string base = StripAtDot(name);
     std::string file;
     if (platform::IsSafeFileName(base, 24))
-        file = platform::PathInFolder("SavedGames", base + (game.campaignBattle ? ".ctm" : ".tm"));
+        file = platform::PathInFolder("SavedGames", base + (World().campaignBattle ? ".ctm" : ".tm"));
     snprintf(path, size, "%s", file.c_str());
 }
 
@@ -1173,7 +1175,7 @@ bool SaveGameFile(const char* path, const char* description)
 {
     std::string raw = Scratch(path, ".raw");
     std::string packed = Scratch(path, ".part");
-    game.SetBusyCursor(true);
+    Host().SetBusyCursor(true);
     // The stream, its packed form and its CRC are made aside; only a whole file is renamed over the earlier save.
     platform::RemoveFile(packed);
     bool ok = WriteStreamFile(raw.c_str(), description);
@@ -1198,7 +1200,7 @@ bool SaveGameFile(const char* path, const char* description)
         std::string base = WithoutExtension(path);
         SaveReplay(base.c_str());
     }
-    game.SetBusyCursor(false);
+    Host().SetBusyCursor(false);
     return ok;
 }
 
@@ -1230,13 +1232,13 @@ bool LoadGameFile(const char* path)
         platform::DebugPrintf("LoadGame() - the inflated copy of \"%s\" cannot be read\n", path);
         return false;
     }
-    game.SetBusyCursor(true);
+    Host().SetBusyCursor(true);
     bool ok = ReadSavedGameBytes(bytes.data(), bytes.size() - 4);
     if (ok) {
         KeepTurretBearings();
-        game.world.freshlyLoaded = 0;
+        World().freshlyLoaded = 0;
     }
-    game.SetBusyCursor(false);
+    Host().SetBusyCursor(false);
     if (!ok)
         return false;
     if (replayRecording) {

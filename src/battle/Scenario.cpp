@@ -3,7 +3,9 @@
 // against the room the battle has; a file that breaks a limit is refused
 // with one diagnostic line and leaves the battle empty.
 
-#include "game/Game.h"
+#include "battle/BattleHost.h"
+#include "battle/GameWorld.h"
+#include "battle/ServiceStandIns.h"
 #include "base/IniFile.h"
 #include "base/Utilities.h"
 #include "divisions/Division.h"
@@ -104,36 +106,36 @@ int TorpedoFrameNumber(const Ship& ship, const TorpedoMount& mount)
 
 } // namespace
 
-bool Game::LoadScenario(const char* path)
+bool GameWorld::LoadScenario(const char* path)
 {
     bool ok = LoadScenarioFile(path);
     if (!ok) {
         // A refused file leaves no half-built battle behind.
         for (int side = 0; side < 2; ++side) {
             for (int i = 0; i < kShipsPerSide; ++i) {
-                Ship*& ship = world.ships[side][i];
+                Ship*& ship = this->ships[side][i];
                 if (ship) {
                     ship->Reset();
                     delete ship;
                     ship = nullptr;
                 }
             }
-            world.shipCount[side] = 0;
-            world.divisionCount[side] = 0;
+            this->shipCount[side] = 0;
+            this->divisionCount[side] = 0;
             for (DIVISION_C& d : divisions[side])
                 d.Clear();
         }
-        world.freshlyLoaded = 0;
-        SetBusyCursor(false);
+        this->freshlyLoaded = 0;
+        Host().SetBusyCursor(false);
     }
     return ok;
 }
 
-bool Game::LoadScenarioFile(const char* path)
+bool GameWorld::LoadScenarioFile(const char* path)
 {
-    GameWorld& w = world;
+    GameWorld& w = *this;
     auto refuse = [path](const char* why) {
-        platform::DebugPrintf("Game::LoadScenario() - \"%s\" refused: %s\n", path, why);
+        platform::DebugPrintf("GameWorld::LoadScenario() - \"%s\" refused: %s\n", path, why);
         return false;
     };
 
@@ -188,7 +190,7 @@ bool Game::LoadScenarioFile(const char* path)
     w.nextStarShellBurst = 0;
     w.mapModeSwitch = 0;
     w.extensionUsed = 0.0f;
-    SetBusyCursor(true);
+    Host().SetBusyCursor(true);
 
     // 3. The world objects back in the scene; the last battle's effects gone.
     auto* scene = GetScene();
@@ -408,7 +410,7 @@ bool Game::LoadScenarioFile(const char* path)
             if (strlen(scratchType) >= 7)
                 return refuse("a ship TYPE is longer than 6 characters");
             if (!w.FindClass(scratchClass)) {
-                platform::DebugPrintf("Game::LoadScenario() - ship \"%s\": class \"%s\" is not in the class table\n",
+                platform::DebugPrintf("GameWorld::LoadScenario() - ship \"%s\": class \"%s\" is not in the class table\n",
                     scratchName, scratchClass);
                 return refuse("a ship class is not in the class table");
             }
@@ -600,8 +602,8 @@ bool Game::LoadScenarioFile(const char* path)
         w.scenarioShipTotals[s] = w.shipCount[s];
     }
     ShellTable::Clear();
-    SetBusyCursor(false);
-    settings.dataTagMode = 2;
+    Host().SetBusyCursor(false);
+    dataTagMode = 2;
     GetCamera()->ResetForBattle();
     MessageQueue::Reset();
     w.freshlyLoaded = 1;

@@ -1,6 +1,6 @@
 #include "battle/ServiceStandIns.h"
 
-#include "game/Game.h"
+#include "battle/GameWorld.h"
 #include "platform/Log.h"
 
 #include <cstring>
@@ -24,36 +24,6 @@ CAMERA* GetCamera()
     return &camera;
 }
 
-namespace {
-
-// True while some ship in use of the player's division holds a contact on any ship of the other side.
-bool PlayerDivisionHoldsContact()
-{
-    const GameWorld& w = game.world;
-    for (const Ship* own : w.ships[w.playerSide]) {
-        if (!own || !own->inUse || own->division != game.playerDivision)
-            continue;
-        for (int level : own->contactLevel[w.enemySide]) {
-            if (level > 0)
-                return true;
-        }
-    }
-    return false;
-}
-
-} // namespace
-
-bool CanPlayerSeeEvent(const ::Ship* ship, const ::Ship* other)
-{
-    if (game.singleDivisionMode && ship) {
-        if (ship->side == game.world.playerSide)
-            return ship->division == game.playerDivision;
-        return PlayerDivisionHoldsContact();
-    }
-    if (!game.singleDivisionMode && other)
-        return PlayerDivisionHoldsContact();
-    return true;
-}
 
 void Record_Sighting(const ::Ship*)
 {

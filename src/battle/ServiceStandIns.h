@@ -64,8 +64,6 @@ public:
 };
 CAMERA* GetCamera();
 
-// Whether an event of a ship (given first) or about a ship (given second) may be shown to the player.
-bool CanPlayerSeeEvent(const ::Ship* ship, const ::Ship* other);
 // Appends a ship to the first-sighting order of the All Ships list, once per ship.
 void Record_Sighting(const ::Ship* ship);
 // Shows or hides the radar symbol on a ship's ID tag.
@@ -84,7 +82,6 @@ bool SaveCampaign(const char* name);
 
 using standin::ApplyOptions;
 using standin::CAMERA;
-using standin::CanPlayerSeeEvent;
 using standin::ClearTickerMessages;
 using standin::FreeMap;
 using standin::GetCamera;

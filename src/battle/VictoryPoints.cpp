@@ -1,6 +1,6 @@
 #include "battle/VictoryPoints.h"
 
-#include "game/Game.h"
+#include "battle/GameWorld.h"
 
 #include <cmath>
 #include <cstdio>
@@ -26,7 +26,7 @@ bool NearPoint(const Ship& ship, const Vec3& point)
 
 bool AnyNormal(int side)
 {
-    const GameWorld& w = game.world;
+    const GameWorld& w = World();
     for (int i = 0; i < w.shipCount[side]; ++i) {
         const Ship* s = w.ships[side][i];
         if (s && s->state == SHIPSTATE_NORMAL)
@@ -60,7 +60,7 @@ bool Supplied(const Ship& ship)
 
 int GetBombardmentPoints()
 {
-    const GameWorld& w = game.world;
+    const GameWorld& w = World();
     const Vec3 target { w.targetBoxCentre[0].x, 0.0f, w.targetBoxCentre[0].z };
     int total = 0;
     for (int i = 0; i < w.shipCount[0]; ++i) {
@@ -88,7 +88,7 @@ namespace {
 // Once the other side has no normal ship left, the mission side's normal ships count as through.
 int DisengagedPoints(int side, bool transportsHalf)
 {
-    GameWorld& w = game.world;
+    GameWorld& w = World();
     if (!AnyNormal(1 - side)) {
         for (int i = 0; i < w.shipCount[side]; ++i) {
             Ship* s = w.ships[side][i];
@@ -120,7 +120,7 @@ int GetInterceptPoints()
 
 int GetTacticalTransportPoints()
 {
-    const GameWorld& w = game.world;
+    const GameWorld& w = World();
     int points = 0;
     for (int i = 0; i < w.shipCount[0]; ++i) {
         const Ship* s = w.ships[0][i];
@@ -130,9 +130,9 @@ int GetTacticalTransportPoints()
     return points;
 }
 
-int Game::GetMissionPoints(int side)
+int GameWorld::GetMissionPoints(int side)
 {
-    switch (world.battleType) {
+    switch (battleType) {
     case 1:
         return side == 0 ? GetBombardmentPoints() : 0;
     case 2:
@@ -146,9 +146,9 @@ int Game::GetMissionPoints(int side)
     }
 }
 
-int Game::GetDamagePoints(int side)
+int GameWorld::GetDamagePoints(int side)
 {
-    const GameWorld& w = world;
+    const GameWorld& w = *this;
     int other = side == w.playerSide ? w.enemySide : w.playerSide;
     if (other < 0 || other > 1)
         return 0;
@@ -175,8 +175,8 @@ int Game::GetDamagePoints(int side)
 
 float VictoryTotal(int side)
 {
-    const GameWorld& w = game.world;
-    int sum = game.GetMissionPoints(side) + game.GetDamagePoints(side);
+    const GameWorld& w = World();
+    int sum = World().GetMissionPoints(side) + World().GetDamagePoints(side);
     float modifier = w.victoryMods[side] < 1.0f ? 1.0f : w.victoryMods[side];
     if (sum < 0)
         modifier = 1.0f;
@@ -185,8 +185,8 @@ float VictoryTotal(int side)
 
 void ComputeVictoryTotals()
 {
-    game.playerVictoryPoints = VictoryTotal(game.world.playerSide);
-    game.enemyVictoryPoints = VictoryTotal(game.world.enemySide);
+    World().playerVictoryPoints = VictoryTotal(World().playerSide);
+    World().enemyVictoryPoints = VictoryTotal(World().enemySide);
 }
 
 const char* VictoryLevelText(float p, float e, char* text, int size)
@@ -195,7 +195,7 @@ const char* VictoryLevelText(float p, float e, char* text, int size)
         snprintf(text, size, "Draw");
         return text;
     }
-    const GameWorld& w = game.world;
+    const GameWorld& w = World();
     bool playerWins = p > e;
     float winner = playerWins ? p : e;
     float loser = playerWins ? e : p;

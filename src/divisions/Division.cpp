@@ -1,7 +1,7 @@
 #include "divisions/Division.h"
 
 #include "base/MasterShipList.h"
-#include "game/Game.h"
+#include "ships/BattleContext.h"
 #include "platform/Log.h"
 #include "ships/ShipLimits.h"
 
@@ -26,7 +26,7 @@ int NationFromText(const char* text, int fallback)
 
 const ShipClassData* ClassRow(int classIndex)
 {
-    const GameWorld& w = game.world;
+    const BattleContext& w = Battle();
     if (classIndex < 0 || classIndex >= w.shipClassCount)
         return nullptr;
     return &w.shipClasses[classIndex];
@@ -59,7 +59,7 @@ bool DIVISION_C::Init(int sideValue, int numberValue, const char* nameText, int 
     snprintf(name, sizeof name, "%s", nameText ? nameText : "");
     clearance = 0.0f;
 
-    GameWorld& w = game.world;
+    BattleContext& w = Battle();
     if (side < 0 || side > 1)
         return false;
     int taken = 0;
@@ -159,7 +159,7 @@ bool DIVISION_C::Init(int sideValue, int numberValue, const char* nameText, int 
 
 int DIVISION_C::FindShipInMasterShipList(int shipIndexOnSide) const
 {
-    const Ship* ship = game.world.GetShip(side, shipIndexOnSide);
+    const Ship* ship = Battle().GetShip(side, shipIndexOnSide);
     if (!ship)
         return -1;
     // A division may mix navies (allied squadrons): each member is looked up in its own navy's list.
@@ -177,7 +177,7 @@ int DIVISION_C::FindShipInMasterShipList(int shipIndexOnSide) const
 
 const MasterShip* DIVISION_C::MemberMasterEntry(int slot) const
 {
-    const Ship* ship = game.world.GetShip(side, slots[slot].shipIndex);
+    const Ship* ship = Battle().GetShip(side, slots[slot].shipIndex);
     int row = slots[slot].masterListIndex;
     if (!ship || ship->nation < 0 || ship->nation >= kNavies || row < 0 || row >= masterShipList[ship->nation].count)
         return nullptr;
@@ -203,13 +203,13 @@ Ship* DIVISION_C::GetGuideShip() const
 {
     if (guideShip < 0)
         return nullptr;
-    return game.world.GetShip(side, guideShip);
+    return Battle().GetShip(side, guideShip);
 }
 
 void DIVISION_C::SelectGuideShip()
 {
     if (guideShip >= 0) {
-        const Ship* guide = game.world.GetShip(side, guideShip);
+        const Ship* guide = Battle().GetShip(side, guideShip);
         if (guide && guide->state == SHIPSTATE_NORMAL && guide->division == number)
             return;
     }
@@ -255,7 +255,7 @@ float DIVISION_C::RemoveMember(int k)
         SelectGuideShip();
     }
     ComputeOptGunneryRange();
-    GameWorld& w = game.world;
+    BattleContext& w = Battle();
     float knots = 99999.0f;
     lowestAccelerationClass = 10;
     lowestHandlingClass = 10;

@@ -54,7 +54,7 @@ int ClampDoctrine(int doctrine)
 
 void SetUpMissions(int side)
 {
-    GameWorld& w = game.world;
+    BattleContext& w = Battle();
     auto& sideDivisions = divisions[side];
     int forceType = w.forceType[side];
     switch (w.battleType) {
@@ -155,7 +155,7 @@ void SetUpMissions(int side)
 double TotalShipValue(int side)
 {
     double total = 0.0;
-    for (const Ship* s : game.world.ships[side]) {
+    for (const Ship* s : Battle().ships[side]) {
         if (s && s->inUse)
             total += ShipValue(s);
     }
@@ -283,11 +283,11 @@ double GetShipCombatStrength(const DIVISION_C& d, int slot)
 
 void InitDivisionAI()
 {
-    GameWorld& w = game.world;
+    BattleContext& w = Battle();
     if (aiLogSwitch)
         platform::RemoveFile("AILog.txt");
 
-    if (multiplayerSession) {
+    if (Battle().multiplayer) {
         for (int side = 0; side < 2; ++side) {
             for (const Ship* s : w.ships[side]) {
                 if (s && s->inUse && s->division >= 0 && s->division < kDivisionsPerSide)
@@ -384,7 +384,7 @@ void BuildAISchedule()
 
 void UpdateDivisionAI(float dt)
 {
-    GameWorld& w = game.world;
+    BattleContext& w = Battle();
     for (auto& sideDivisions : divisions) {
         for (DIVISION_C& d : sideDivisions) {
             if (HasShips(d) && d.IsAIControlled())
@@ -413,7 +413,7 @@ void UpdateDivisionAI(float dt)
 
 void UpdateEngagedFlag(DIVISION_C& d)
 {
-    GameWorld& w = game.world;
+    BattleContext& w = Battle();
     int enemy = 1 - d.side;
     for (int k = 1; k <= d.shipCount; ++k) {
         const Ship* s = MemberShip(d, k);
@@ -460,7 +460,7 @@ void CheckModesAndOrders(DIVISION_C& d)
 
 double SideMoraleRatio(int side, double* totalOut)
 {
-    GameWorld& w = game.world;
+    BattleContext& w = Battle();
     double total = TotalShipValue(side);
     double standing = 0.0;
     for (const Ship* s : w.ships[side]) {
@@ -487,7 +487,7 @@ double SideMoraleRatio(int side, double* totalOut)
 
 void CheckSideMorale()
 {
-    GameWorld& w = game.world;
+    BattleContext& w = Battle();
     for (int side = 0; side < 2; ++side) {
         double total = 0.0;
         double ratio = SideMoraleRatio(side, &total);
@@ -538,16 +538,16 @@ bool IsHoldingPreEngagement(const DIVISION_C& d)
     if (d.mission == MISSION_NONE)
         return false;
     if (d.mission == MISSION_PRE_ENGAGEMENT)
-        return !game.bEnemyShipSighted[1 - d.side];
+        return !Battle().bEnemyShipSighted[1 - d.side];
     return true;
 }
 
 void LeavePreEngagement(DIVISION_C& d)
 {
     if (d.mission == MISSION_PRE_ENGAGEMENT) {
-        GameWorld& w = game.world;
-        if (game.limitedCourseChanges && d.side == w.playerSide &&
-            (!game.singleDivisionMode || d.number == game.playerDivision)) {
+        BattleContext& w = Battle();
+        if (Battle().limitedCourseChanges && d.side == w.playerSide &&
+            (!Battle().singleDivisionMode || d.number == Battle().playerDivision)) {
             d.SetAIControlled(false);
         } else {
             d.mission = d.plannedMission;

@@ -35,7 +35,7 @@ void ChooseShipTarget(Ship& ship, bool byValue)
 // estimate draws no random numbers.
 double SightingEstimate(const Ship& observer, const Ship& target)
 {
-    const GameWorld& w = game.world;
+    const BattleContext& w = Battle();
     Vec3 a = observer.GetPosition();
     Vec3 b = target.GetPosition();
     float range = static_cast<float>(Distance(a.x, a.z, b.x, b.z));
@@ -58,12 +58,12 @@ double SightingEstimate(const Ship& observer, const Ship& target)
     }
     bool playerSide = observer.side == w.playerSide;
     return kSightingRange[ShipTypeColumn(observer.shipType)][ShipTypeColumn(target.shipType)] *
-           DetectionRangeFactor(playerSide, game.difficulty) * w.visibility / 100.0 * n / 100.0;
+           DetectionRangeFactor(playerSide, Battle().difficulty) * w.visibility / 100.0 * n / 100.0;
 }
 
 bool SeenBySide(int side, int enemySide, int index)
 {
-    for (const Ship* s : game.world.ships[side]) {
+    for (const Ship* s : Battle().ships[side]) {
         if (s && s->inUse && s->contactLevel[enemySide][index] >= 1)
             return true;
     }
@@ -74,7 +74,7 @@ bool SeenBySide(int side, int enemySide, int index)
 // more than 10 per cent nearer.
 Ship* NearestSeenEnemy(int side, double px, double pz, int currentIndex, Ship* current)
 {
-    GameWorld& w = game.world;
+    BattleContext& w = Battle();
     int enemy = 1 - side;
     Ship* list[kShipsPerSide];
     double dist[kShipsPerSide];
@@ -163,7 +163,7 @@ Ship* DivisionTargetShip(const DIVISION_C& d)
 {
     if (d.targetShip < 0 || d.targetShip >= kShipsPerSide || d.targetShipSide < 0 || d.targetShipSide > 1)
         return nullptr;
-    Ship* s = game.world.GetShip(d.targetShipSide, d.targetShip);
+    Ship* s = Battle().GetShip(d.targetShipSide, d.targetShip);
     return s && s->inUse ? s : nullptr;
 }
 
@@ -178,7 +178,7 @@ Ship* FindNearestSeenEnemy(const DIVISION_C& r, int currentIndex, Ship* current)
 
 bool SelectGunneryTarget(DIVISION_C& d, int reference)
 {
-    GameWorld& w = game.world;
+    BattleContext& w = Battle();
     d.previousTargetShip = d.targetShip;
     Ship* current = DivisionTargetShip(d);
     int enemy = 1 - d.side;

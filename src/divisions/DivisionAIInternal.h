@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "game/Game.h"
+#include "ships/BattleContext.h"
 #include "base/Utilities.h"
 #include "divisions/Division.h"
 #include "divisions/DivisionAI.h"
@@ -67,7 +67,7 @@ inline bool HasShips(const DIVISION_C& d)
 
 inline bool IsNightBattle()
 {
-    return game.world.isNight != 0;
+    return Battle().isNight != 0;
 }
 
 // Ship of member slot k (1..shipCount); null for an empty or stale slot.
@@ -75,7 +75,7 @@ inline Ship* MemberShip(const DIVISION_C& d, int k)
 {
     if (k < 1 || k > d.shipCount || k >= kDivisionSlots || d.side < 0 || d.side > 1)
         return nullptr;
-    Ship* s = game.world.GetShip(d.side, d.slots[k].shipIndex);
+    Ship* s = Battle().GetShip(d.side, d.slots[k].shipIndex);
     return s && s->inUse ? s : nullptr;
 }
 

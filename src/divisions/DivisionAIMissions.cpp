@@ -90,7 +90,7 @@ int AssignMissions(int side)
 
 bool IsAtUnloadingPoint(const DIVISION_C& d)
 {
-    const GameWorld& w = game.world;
+    const BattleContext& w = Battle();
     int side = d.side == 1 ? 1 : 0;
     double dist = Distance(d.slots[0].x, d.slots[0].z, w.targetBoxCentre[side].x, w.targetBoxCentre[side].z);
     char text[64];

@@ -144,7 +144,7 @@ struct Sector {
 
 float GetOutOfDodge(DIVISION_C& d)
 {
-    GameWorld& w = game.world;
+    BattleContext& w = Battle();
     bool blocked[360] = {};
     int enemy = 1 - d.side;
     for (const DIVISION_C& e : divisions[enemy]) {
@@ -234,7 +234,7 @@ float GetOutOfDodge(DIVISION_C& d)
 
 void DriveToward(DIVISION_C& d, int side)
 {
-    const GameWorld& w = game.world;
+    const BattleContext& w = Battle();
     side = side == 1 ? 1 : 0;
     const Vec3& c = w.targetBoxCentre[side];
     double dist = Distance(d.slots[0].x, d.slots[0].z, c.x, c.z);

@@ -153,7 +153,7 @@ bool PredictDivisionMove(DIVISION_C& d, float time, float distance, float range,
                             r.otherHeadsClockwise = relative >= 0.5 && relative <= 179.5;
                             // The scratch copies steer freely; the live division knows a jammed
                             // rudder, and one in the middle of a turn decides nothing until it ends.
-                            const Ship* other = game.world.GetShip(side, b.shipIndex);
+                            const Ship* other = Battle().GetShip(side, b.shipIndex);
                             r.otherManoeuvres = IsNormal(other) && c.CanShipSteer(m) && !live.legStarted[0] ? 1 : 0;
                             return true;
                         }

@@ -56,7 +56,7 @@ bool IsDivisionUnderFire(int side, int division)
         const Ship* s = MemberShip(d, k);
         if (!s)
             continue;
-        for (const Ship* e : game.world.ships[1 - side]) {
+        for (const Ship* e : Battle().ships[1 - side]) {
             if (IsNormal(e) && (e->mainTargets[0] == s || e->secondaryTargets[0] == s))
                 return true;
         }

@@ -30,7 +30,7 @@ bool TrackClear(const Ship& firer, const TorpedoMount& mount, const Ship& target
     double halfFan = (tubes - 1) * 0.5 * mount.GetTubeOffsetAngle(&target, tubes);
     Vec3 a = firer.GetPosition();
     double dx = std::sin(lead / kDegreesPerRadian), dz = std::cos(lead / kDegreesPerRadian);
-    for (const Ship* s : game.world.ships[firer.side]) {
+    for (const Ship* s : Battle().ships[firer.side]) {
         if (!IsNormal(s) || s == &firer)
             continue;
         Vec3 p = s->GetPosition();
@@ -244,7 +244,7 @@ bool FireTorpedoesOfOpportunity(DIVISION_C& d)
 {
     if (!d.mayUseTorpedoes)
         return false;
-    GameWorld& w = game.world;
+    BattleContext& w = Battle();
     int enemy = 1 - d.side;
     double reach = NationTorpedoRange(d.nation);
     bool fired = false;

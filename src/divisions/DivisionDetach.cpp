@@ -1,6 +1,6 @@
 // Detaching a ship into a division of its own.
 
-#include "game/Game.h"
+#include "ships/BattleContext.h"
 #include "battle/Replay.h"
 #include "base/Utilities.h"
 #include "divisions/Division.h"
@@ -26,7 +26,7 @@ int DIVISION_C::DetachShipFromDivision(int k, float value, int courseMode, float
         return -1;
     if (k < 1 || k > shipCount || k >= kDivisionSlots)
         return -1;
-    GameWorld& w = game.world;
+    BattleContext& w = Battle();
     Ship* ship = w.GetShip(side, slots[k].shipIndex);
     if (!ship)
         return -1;
@@ -159,7 +159,7 @@ int DetachShipFromItsDivision(Ship* ship, float value, int courseMode, float spe
                     int j = 0;
                     for (int member = oldCount - 1; member >= m; --member, ++j) {
                         float turn = RandomNumber() * 100 / 32768 < 50 ? 30.0f : -30.0f;
-                        const Ship* moved = game.world.GetShip(side, division.slots[member + 1].shipIndex);
+                        const Ship* moved = Battle().GetShip(side, division.slots[member + 1].shipIndex);
                         int number
                             = division.DetachShipFromDivision(member + 1, turn, 3, speed, 0, kMissionKeep, kOrdersKeep);
                         if (j < kDivisionAIScheduleSize) {

@@ -3,7 +3,7 @@
 // one DIVISION_C::Update; divisions are updated one after another on the main
 // thread.
 
-#include "game/Game.h"
+#include "ships/BattleContext.h"
 #include "base/Utilities.h"
 #include "divisions/Division.h"
 

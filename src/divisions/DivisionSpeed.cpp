@@ -105,7 +105,7 @@ void DIVISION_C::UpdateSpeed(float dt)
         uint8_t reduced = 0;
         float s = ship->GetMaxSpeed(&reduced, true);
         int whole = WholeMs(s);
-        if (!predictionMode && side == game.world.playerSide && whole < fullWhole && reduced
+        if (!predictionMode && side == Battle().playerSide && whole < fullWhole && reduced
             && whole != ship->lastMaxSpeed)
             PostReport(25, ship, static_cast<int>(s / kKnot));
         if (s < slowest) {
@@ -138,7 +138,7 @@ void DIVISION_C::UpdateSpeed(float dt)
             }
             if (slowingReportTimer >= kSlowingReportSeconds) {
                 slowingReportTimer = 0.0f;
-                if (side == game.world.playerSide)
+                if (side == Battle().playerSide)
                     PostReport(10, slowestShip, 0);
             }
         } else {

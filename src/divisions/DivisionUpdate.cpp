@@ -22,12 +22,12 @@ Ship* SlotShip(const DIVISION_C& d, int slot)
 {
     if (slot < 0 || slot > d.shipCount || slot >= kDivisionSlots)
         return nullptr;
-    return game.world.GetShip(d.side, d.slots[slot].shipIndex);
+    return Battle().GetShip(d.side, d.slots[slot].shipIndex);
 }
 
 const ShipClassData* ClassRow(int classIndex)
 {
-    const GameWorld& w = game.world;
+    const BattleContext& w = Battle();
     if (classIndex < 0 || classIndex >= w.shipClassCount)
         return nullptr;
     return &w.shipClasses[classIndex];
@@ -101,7 +101,7 @@ void WriteMember(DIVISION_C& d, int i)
 
 bool InTargetBox(const DivisionSlot& slot, int side)
 {
-    const GameWorld& w = game.world;
+    const BattleContext& w = Battle();
     float dx = slot.x - w.targetBoxCentre[side].x;
     float dz = slot.z - w.targetBoxCentre[side].z;
     return sqrtf(dx * dx + dz * dz) < w.targetBoxSize[side];
@@ -224,8 +224,8 @@ void DIVISION_C::Update(float dt, bool prediction)
     stragglerRequested = false;
     stragglerShip = -1;
 
-    GameWorld& w = game.world;
-    if (!predictionMode && multiplayerSession) {
+    BattleContext& w = Battle();
+    if (!predictionMode && Battle().multiplayer) {
         const Ship* recorded = w.GetShip(side, slots[0].shipIndex);
         if (recorded && recorded->controller == 2) {
             for (int i = 1; i <= shipCount; ++i) {

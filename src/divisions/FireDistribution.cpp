@@ -2,7 +2,7 @@
 // they see, two targets a ship for one weapon, near targets first, every seen
 // enemy to some ship where possible, transports last.
 
-#include "game/Game.h"
+#include "ships/BattleContext.h"
 #include "divisions/Division.h"
 #include "ships/Detection.h"
 #include "ships/Ship.h"
@@ -58,7 +58,7 @@ Ship* MemberShip(const DIVISION_C& d, int slot)
 {
     if (slot < 1 || slot >= kDivisionSlots || d.side < 0 || d.side > 1)
         return nullptr;
-    return game.world.GetShip(d.side, d.slots[slot].shipIndex);
+    return Battle().GetShip(d.side, d.slots[slot].shipIndex);
 }
 
 // Stable exchange sort by distance, nearest first.

@@ -57,7 +57,7 @@ namespace divisionstep {
 
 void PostReport(int id, Ship* ship, int parameter)
 {
-    if (predictionMode || !ship || ship->side != game.world.playerSide)
+    if (predictionMode || !ship || ship->side != Battle().playerSide)
         return;
     reportSink(id, ship, parameter);
 }
@@ -73,7 +73,7 @@ void ApplyRudderCriticalHit(Ship& ship)
 
 void ReportShipStatus(Ship* ship)
 {
-    if (!ship || predictionMode || ship->side != game.world.playerSide)
+    if (!ship || predictionMode || ship->side != Battle().playerSide)
         return;
     const ShipClassData* row = ClassRow(ship->classIndex);
     if (row && row->hitPoints > 0.0f)

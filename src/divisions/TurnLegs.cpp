@@ -210,7 +210,7 @@ int DIVISION_C::TurnFailureChance(int slot) const
     float r = fullSpeed > 0.0f ? currentSpeed / fullSpeed : 0.0f;
     int chance = r >= 0.9f ? 3 : r >= 0.8f ? 2 : r >= 0.7f ? 1 : r >= 0.6f ? 0 : -1;
     chance += LevelTerm(kQualityTerm, ship->crewQuality) + LevelTerm(kFatigueTerm, ship->crewFatigue);
-    if (game.world.isNight)
+    if (Battle().isNight)
         chance += 3 + LevelTerm(kNightTrainingTerm, ship->nightTraining);
     if (hardTurn[currentLeg])
         chance *= 2;
@@ -219,7 +219,7 @@ int DIVISION_C::TurnFailureChance(int slot) const
 
 void DIVISION_C::RollTurnFailures()
 {
-    if (predictionMode || aiControlled || !game.mistakenManeuvers)
+    if (predictionMode || aiControlled || !Battle().mistakenManeuvers)
         return;
     for (int i = 1; i <= shipCount; ++i) {
         slots[i].failsTurn = 0;

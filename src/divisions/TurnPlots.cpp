@@ -217,7 +217,7 @@ bool LoadTurnPlots(FILE* file)
         platform::DebugPrintf("LoadTurnPlots() - %d turn plots is out of range\n", count);
         return false;
     }
-    const GameWorld& w = game.world;
+    const BattleContext& w = Battle();
     for (int i = 0; i < count; ++i) {
         TurnPlot& plot = turnPlots[i];
         int32_t shipIndex = 0;

@@ -1,5 +1,6 @@
 #include "game/Game.h"
 
+#include "battle/BattleRunner.h"
 #include "divisions/Division.h"
 #include "engine/ErrorScreen.h"
 #include "engine/GeneralPopup.h"
@@ -50,7 +51,7 @@ void Game::ReadIniSwitches(const char* path)
 
 void Game::SetGameSpeed(int index)
 {
-    settings.gameSpeed = index;
+    world.gameSpeed = index;
     if (multiplayerSession)
         multiplayerSession->SendGameSpeed();
 }
@@ -94,9 +95,9 @@ bool Game::DoCommand(int command, int value)
         return false;
     case CMD_END_GAME:
         clickLatch += frameTime;
-        userEndedGame = 1;
+        world.userEndedGame = 1;
         platform::DebugOutput("Game.cpp: Game over due to user quit.\n");
-        battleOver = 1;
+        world.battleOver = 1;
         return true;
     case CMD_EXIT:
         clickLatch += frameTime;
@@ -105,7 +106,7 @@ bool Game::DoCommand(int command, int value)
         return true;
     case CMD_ACCELERATE_END:
         clickLatch += frameTime;
-        AccelerateEnd();
+        world.AccelerateEnd();
         return false;
     case CMD_SPEED_NORMAL:
     case CMD_SPEED_FAST:
@@ -156,16 +157,6 @@ bool Game::DoCommand(int command, int value)
     return false;
 }
 
-void Game::AccelerateEnd()
-{
-    if (multiplayerSession)
-        return;
-    world.accelerating = 1;
-    world.paused = 0;
-    for (int d = 0; d < kDivisionsPerSide; ++d)
-        divisions[world.playerSide][d].SetAIControlled(true);
-}
-
 void Game::ToggleMap()
 {
     if (!world.mapShown) {
@@ -200,13 +191,6 @@ void Game::SetViewSize(int width, int height)
 
 void Game::ShowAlert(const char* text)
 {
-    // An alert already shown in this run is only logged: a class model missing
-    // parts or a pool past its limit would otherwise hold the screen again for
-    // every ship or barrel.
-    if (!shownAlerts.insert(text ? text : "").second) {
-        platform::DebugPrintf("%s\n", text ? text : "");
-        return;
-    }
     // The box holds the screen for five seconds; without a screen the wait is kept, through the same injectable sleep.
     if (engine.primary.IsValid()) {
         ErrorScreen screen;
@@ -217,6 +201,56 @@ void Game::ShowAlert(const char* text)
         platform::DebugPrintf("%s\n", text);
         platform::Sleep(5000);
     }
+}
+
+void Game::OpenBattleScreen(bool freshlyLoaded)
+{
+    musicSerial = -1;
+    if (freshlyLoaded && !multiplayerSession && world.movieNumber >= 1 && world.movieNumber <= 4) {
+        char movie[16];
+        snprintf(movie, sizeof movie, "\\%d.avi", world.movieNumber);
+        PlayMovie(movie, 1);
+    }
+    clickLatch += 1.0f;
+    SetViewSize(640, 320);
+    world.mapShown = 1;
+    ToggleMap();
+    quitRequested = 0;
+    if (world.IsNight())
+        cloudPreference = 0;
+}
+
+void Game::CloseBattleScreen()
+{
+    SetViewSize(640, 480);
+    engine.ResetScene();
+}
+
+bool Game::MeasuredFrameRate(float& rate) const
+{
+    if (!engine.graphics)
+        return false;
+    rate = static_cast<float>(frameCount) / frameTimeSum;
+    return true;
+}
+
+void Game::RunBattle()
+{
+    SetUpBattle();
+    while (!quitRequested && !world.battleOver) {
+        if (!world.paused)
+            UpdateFrameTime();
+        if (frameRateSwitch) {
+            if (frameCount > 40) {
+                frameCount = 0;
+                frameTimeSum = 0.0f;
+            }
+            frameCount += 1;
+            frameTimeSum += frameTime;
+        }
+        StepBattleFrame(frameTime);
+    }
+    FinishBattle(quitRequested != 0);
 }
 
 int Game::EnumerateFiles(const char* folder, const char* pattern, char (*names)[128])

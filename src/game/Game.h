@@ -3,6 +3,7 @@
 // state of the battle screen, the flags that end a battle or the program, the
 // switches of the engine ini file and the frame timer.
 
+#include "battle/BattleHost.h"
 #include "battle/GameWorld.h"
 #include "battle/ServiceStandIns.h"
 #include "engine/VKTLIB.h"
@@ -12,11 +13,9 @@
 #include <string>
 
 struct GameSettings {
-    int32_t gameSpeed = 0; // 0 NORMAL, 1 FAST, 2 FASTER, 3 TURBO (4 and 5 unoffered)
     float musicVolume = 1.0f;
     float voiceVolume = 1.0f;
     float effectsVolume = 1.0f;
-    int32_t dataTagMode = 2;
 };
 
 // Battle commands of the function bar, its pop-outs and the battle keys.
@@ -40,7 +39,7 @@ enum GameCommand {
     CMD_FULL_HALF_SCREEN = 406,
 };
 
-class Game {
+class Game : public BattleHost {
 public:
     Game();
     Game(const Game&) = delete;
@@ -57,26 +56,23 @@ public:
     bool DispatchCommand(int command, int value);
     bool HandlePanelMouse(int command, int value, Ship* ship);
     bool DoCommand(int command, int value);
-    void AccelerateEnd();
     void ToggleMap();
     void ToggleInterface();
-    void ShowAlert(const char* text);
-    void SetBusyCursor(bool busy) { busyCursor = busy ? 1 : 0; }
+    // The battle's host: the alert box, the pointer and the battle screen around the 3D view.
+    void ShowAlert(const char* text) override;
+    void SetBusyCursor(bool busy) override { busyCursor = busy ? 1 : 0; }
+    void OpenBattleScreen(bool freshlyLoaded) override;
+    void CloseBattleScreen() override;
+    bool MeasuredFrameRate(float& rate) const override;
+    int Redirect() const override { return redirect; }
+    // The whole battle with the frame timer, until it is over or the player leaves.
+    void RunBattle();
     // The 3D view's rectangle from the top-left corner: 640 x 320 above the panels, 640 x 480 without them.
     void SetViewSize(int width, int height);
 
     // Names of the files of a folder matching a pattern, into 256 rows of 128
     // bytes; the number of rows filled. Nothing matching leaves the rows as they were.
     int EnumerateFiles(const char* folder, const char* pattern, char (*names)[128]);
-
-    // Reads a scenario file into the battle state; false (with one diagnostic
-    // line naming the fault) when the file is missing or breaks a limit, and
-    // the battle state is then left empty.
-    bool LoadScenario(const char* path);
-
-    // Victory points: a side's mission points by battle type, and the damage points it earned.
-    int GetMissionPoints(int side);
-    int GetDamagePoints(int side);
 
     // Screen state
     uint8_t interfaceHidden = 0;
@@ -111,64 +107,28 @@ public:
 
     // Run flags
     uint8_t quitRequested = 0;
-    uint8_t battleOver = 0;
-    uint8_t userEndedGame = 0;
     uint8_t runEditorAtExit = 0;
-    float EndGameCounter = 30.0f;
 
-    GameWorld world;
+    GameWorld& world = World();
 
     uint8_t hoverHelp = 1;
     int redirect = 0;
 
     // Battle settings
     uint8_t torpedoCodeByte = 0;
-    int playerDivision = 0;
-    int difficulty = 1;
-    int divisionTextures[4] = {};
-    uint8_t singleDivisionMode = 0;
     uint8_t cloudPreference = 1;
     uint8_t preferenceBytes[4] = { 0, 1, 1, 0 };
-    uint8_t gameMessageText = 1; // reports shown on screen (the Game preference page)
     uint8_t multiplayerLobby = 0;
-    uint8_t campaignBattle = 0;
-    uint8_t restrictedVisibility = 0;
-    uint8_t restrictedAmmunition = 0;
-    uint8_t restrictedEnemyDamageInfo = 0;
-    uint8_t restrictedVictoryPointsInfo = 0;
-    uint8_t mistakenManeuvers = 0;
-    uint8_t limitedCourseChanges = 0;
-    uint8_t dudTorpedoes = 0;
-    uint8_t nationalCharacteristics = 0;
-    uint8_t bEnemyShipSighted[2] = {};
 
     uint8_t panelDirty = 1;
     int ambientSerial = -1;
     int musicSerial = -1;
     uint8_t replayViewerByte = 0;
-    int movieNumber = 0;
     uint8_t busyCursor = 0;
 
     // Frame timer
     double lastFrameStamp = 0.0;
     float frameTime = 0.0f;
-
-    // Results of the after-battle resolution, by side and index
-    uint8_t lostToFire[2][kShipsPerSide] = {};
-    uint8_t lostOnWithdrawal[2][kShipsPerSide] = {};
-    uint8_t damagedOnWithdrawal[2][kShipsPerSide] = {};
-
-    // Totals of the last scoring, read by a campaign after a battle
-    float playerVictoryPoints = 0.0f;
-    float enemyVictoryPoints = 0.0f;
-
-    // One of four impact sounds at a ship hit by a shell; nothing when quiet.
-    void PlayShellHitSound(Ship* ship, bool quiet);
-
-private:
-    bool LoadScenarioFile(const char* path);
-
-    std::set<std::string> shownAlerts;
 };
 
 extern Game game;

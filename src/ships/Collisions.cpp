@@ -4,7 +4,7 @@
 
 #include "ships/Collisions.h"
 
-#include "game/Game.h"
+#include "ships/BattleContext.h"
 #include "divisions/Division.h"
 #include "ships/Geometry.h"
 #include "ships/MessageQueue.h"
@@ -16,7 +16,6 @@
 namespace {
 
 constexpr float kDegToRad = 0.017453292f;
-constexpr float kKeepSpeed = -99999.0f;
 constexpr float kCollisionSeconds = 10.0f;
 
 CollisionObserver observer;
@@ -135,7 +134,7 @@ void Ship::CheckCollisions()
 {
     if (TakesNoPart(this))
         return;
-    GameWorld& w = game.world;
+    BattleContext& w = Battle();
     for (int s = 0; s < kSides; ++s) {
         for (int i = 0; i < w.shipCount[s] && i < kShipsPerSide; ++i) {
             Ship* other = w.ships[s][i];
@@ -147,7 +146,7 @@ void Ship::CheckCollisions()
                 continue;
             if (other->collisionTimer < 0.0f) {
                 Vec3 p = GetPosition();
-                PlaySoundAt(81, 0, p.x, p.y, p.z);
+                Battle().PlaySoundAt(81, 0, p.x, p.y, p.z);
             }
             ResolveCollision(other, rel, zone);
         }

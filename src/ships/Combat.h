@@ -87,8 +87,6 @@ int CriticalTableEntry(int tableIndex, bool penetrated, int entry);
 
 // Services the combat code calls, until their owners provide them; the
 // reports go to the player's message queue and the gunnery trace.
-bool CanPlayerSeeEvent(const Ship* ship);
-void ReportCombatEvent(int event, const Ship* ship, const Ship* other, float seconds);
 void PostShipMessage(int messageId, Ship* ship, int parameter);
 void StartShellHitExplosion(Ship* ship, int part);
 

@@ -2,7 +2,7 @@
 // until their owners provide them; the night bonuses and radar range as the
 // hit chance reads them; the report path with its trace. Every random draw is kept.
 
-#include "game/Game.h"
+#include "ships/BattleContext.h"
 #include "base/Utilities.h"
 #include "ships/Combat.h"
 #include "ships/Detection.h"
@@ -41,24 +41,6 @@ void CombatTrace(const char* format, ...)
     traceHook(line);
 }
 
-bool CanPlayerSeeEvent(const Ship* ship)
-{
-    if (!ship)
-        return false;
-    const GameWorld& w = game.world;
-    if (ship->side == w.playerSide)
-        return true;
-    return w.visibleToPlayer[TableIndex(ship->side, kSides)][TableIndex(ship->index, kShipsPerSide)] != 0;
-}
-
-void ReportCombatEvent(int event, const Ship* ship, const Ship* other, float seconds)
-{
-    (void)event;
-    (void)ship;
-    (void)other;
-    (void)seconds;
-}
-
 void PostShipMessage(int messageId, Ship* ship, int parameter)
 {
     if (!ship || messageId < 0 || messageId >= kMessageTypeCount)
@@ -73,7 +55,7 @@ void StartShellHitExplosion(Ship* ship, int part)
 {
     (void)ship;
     (void)part;
-    HITEXPLOSION* explosion = game.world.NewHitExplosion();
+    HITEXPLOSION* explosion = Battle().NewHitExplosion();
     if (explosion)
         explosion->Initialize(1.0f);
 }
@@ -98,7 +80,7 @@ float NightVisibilityBonusSum(const Ship* t, float r, bool draw)
 
 float RadarRangeYards(const Ship* observer, const Ship* observed)
 {
-    const GameWorld& w = game.world;
+    const BattleContext& w = Battle();
     float range = kRadarRange[ShipTypeColumn(observer->shipType)][ShipTypeColumn(observed->shipType)];
     range = range * RadarQualityPercent(observer->radarRating) / 100.0f * w.radarConditions / 100.0f;
     if (w.rain)

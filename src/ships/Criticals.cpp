@@ -1,4 +1,4 @@
-#include "game/Game.h"
+#include "ships/BattleContext.h"
 #include "base/Utilities.h"
 #include "ships/Combat.h"
 #include "ships/MessageTable.h"
@@ -98,7 +98,7 @@ void ApplyCriticalHit(int type, Ship* ship, float pen)
             StartShellHitExplosion(ship, -1);
             ship->flotation = 0.0f;
             CombatTrace("critical %d.%d %s magazine explodes", ship->side, ship->index, ship->shortName);
-            if (ship->side == game.world.playerSide)
+            if (ship->side == Battle().playerSide)
                 PostShipMessage(Msg::MagazineExplodes, ship, 0);
         }
         return;

@@ -1,4 +1,4 @@
-#include "game/Game.h"
+#include "ships/BattleContext.h"
 #include "base/Utilities.h"
 #include "ships/Combat.h"
 #include "ships/Crew.h"
@@ -25,13 +25,13 @@ float RepairSpeedFactor(bool playerSide, int difficulty)
 void Ship::DamageControl()
 {
     int step = 1;
-    if (game.nationalCharacteristics) {
+    if (Battle().nationalCharacteristics) {
         if (nation == 0 && RandomNumber() % 100 < 30)
             step = 2;
         if (nation == 3 && RandomNumber() % 100 < 30)
             step = 0;
     }
-    float f = RepairSpeedFactor(side == game.world.playerSide, game.difficulty);
+    float f = RepairSpeedFactor(side == Battle().playerSide, Battle().difficulty);
     // In double, as the table's floats give 69 for 0.7 and 129 for 1.3.
     int q = static_cast<int>(static_cast<double>(f) * 100.0);
     if (f < 1.0f) {
@@ -82,7 +82,7 @@ void Ship::DamageControl()
     }
     if (fireCount > 0) {
         int g = FireTableRow(fireCount).growth;
-        if (game.nationalCharacteristics) {
+        if (Battle().nationalCharacteristics) {
             if (nation == 0)
                 g /= 2;
             else if (nation == 3)

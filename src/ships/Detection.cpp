@@ -1,6 +1,6 @@
 #include "ships/Detection.h"
 
-#include "game/Game.h"
+#include "ships/BattleContext.h"
 #include "base/Utilities.h"
 #include "ships/Crew.h"
 #include "ships/LineOfSight.h"
@@ -61,7 +61,7 @@ float HorizontalRange(const Ship* a, const Ship* b)
 // Visual range of `observer` on `observed`, night bonuses included.
 float VisualRange(const Ship* observer, const Ship* observed, float rangeM)
 {
-    const GameWorld& w = game.world;
+    const BattleContext& w = Battle();
     float b = 100.0f;
     if (w.IsNight()) {
         float sum = 0.0f;
@@ -81,7 +81,7 @@ float VisualRange(const Ship* observer, const Ship* observed, float rangeM)
     }
     bool playerSide = observer->side == w.playerSide;
     return kSightingRange[ShipTypeColumn(observer->shipType)][ShipTypeColumn(observed->shipType)]
-        * DetectionRangeFactor(playerSide, game.difficulty) * static_cast<float>(w.visibility) / 100.0f * b / 100.0f;
+        * DetectionRangeFactor(playerSide, Battle().difficulty) * static_cast<float>(w.visibility) / 100.0f * b / 100.0f;
 }
 
 // Range over visual range; a ship with no visual range at all (visibility 0) is never seen by eye.
@@ -98,7 +98,7 @@ float RadarRatio(const Ship* observer, const Ship* observed, float rangeM)
 {
     if (observer->radarDamage != 0 || observer->radarRepairing)
         return 10.0f;
-    const GameWorld& w = game.world;
+    const BattleContext& w = Battle();
     float r = kRadarRange[ShipTypeColumn(observer->shipType)][ShipTypeColumn(observed->shipType)]
         * RadarQualityPercent(observer->radarRating) / 100.0f * static_cast<float>(w.radarConditions) / 100.0f;
     if (w.rain)
@@ -109,19 +109,19 @@ float RadarRatio(const Ship* observer, const Ship* observed, float rangeM)
 
 void ReportNewContact(Ship* observer, Ship* observed, bool radarOnly)
 {
-    GameWorld& w = game.world;
-    SetTagRadarSymbol(observed, radarOnly);
+    BattleContext& w = Battle();
+    Battle().SetTagRadarSymbol(observed, radarOnly);
     int& holdOff = w.sightingHoldOff[observed->side][observed->index];
     if (holdOff != 0)
         return;
     holdOff = kNewContactHoldOff;
-    Record_Sighting(observed);
+    Battle().RecordSighting(observed);
     const Ship* selected = w.GetShip(w.playerSide, w.selectedShip);
     if (observed->side == w.playerSide || !selected || observer->side != w.playerSide
         || observer->division != selected->division)
         return;
     if (CanPlayerSeeEvent(observer, nullptr))
-        GetCamera()->ReportShipEvent(14, observer, observed, 2.0f);
+        Battle().ReportShipEvent(14, observer, observed, 2.0f);
     observer->Report(Msg::NewContact);
 }
 
@@ -197,7 +197,7 @@ float GetFireDetectionBonus(const Ship*, const Ship* observed, float rangeM, boo
 
 void Ship::UpdateVisibilityFlags(float dt)
 {
-    const GameWorld& w = game.world;
+    const BattleContext& w = Battle();
     recentGunfireTimer -= dt;
     if (recentGunfireTimer <= 0.0f) {
         recentGunfireTimer = 0.0f;
@@ -235,7 +235,7 @@ void Ship::UpdateVisibilityFlags(float dt)
 
 void Ship::UpdateSpotting(float dt)
 {
-    GameWorld& w = game.world;
+    BattleContext& w = Battle();
     bool playerSideObserver = side == w.playerSide;
     int quality = CrewQualityModifier(crewQuality);
     int fatigue = CrewFatigueModifier(crewFatigue);
@@ -247,7 +247,7 @@ void Ship::UpdateSpotting(float dt)
             int& level = contactLevel[s][i];
             float& points = sightingProgress[s][i];
             if (s == side) {
-                if (!game.singleDivisionMode || o->division == division) {
+                if (!Battle().singleDivisionMode || o->division == division) {
                     level = 4;
                     continue;
                 }
@@ -258,12 +258,12 @@ void Ship::UpdateSpotting(float dt)
                     continue;
                 }
             }
-            if (!game.restrictedVisibility) {
+            if (!Battle().restrictedVisibility) {
                 level = 3;
-                game.bEnemyShipSighted[s] = 1;
+                Battle().bEnemyShipSighted[s] = 1;
                 continue;
             }
-            points += dt * SightingPointRate(playerSideObserver, game.difficulty);
+            points += dt * SightingPointRate(playerSideObserver, Battle().difficulty);
             float r = HorizontalRange(this, o);
             float q = VisualRatio(r, VisualRange(this, o, r));
             float g = RadarRatio(this, o, r);
@@ -312,7 +312,7 @@ void Ship::UpdateSpotting(float dt)
                 if (reached > level)
                     level = reached;
                 if (level > 0)
-                    game.bEnemyShipSighted[s] = 1;
+                    Battle().bEnemyShipSighted[s] = 1;
             }
             if (radarContact[s][i] && points > kRadarPointCap)
                 points = kRadarPointCap;
@@ -328,7 +328,7 @@ void Ship::UpdateSpotting(float dt)
             if (!o || !o->inUse || IsOutOfFight(o) || contactLevel[s][i] <= 0)
                 continue;
             bool enemy = s != side;
-            bool mistaken = game.singleDivisionMode && s == side && o->division != division && contactLevel[s][i] == 1;
+            bool mistaken = Battle().singleDivisionMode && s == side && o->division != division && contactLevel[s][i] == 1;
             if (!enemy && !mistaken)
                 continue;
             if (GetLineOfSight(side, index, s, i) != kLineClear)
@@ -338,7 +338,7 @@ void Ship::UpdateSpotting(float dt)
     }
 }
 
-void GameWorld::UpdateDetectionLevels()
+void BattleContext::UpdateDetectionLevels()
 {
     int p = playerSide;
     int e = 1 - p;
@@ -347,11 +347,11 @@ void GameWorld::UpdateDetectionLevels()
         const Ship* own = ships[p][i];
         int level = 0;
         if (own && own->inUse && own->state != SHIPSTATE_SUNK) {
-            if (!game.singleDivisionMode || own == selected || own->division == game.playerDivision) {
+            if (!Battle().singleDivisionMode || own == selected || own->division == Battle().playerDivision) {
                 level = 4;
             } else {
                 for (const Ship* seer : ships[p]) {
-                    if (seer && seer->inUse && seer->division == game.playerDivision && seer->state != SHIPSTATE_SUNK
+                    if (seer && seer->inUse && seer->division == Battle().playerDivision && seer->state != SHIPSTATE_SUNK
                         && seer->state != SHIPSTATE_DISENGAGED && seer->contactLevel[p][i] > level)
                         level = seer->contactLevel[p][i];
                 }
@@ -371,7 +371,7 @@ void GameWorld::UpdateDetectionLevels()
                 for (const Ship* seer : ships[p]) {
                     if (!seer || !seer->inUse || seer->state == SHIPSTATE_SUNK)
                         continue;
-                    if (game.singleDivisionMode && seer->division != game.playerDivision)
+                    if (Battle().singleDivisionMode && seer->division != Battle().playerDivision)
                         continue;
                     if (seer->contactLevel[e][i] > level)
                         level = seer->contactLevel[e][i];

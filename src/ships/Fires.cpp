@@ -1,4 +1,4 @@
-#include "game/Game.h"
+#include "ships/BattleContext.h"
 #include "base/Utilities.h"
 #include "ships/Combat.h"
 #include "ships/Ship.h"
@@ -30,8 +30,8 @@ void Ship::UpdateFires(Ship* ship, int kind)
     bool wasBurning = ship->fireCount != 0;
     int roll = (RandomNumber() * 100) / 32768;
     if (roll < FireStartChance(kind, shellHit.penetrated != 0) && ship->fireCount < 10
-        && !(multiplayerSession && ship->controller == 2)) {
-        if (ship->side == game.world.playerSide) {
+        && !(Battle().multiplayer && ship->controller == 2)) {
+        if (ship->side == Battle().playerSide) {
             if (ship->fireCount == 2)
                 PostShipMessage(26, ship, 0);
             else if (ship->fireCount == 4)
@@ -45,7 +45,7 @@ void Ship::UpdateFires(Ship* ship, int kind)
             ship->StartFireEffect();
     }
     if (!wasBurning && ship->fireCount > 0)
-        ReportCombatEvent(104, ship, nullptr, 3.0f);
+        Battle().ReportShipEvent(104, ship, nullptr, 3.0f);
 }
 
 void Ship::StartFireEffect()
@@ -74,8 +74,8 @@ void Ship::StartFireEffect()
         fire->Init();
         fire->Start();
         fireEffect[cg[pick]][cl[pick]] = fire;
-        if (CanPlayerSeeEvent(this))
-            ReportCombatEvent(104, this, nullptr, 4.0f);
+        if (CanPlayerSeeEvent(nullptr, this))
+            Battle().ReportShipEvent(104, this, nullptr, 4.0f);
         return;
     }
 }

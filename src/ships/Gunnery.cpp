@@ -1,4 +1,4 @@
-#include "game/Game.h"
+#include "ships/BattleContext.h"
 #include "base/Utilities.h"
 #include "ships/Combat.h"
 #include "ships/GunneryMath.h"
@@ -166,7 +166,7 @@ void UpdateBattery(Ship& s, Battery b, float dt)
                 continue;
             Vec3 from = t.GetWorldPosition();
             Vec3 to = target->GetPosition();
-            float bearing = GameWorld::RelativeBearing(from.x, from.y, from.z, s.GetHeading(), to.x, to.y, to.z);
+            float bearing = BattleContext::RelativeBearing(from.x, from.y, from.z, s.GetHeading(), to.x, to.y, to.z);
             inArc[i] = IsInTrainingArc(t.isMain != 0, t.position, bearing);
             if (b.divisionControl)
                 t.target = inArc[i] ? target : nullptr;
@@ -220,7 +220,7 @@ void UpdateBattery(Ship& s, Battery b, float dt)
                 --shells[i];
                 ++fired;
                 turretFired = true;
-                if (game.restrictedAmmunition) {
+                if (Battle().restrictedAmmunition) {
                     int32_t* count = MagazineCount(TurretMagazine(s, t), t.ammunition);
                     if (*count > 0)
                         --*count;
@@ -240,14 +240,14 @@ void UpdateBattery(Ship& s, Battery b, float dt)
         if (fired > 0) {
             anyFired = true;
             Vec3 p = s.GetPosition();
-            PlaySoundAt(SalvoSoundId(fired, !b.main), 0, p.x, p.y, p.z);
+            Battle().PlaySoundAt(SalvoSoundId(fired, !b.main), 0, p.x, p.y, p.z);
             CombatTrace("salvo %d.%d %s -> %d.%d %s barrels %d chance %.2f%s", s.side, s.index,
                 b.main ? "main" : "secondary", target->side, target->index, target->shortName, fired, lastChance,
                 lastChance > 0.0f ? " straddle" : "");
         }
     }
 
-    if (b.main && s.mainRoundsTotal > 0 && s.side == game.world.playerSide) {
+    if (b.main && s.mainRoundsTotal > 0 && s.side == Battle().playerSide) {
         int rounds = s.magazineA.heRounds + s.magazineA.apRounds + s.magazineA.comRounds + s.magazineB.heRounds
             + s.magazineB.apRounds + s.magazineB.comRounds;
         int p = rounds * 100 / s.mainRoundsTotal;
@@ -324,7 +324,7 @@ bool Barrel::Fire(Ship* target, int salvoBarrels, float hitChance, int secondary
     const GunData* gun = turret->GetGun();
     if (!gun)
         return false;
-    GameWorld& w = game.world;
+    BattleContext& w = Battle();
     // The flash (its size by the gun's damage) is the scene's; here it is only started.
     int side = TableIndex(ship->side, kSides), index = TableIndex(ship->index, kShipsPerSide);
     if (w.visibleToPlayer[side][index] > 0 && muzzleFlash)
@@ -341,12 +341,12 @@ bool Barrel::Fire(Ship* target, int salvoBarrels, float hitChance, int secondary
         static_cast<float>(flight), p, hitChance, ship, target, turret->ammunition, turret->GetGunType(), secondary);
     turret->flightTimer = static_cast<float>(flight);
     if (!secondary) {
-        if (CanPlayerSeeEvent(ship))
-            ReportCombatEvent(106, ship, target, 2.0f);
+        if (CanPlayerSeeEvent(ship, nullptr))
+            Battle().ReportShipEvent(106, ship, target, 2.0f);
         if (hitChance > 0.0f && ship->side == w.playerSide && w.selectedShip >= 0 && w.selectedShip < kShipsPerSide
             && w.ships[w.playerSide][w.selectedShip]
             && w.ships[w.playerSide][w.selectedShip]->division == ship->division)
-            ReportCombatEvent(13, ship, target, 0.0f);
+            Battle().ReportShipEvent(13, ship, target, static_cast<float>(flight) + 1.0f);
     }
     if (w.IsNight()) {
         ship->recentGunfire = 1;
@@ -386,12 +386,12 @@ void Ship::UpdateCloseRangeFire(float dt)
     if (lightFire)
         lightFire = RandomNumber() % 100 <= lightGuns * q / 100;
     int effective = ccfFire ? cls.ccfCount * q / 100 : 0;
-    GameWorld& w = game.world;
+    BattleContext& w = Battle();
     int other = side == 0 ? 1 : 0;
     for (int i = 0; i < w.shipCount[other] && i < kShipsPerSide; ++i) {
         Ship* e = w.ships[other][i];
         if (!e || !e->inUse || e->state == SHIPSTATE_SINKING || e->state == SHIPSTATE_SUNK
-            || e->state == SHIPSTATE_DISENGAGED || (multiplayerSession && e->controller == 2))
+            || e->state == SHIPSTATE_DISENGAGED || (Battle().multiplayer && e->controller == 2))
             continue;
         Vec3 a = GetPosition(), b = e->GetPosition();
         int d = static_cast<int>(Distance3D(a.x, a.y, a.z, b.x, b.y, b.z));

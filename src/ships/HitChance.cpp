@@ -1,4 +1,4 @@
-#include "game/Game.h"
+#include "ships/BattleContext.h"
 #include "divisions/Division.h"
 #include "ships/Combat.h"
 #include "ships/Crew.h"
@@ -50,7 +50,7 @@ float ComputeHitChance(const Turret& turret, int n, HitChanceBreakdown& out)
     const GunData* gun = turret.GetGun();
     if (!s || !t || !gun)
         return 0.0f;
-    const GameWorld& w = game.world;
+    const BattleContext& w = Battle();
     const bool display = n <= 0;
 
     // Base chance.
@@ -73,7 +73,7 @@ float ComputeHitChance(const Turret& turret, int n, HitChanceBreakdown& out)
     if (t->shipType == SHIP_DD)
         base = base - base * 0.25f;
     bool playerSide = s->side == w.playerSide;
-    base *= kDifficultyFactor[playerSide ? 0 : 1][TableIndex(game.difficulty, 4)];
+    base *= kDifficultyFactor[playerSide ? 0 : 1][TableIndex(Battle().difficulty, 4)];
     if (base < 0.1f)
         base = 0.1f;
     float f = 2.0f - (p / 100.0f + p / 100.0f);
@@ -91,7 +91,7 @@ float ComputeHitChance(const Turret& turret, int n, HitChanceBreakdown& out)
         int out2 = (s->director2Damage != 0 || s->director2Repairing == 1) ? 1 : 0;
         out.directorModifier = out1 + out2 == 2 ? -50 : (out1 + out2 == 1 ? -10 : 0);
     }
-    if (game.nationalCharacteristics && s->nation == 2)
+    if (Battle().nationalCharacteristics && s->nation == 2)
         out.nationalModifier = 20;
     out.crewQualityModifier = CrewQualityModifier(s->crewQuality);
     out.crewFatigueModifier = CrewFatigueModifier(s->crewFatigue);
@@ -105,7 +105,7 @@ float ComputeHitChance(const Turret& turret, int n, HitChanceBreakdown& out)
     int salvos = turret.isMain ? s->mainEngagement[ti][1] : s->secondaryEngagement[ti][1];
     out.rangingModifier = kRangingModifier[TableIndex(salvos, 8)];
     bool night = w.IsNight();
-    if (game.restrictedVisibility && night) {
+    if (Battle().restrictedVisibility && night) {
         float v = static_cast<float>(w.visibility);
         float bonus
             = static_cast<float>(NightTrainingModifier(s->nightTraining)) + NightVisibilityBonusSum(t, r, !display);

@@ -1,4 +1,4 @@
-#include "game/Game.h"
+#include "ships/BattleContext.h"
 #include "battle/Replay.h"
 #include "base/Utilities.h"
 #include "ships/Combat.h"
@@ -70,8 +70,8 @@ void MarkStruckLocation(Ship* t, int group, int letter)
 {
     int part = DamagePart(t, group, letter);
     ShowDamagePart(t, part);
-    if (!(multiplayerSession && t->controller == 2) && !t->damageSmoke[group][letter]) {
-        BLACKSMOKE* smoke = game.world.NewBlackSmoke();
+    if (!(Battle().multiplayer && t->controller == 2) && !t->damageSmoke[group][letter]) {
+        BLACKSMOKE* smoke = Battle().NewBlackSmoke();
         float scale = RandomRange(100, 150) / 100.0f;
         if (smoke) {
             smoke->Init(scale);
@@ -95,7 +95,7 @@ void StructureOnlyHit(Ship* t, Ship* s, float damage, int ammunition)
     shellHit.penetrated = IsDudShell(s) ? 0 : 1;
     ApplyStructureDamage(t, damage, ammunition);
     Ship::UpdateFires(t, 0);
-    game.PlayShellHitSound(t, false);
+    Battle().PlayShellHitSound(t, false);
 }
 
 } // namespace
@@ -103,7 +103,7 @@ void StructureOnlyHit(Ship* t, Ship* s, float damage, int ammunition)
 bool IsDudShell(const Ship* shooter)
 {
     int chance = 10;
-    if (game.nationalCharacteristics && shooter)
+    if (Battle().nationalCharacteristics && shooter)
         chance = kDudChance[TableIndex(shooter->nation, 4)];
     return Percentile() < chance;
 }
@@ -204,7 +204,7 @@ void ApplyShellHit(int row)
     const ShellRecord& rec = ShellTable::shells[row];
     Ship* t = rec.target;
     Ship* s = rec.shooter;
-    GameWorld& w = game.world;
+    BattleContext& w = Battle();
     int gunRow = static_cast<int8_t>(rec.gun);
     if (!t || !s || gunRow < 0 || gunRow >= w.gunCount)
         return;
@@ -266,7 +266,7 @@ void ApplyShellHit(int row)
         if (toStructure > 0.0f)
             ApplyStructureDamage(t, toStructure, rec.ammunition);
         Ship::UpdateFires(t, 2);
-        game.PlayShellHitSound(t, false);
+        Battle().PlayShellHitSound(t, false);
         return;
     }
     case kDeck: {
@@ -280,7 +280,7 @@ void ApplyShellHit(int row)
         ApplyStructureDamage(t, damage / 2.0f, rec.ammunition);
         ApplyFlotationDamage(t, damage / 2.0f, rec.ammunition);
         Ship::UpdateFires(t, 3);
-        game.PlayShellHitSound(t, false);
+        Battle().PlayShellHitSound(t, false);
         return;
     }
     default: {
@@ -291,14 +291,14 @@ void ApplyShellHit(int row)
             static const int groups[3] = { 5, 4, 6 };
             int group = groups[RandomNumber() % 3];
             int letter = group == 6 ? 0 : RandomNumber() % 2;
-            if (!rec.secondary && CanPlayerSeeEvent(t))
-                ReportCombatEvent(105, s, t, 2.0f);
+            if (!rec.secondary && CanPlayerSeeEvent(nullptr, t))
+                Battle().ReportShipEvent(105, s, t, 2.0f);
             MarkStruckLocation(t, group, letter);
             RollCriticalHits(t, 1, pen);
         }
         ApplyStructureDamage(t, damage, rec.ammunition);
         Ship::UpdateFires(t, 1);
-        game.PlayShellHitSound(t, false);
+        Battle().PlayShellHitSound(t, false);
         return;
     }
     }
@@ -316,7 +316,7 @@ void ApplyWeaponsHit(Ship* t, Ship* s, const ShipClassData& c, float damage, flo
         shellHit.penetrated = IsDudShell(s) ? 0 : 1;
         ApplyStructureDamage(t, damage, ammunition);
         Ship::UpdateFires(t, 0);
-        game.PlayShellHitSound(t, false);
+        Battle().PlayShellHitSound(t, false);
         int left = 0;
         for (const TorpedoMount& m : t->torpedoMounts)
             left += m.present && m.status != -1 ? 1 : 0;
@@ -352,7 +352,7 @@ void ApplyWeaponsHit(Ship* t, Ship* s, const ShipClassData& c, float damage, flo
         for (Turret& mount : t->secondaryMounts[side]) {
             if (mount.present && mount.status != -1) {
                 t->TurretDestroyed(&mount);
-                game.PlayShellHitSound(t, false);
+                Battle().PlayShellHitSound(t, false);
                 CombatTrace("weapons %d.%d secondary mount knocked out on side %d", t->side, t->index, side);
                 break;
             }
@@ -365,7 +365,7 @@ void ApplyWeaponsHit(Ship* t, Ship* s, const ShipClassData& c, float damage, flo
         if (shellHit.penetrated)
             RollCriticalHits(t, 0, pen);
         Ship::UpdateFires(t, 0);
-        game.PlayShellHitSound(t, false);
+        Battle().PlayShellHitSound(t, false);
         return;
     }
     Turret* candidates[kMainTurretSlots];
@@ -385,14 +385,14 @@ void ApplyWeaponsHit(Ship* t, Ship* s, const ShipClassData& c, float damage, flo
     shellHit.penetrated = a < pen && !IsDudShell(s) ? 1 : 0;
     ApplyStructureDamage(t, damage, ammunition);
     if (shellHit.penetrated) {
-        if (CanPlayerSeeEvent(t))
-            ReportCombatEvent(103, t, nullptr, 2.0f);
+        if (CanPlayerSeeEvent(nullptr, t))
+            Battle().ReportShipEvent(103, t, nullptr, 2.0f);
         t->TurretDestroyed(turret);
         turret->status = -1;
         int left = CountLiveMainTurrets(t);
         CombatTrace("weapons %d.%d main turret %c destroyed, %d left", t->side, t->index,
             kMainTurretLetters[TableIndex(turret->position, kMainTurretSlots)], left);
-        if (t->side == game.world.playerSide) {
+        if (t->side == Battle().playerSide) {
             if (left == 0) {
                 if (!t->messageReported[16]) {
                     t->messageReported[16] = 1;
@@ -405,7 +405,7 @@ void ApplyWeaponsHit(Ship* t, Ship* s, const ShipClassData& c, float damage, flo
         RollCriticalHits(t, 0, pen);
     }
     Ship::UpdateFires(t, 0);
-    game.PlayShellHitSound(t, false);
+    Battle().PlayShellHitSound(t, false);
 }
 
 void Ship::TurretDestroyed(Turret* turret)
@@ -426,7 +426,7 @@ void Ship::TurretDestroyed(Turret* turret)
     float scale = RandomRange(75, 100) / 100.0f;
     if (!turret->isMain)
         scale /= 2.0f;
-    BLACKSMOKE* smoke = game.world.NewBlackSmoke();
+    BLACKSMOKE* smoke = Battle().NewBlackSmoke();
     if (smoke) {
         smoke->Init(scale);
         smoke->Start();

@@ -1,6 +1,6 @@
 #include "ships/Illumination.h"
 
-#include "game/Game.h"
+#include "ships/BattleContext.h"
 #include "base/Utilities.h"
 #include "ships/Targeting.h"
 
@@ -52,7 +52,7 @@ template <class F> void ForDivision(const Ship& s, F apply)
 {
     if (s.side < 0 || s.side >= kSides)
         return;
-    for (Ship* m : game.world.ships[s.side]) {
+    for (Ship* m : Battle().ships[s.side]) {
         if (m && m->inUse && m->division == s.division)
             apply(*m);
     }
@@ -109,7 +109,7 @@ float BearingFromGun(const Ship& s, const Turret& gun, const Ship& target)
 {
     Vec3 g = gun.GetWorldPosition();
     Vec3 t = target.GetPosition();
-    return GameWorld::RelativeBearing(g.x, g.y, g.z, s.GetHeading(), t.x, t.y, t.z);
+    return BattleContext::RelativeBearing(g.x, g.y, g.z, s.GetHeading(), t.x, t.y, t.z);
 }
 
 } // namespace
@@ -130,7 +130,7 @@ void SearchLight::Update(float dt)
     Vec3 t = target->GetPosition();
     float d = Distance3D(p.x, p.y, p.z, t.x, t.y, t.z);
     float heading = ship->GetHeading();
-    float relative = GameWorld::RelativeBearing(p.x, p.y, p.z, heading, t.x, t.y, t.z);
+    float relative = BattleContext::RelativeBearing(p.x, p.y, p.z, heading, t.x, t.y, t.z);
     float wanted = relative + heading;
     // A light cannot reach across its own ship: it holds its beam instead.
     if (side == 0 && relative < 180.0f)
@@ -187,7 +187,7 @@ void Ship::UpdateSearchlights(float dt)
             l.target = range <= kSearchlightReachM && onItsSide ? t : nullptr;
         }
     }
-    if (game.world.paused)
+    if (Battle().paused)
         return;
     for (SearchLight& l : searchlights) {
         if (!l.present)
@@ -210,7 +210,7 @@ void Ship::UpdateIlluminationTargets(float)
     }
     if (side < 0 || side >= kSides || division < 0 || division >= kShipsPerSide)
         return;
-    GameWorld& w = game.world;
+    BattleContext& w = Battle();
     int& cooldown = starShellCooldown[side][division];
     if (cooldown != 0) {
         --cooldown;
@@ -226,7 +226,7 @@ void Ship::UpdateIlluminationTargets(float)
         // At 100 m or nearer the shell goes straight up rather than divide by zero or fire backwards.
         float elevation = r > 100.0f ? static_cast<float>(std::atan(175.0 / (r - 100.0)) * kDegreesPerRadian) : 90.0f;
         TRACER* shell = new TRACER();
-        shell->Launch(from, kStarShellSpeed, GameWorld::HeadingOf(to.x - from.x, 0.0f, to.z - from.z), elevation, 1, t);
+        shell->Launch(from, kStarShellSpeed, BattleContext::HeadingOf(to.x - from.x, 0.0f, to.z - from.z), elevation, 1, t);
         int next = w.nextStarShellBurst;
         if (next < 0 || next >= kStarShellBursts)
             next = 0;

@@ -1,6 +1,6 @@
 #include "ships/LineOfSight.h"
 
-#include "game/Game.h"
+#include "ships/BattleContext.h"
 #include "ships/Geometry.h"
 #include "ships/Ship.h"
 
@@ -58,7 +58,7 @@ struct SightLine {
     SightLine(const Vec3& from, const Vec3& to)
         : p(from)
     {
-        float a = -GameWorld::HeadingOf(to.x - from.x, 0.0f, to.z - from.z);
+        float a = -BattleContext::HeadingOf(to.x - from.x, 0.0f, to.z - from.z);
         if (a < 0.0f)
             a += 360.0f;
         double radians = a * 3.14159265358979323846 / 180.0;
@@ -116,7 +116,7 @@ int TestLineOfSight(const Ship* observer, const Ship* target)
     Vec3 q = target->GetPosition();
     if (SMOKESCREEN::BlocksLineOfSight(p, q))
         return kLineBlockedBySmoke;
-    const GameWorld& w = game.world;
+    const BattleContext& w = Battle();
     for (int side = 0; side < kSides; ++side) {
         for (int i = 0; i < w.shipCount[side] && i < kShipsPerSide; ++i) {
             const Ship* other = w.ships[side][i];
@@ -131,7 +131,7 @@ int TestLineOfSight(const Ship* observer, const Ship* target)
 
 void UpdateLineOfSight()
 {
-    const GameWorld& w = game.world;
+    const BattleContext& w = Battle();
     // Every ship's position and model once per rebuild, and which ships are within reach of which: the
     // reach of a ship in the way depends on one end of the line only.
     struct Entry {

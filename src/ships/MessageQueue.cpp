@@ -1,7 +1,7 @@
 #include "ships/MessageQueue.h"
 
 #include "battle/BattleRunner.h"
-#include "game/Game.h"
+#include "ships/BattleContext.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
 #include "ships/MessageTable.h"
@@ -58,15 +58,15 @@ bool PassesStateFilter(int type, const Ship* ship)
 // the enemy only while that division holds a contact on some enemy ship.
 bool PassesDivisionFilter(const Ship* ship)
 {
-    if (!game.singleDivisionMode)
+    if (!Battle().singleDivisionMode)
         return true;
-    const GameWorld& w = game.world;
+    const BattleContext& w = Battle();
     if (ship->side == w.playerSide)
-        return ship->division == game.playerDivision;
+        return ship->division == Battle().playerDivision;
     int other = 1 - w.playerSide;
     for (int i = 0; i < kShipsPerSide; ++i) {
         const Ship* own = w.GetShip(w.playerSide, i);
-        if (!own || !own->inUse || own->division != game.playerDivision)
+        if (!own || !own->inUse || own->division != Battle().playerDivision)
             continue;
         for (int j = 0; j < kShipsPerSide; ++j) {
             if (own->contactLevel[other][j] > 0)
@@ -139,7 +139,7 @@ void MessageQueue::Add(int type, Ship* ship, int parameter)
         return;
     if (MessageTable[type].voice != kNoVoice)
         QueueVoice(type, ship);
-    const GameWorld& w = game.world;
+    const BattleContext& w = Battle();
     int level = 0;
     if (ship && ship->index >= 0 && ship->index < kShipsPerSide)
         level = w.visibleToPlayer[w.enemySide == 0 ? 0 : 1][ship->index]; // the side that is not the player's
@@ -147,7 +147,7 @@ void MessageQueue::Add(int type, Ship* ship, int parameter)
         const char* name = ship ? (ship->shortName[0] ? ship->shortName : ship->name) : "";
         platform::DebugPrintf("MessageQueue: %s\n", Fill(MessageTable[type].format, name, parameter).c_str());
     }
-    if (!game.gameMessageText || entryCount >= kMaxEntries)
+    if (!Battle().gameMessageText || entryCount >= kMaxEntries)
         return;
     MessageEntry& e = entries[entryCount++];
     e.type = type;
@@ -173,7 +173,7 @@ void MessageQueue::Remove(int n)
 void MessageQueue::QueueVoice(int type, Ship* ship)
 {
     (void)ship;
-    if (game.world.accelerating)
+    if (Battle().accelerating)
         return;
     ++voicesQueued;
     lastVoice = MessageTable[type].voice;
@@ -189,9 +189,9 @@ void MessageQueue::Reset()
 
 void MessageQueue::Draw(float dt)
 {
-    if (!game.gameMessageText)
+    if (!Battle().gameMessageText)
         return;
-    float factor = SpeedFactor(game.settings.gameSpeed, 1.0f);
+    float factor = SpeedFactor(Battle().gameSpeed, 1.0f);
     for (int i = 0; i < entryCount; ++i)
         entries[i].timeLeft -= dt / factor;
     for (int i = entryCount - 1; i >= 0; --i) {
@@ -217,7 +217,7 @@ bool MessageQueue::FormatEntry(int n, char* text, size_t size)
         return false;
     const MessageEntry& e = entries[n];
     std::string name;
-    if (e.ship && e.ship->side == game.world.playerSide) {
+    if (e.ship && e.ship->side == Battle().playerSide) {
         name = e.ship->shortName;
     } else if (e.ship) {
         name = ContactName(*e.ship, e.detectionLevel);

@@ -5,7 +5,7 @@
 // (it blocks the line of sight); everything else is for the eye and draws no
 // random numbers.
 
-#include "game/Game.h"
+#include "ships/BattleContext.h"
 #include "ships/Ship.h"
 
 #include <cmath>
@@ -45,7 +45,7 @@ void Ship::UpdateModel(float dt, float shipSpeed)
     if (!lods)
         return;
     SPATIALOBJECT& full = lods[0];
-    const GameWorld& w = game.world;
+    const BattleContext& w = Battle();
 
     if (ValidPart(*this, flagPart)) {
         int level
@@ -108,7 +108,7 @@ void Ship::UpdateModel(float dt, float shipSpeed)
     if (fireSound != -1 && (fireCount <= 0 || fireSoundId != wanted))
         fireSound = -1;
     if (fireSound == -1 && fireCount > 0) {
-        fireSound = PlaySoundAt(wanted, 0, here.x, here.y, here.z);
+        fireSound = Battle().PlaySoundAt(wanted, 0, here.x, here.y, here.z);
         fireSoundId = wanted;
     }
 
@@ -117,7 +117,7 @@ void Ship::UpdateModel(float dt, float shipSpeed)
     } else if (engineSound == -1) {
         int id = (shipType == SHIP_DD || shipType == SHIP_TR) ? 69 : 68;
         Vec3 stern = GetHeadingVector(GetHeading());
-        engineSound = PlaySoundAt(id, 0, here.x - stern.x * length / 2.0f, here.y, here.z - stern.z * length / 2.0f);
+        engineSound = Battle().PlaySoundAt(id, 0, here.x - stern.x * length / 2.0f, here.y, here.z - stern.z * length / 2.0f);
     }
 }
 

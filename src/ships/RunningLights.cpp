@@ -1,7 +1,7 @@
 // Running lights follow the division's order or the ship's own switch; shell
 // hits on a ship play one of four impact sounds.
 
-#include "game/Game.h"
+#include "ships/BattleContext.h"
 #include "base/Utilities.h"
 #include "ships/Ship.h"
 
@@ -16,7 +16,7 @@ void RunningLight::Update(float dt)
 
 void Ship::UpdateRunningLights(float dt)
 {
-    if (game.world.paused)
+    if (Battle().paused)
         return;
     bool on = lightsShown || lightsIndicator;
     for (RunningLight& light : runningLights) {
@@ -29,12 +29,3 @@ void Ship::UpdateRunningLights(float dt)
     }
 }
 
-void Game::PlayShellHitSound(Ship* ship, bool quiet)
-{
-    if (quiet || !ship)
-        return;
-    Vec3 p = ship->GetPosition();
-    int n = RandomRange(0, 100);
-    int id = n <= 49 ? 13 : n <= 74 ? 76 : n <= 86 ? 77 : 78;
-    PlaySoundAt(id, 0, p.x, p.y, p.z);
-}

@@ -1,6 +1,6 @@
 #include "ships/Shells.h"
 
-#include "game/Game.h"
+#include "ships/BattleContext.h"
 #include "base/Utilities.h"
 #include "ships/Combat.h"
 #include "ships/GunneryMath.h"
@@ -70,7 +70,7 @@ int ShellTable::InFlight()
 
 void ShellTable::Update(float dt)
 {
-    float w = WarningTime(game.settings.gameSpeed);
+    float w = WarningTime(Battle().gameSpeed);
     for (int row = 0; row < kShellRecords; ++row) {
         ShellRecord& s = shells[row];
         if (!(s.flightTime > 0.0f))
@@ -80,7 +80,7 @@ void ShellTable::Update(float dt)
             s.incomingSoundDone = 1;
             if (RandomRange(0, 100) < 15 && s.target) {
                 Vec3 p = s.target->GetPosition();
-                PlaySoundAt(75, 0, p.x, p.y, p.z);
+                Battle().PlaySoundAt(75, 0, p.x, p.y, p.z);
             }
         }
         if (s.flightTime <= 0.0f)
@@ -97,7 +97,7 @@ void ShellTable::Impact(int row)
     Ship* t = s.target;
     if (!t)
         return;
-    GameWorld& w = game.world;
+    BattleContext& w = Battle();
     if (t->side >= 0 && t->side < kSides)
         w.underFire[t->side] = 1;
     if (UniformDraw10000() < static_cast<int>(s.hitChance * 100.0f)) {

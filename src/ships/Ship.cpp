@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "game/Game.h"
+#include "ships/BattleContext.h"
 
 const char* const kDamageLocationNames[kDamageGroups][kDamageLetters] = {
     {"Damage_HullPA", "Damage_HullPB", "Damage_HullPC"},    {"Damage_HullSA", "Damage_HullSB", "Damage_HullSC"},
@@ -41,7 +41,7 @@ Ship::~Ship() = default;
 const ShipClassData& Ship::ClassData() const
 {
     static const ShipClassData empty{};
-    const GameWorld& w = game.world;
+    const BattleContext& w = Battle();
     if (classIndex < 0 || classIndex >= w.shipClassCount)
         return empty;
     return w.shipClasses[classIndex];
@@ -109,13 +109,13 @@ void Ship::SetTextureVariant(int variant)
 void Ship::SelectLOD()
 {
     SPATIALOBJECT& old = lods[currentLod];
-    Vec3 camera = GetCamera()->GetPosition();
+    Vec3 camera = Battle().cameraPosition;
     ModelPart root = old.PartCount() > 0 ? old.parts[0] : ModelPart{};
     float dx = root.position.x - camera.x, dy = root.position.y - camera.y, dz = root.position.z - camera.z;
     float d = std::sqrt(dx * dx + dy * dy + dz * dz);
     for (int level = 0; level < 3; ++level)
         GetScene()->RemoveObject(&lods[level]);
-    int level = d >= lodFarDistance ? 2 : d >= lodMiddleDistance ? 1 : 0;
+    int level = d >= Battle().lodFarDistance ? 2 : d >= Battle().lodMiddleDistance ? 1 : 0;
     auto copyPose = [&root](SPATIALOBJECT& model) {
         if (model.PartCount() == 0)
             return;

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <strings.h>
 
-#include "game/Game.h"
+#include "ships/BattleContext.h"
 
 namespace {
 const float kSeaStateLimits[11][6] = {
@@ -42,7 +42,7 @@ float Ship::GetMaxSpeed(uint8_t* reduced, bool applySeaState) const
     }
     speedMs = speedMs * f;
     if (applySeaState) {
-        float limit = SeaStateSpeedLimit(game.world.seaState, shipType) * 0.5144445f;
+        float limit = SeaStateSpeedLimit(Battle().seaState, shipType) * 0.5144445f;
         if (limit < speedMs)
             speedMs = limit;
     }
@@ -51,7 +51,7 @@ float Ship::GetMaxSpeed(uint8_t* reduced, bool applySeaState) const
 
 int Ship::GetRadarRating(const char* classNameText)
 {
-    const GameWorld& w = game.world;
+    const BattleContext& w = Battle();
     const ShipClassData* row = w.FindClass(classNameText);
     if (!row)
         return 0;

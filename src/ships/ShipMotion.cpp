@@ -2,7 +2,7 @@
 // the division writes every member's pose; a ship moves itself only while it
 // sinks or recoils from a collision.
 
-#include "game/Game.h"
+#include "ships/BattleContext.h"
 #include "divisions/Division.h"
 #include "ships/Geometry.h"
 #include "ships/Ship.h"
@@ -86,7 +86,7 @@ bool Ship::IsFlagship() const
 
 int Ship::CountDivisionShips() const
 {
-    const GameWorld& w = game.world;
+    const BattleContext& w = Battle();
     if (side < 0 || side >= kSides)
         return 0;
     int n = 0;
@@ -114,7 +114,7 @@ int Ship::KeepStationOnFlagship(float dt)
 {
     if (IsFlagship())
         return 1;
-    const GameWorld& w = game.world;
+    const BattleContext& w = Battle();
     if (side < 0 || side >= kSides)
         return 14;
     for (int i = 0; i < kShipsPerSide; ++i) {

@@ -1,7 +1,7 @@
 #include "ships/ShipSaveState.h"
 
-#include "game/Game.h"
-#include "battle/GameWorld.h"
+#include "ships/BattleContext.h"
+#include "ships/BattleContext.h"
 #include "platform/Log.h"
 #include "ships/Ship.h"
 
@@ -380,7 +380,7 @@ bool CheckShipStateRecord(const ShipStateRecord& r, char* why, size_t whySize)
     if (!Terminated(r.className, sizeof r.className) || !Terminated(r.name, sizeof r.name)
         || !Terminated(r.shortName, sizeof r.shortName) || !Terminated(r.rudderJamText, sizeof r.rudderJamText))
         return fail("a ship's text is not terminated");
-    if (!game.world.FindClass(r.className))
+    if (!Battle().FindClass(r.className))
         return fail("a ship's class is not in the class table");
     if (r.state < SHIPSTATE_NORMAL || r.state > SHIPSTATE_DISENGAGED)
         return fail("ship state out of range");
@@ -464,7 +464,7 @@ bool CheckShipStateRecord(const ShipStateRecord& r, char* why, size_t whySize)
 
 Ship* RestoreShip(int side, int index, const char* className, int textureVariant)
 {
-    GameWorld& w = game.world;
+    BattleContext& w = Battle();
     Ship* ship = w.GetShip(side, index);
     if (!ship)
         return nullptr;
@@ -481,7 +481,7 @@ Ship* RestoreShip(int side, int index, const char* className, int textureVariant
 
 bool ReadShipState(const ShipStateRecord& r)
 {
-    GameWorld& w = game.world;
+    BattleContext& w = Battle();
     char className[32];
     CopyText(className, sizeof className, r.className);
     Ship* ship = RestoreShip(r.side, r.index, className, r.textureVariant);

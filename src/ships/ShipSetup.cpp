@@ -4,7 +4,7 @@
 #include <string>
 #include <strings.h>
 
-#include "game/Game.h"
+#include "ships/BattleContext.h"
 #include "platform/Log.h"
 #include "ships/Ship.h"
 
@@ -57,7 +57,7 @@ void ToUpper(char* text)
 
 bool Ship::SetupFromClass(bool viewerPools, standin::LIGHT* shadowLight, const char* classNameText, int variant)
 {
-    GameWorld& w = game.world;
+    BattleContext& w = Battle();
     snprintf(className, sizeof className, "%s", classNameText);
     snprintf(name, sizeof name, "%s", classNameText);
     int row = FindShipClass(w.shipClasses, w.shipClassCount, className);
@@ -303,21 +303,21 @@ bool Ship::SetupFromClass(bool viewerPools, standin::LIGHT* shadowLight, const c
             if (damagePart[g][l] == -1) {
                 snprintf(text, sizeof text, "%s: vessel missing damage location%s%c).", className, kDamageTags[g],
                          'A' + l);
-                game.ShowAlert(text);
+                Battle().ShowAlert(text);
             }
         }
     }
     if (flagPart == -1) {
         snprintf(text, sizeof text, "%s: vessel missing flag component", className);
-        game.ShowAlert(text);
+        Battle().ShowAlert(text);
     }
     if (frontWakePart == -1) {
         snprintf(text, sizeof text, "%s: vessel missing front wake component", className);
-        game.ShowAlert(text);
+        Battle().ShowAlert(text);
     }
     if (smokestackPart[0] == -1) {
         snprintf(text, sizeof text, "%s: vessel has no smoke stacks labeled", className);
-        game.ShowAlert(text);
+        Battle().ShowAlert(text);
     }
 
     torpedoSpeed = 0;
@@ -343,12 +343,12 @@ bool Ship::SetupFromClass(bool viewerPools, standin::LIGHT* shadowLight, const c
     return true;
 }
 
-Ship* GameWorld::PlaceShip(const char* meshFolder, float x, float y, float z, float heading, float speedMs, int side,
+Ship* BattleContext::PlaceShip(const char* meshFolder, float x, float y, float z, float heading, float speedMs, int side,
                            const char* classNameText, int divisionNumber, bool, const char* shipName,
                            float spacingYards)
 {
     if (side < 0 || side > 1 || shipCount[side] >= kShipsPerSide) {
-        platform::DebugPrintf("GameWorld::PlaceShip() - side %d has no free slot\n", side);
+        platform::DebugPrintf("BattleContext::PlaceShip() - side %d has no free slot\n", side);
         return nullptr;
     }
     Ship* ship = ships[side][shipCount[side]];

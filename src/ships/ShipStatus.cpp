@@ -2,7 +2,7 @@
 // disengaged, the tests that move a ship between them, and the small queries
 // over its side and division.
 
-#include "game/Game.h"
+#include "ships/BattleContext.h"
 #include "battle/Replay.h"
 #include "base/Utilities.h"
 #include "divisions/Division.h"
@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr float kKeepSpeed = -99999.0f;
-constexpr int kCourseTurnBy = 3;
 
 // A ship leaving the fight stops firing: every gun, torpedo mount and
 // searchlight is lost, and it drops its targets.
@@ -58,7 +56,7 @@ void TurnAwayFromDivision(Ship& s)
 
 void Ship::Report(int messageType, int parameter)
 {
-    if (side == game.world.playerSide)
+    if (side == Battle().playerSide)
         MessageQueue::Post(messageType, this, parameter);
 }
 
@@ -66,7 +64,7 @@ void Ship::StartSinking()
 {
     state = SHIPSTATE_SINKING;
     Vec3 p = GetPosition();
-    PlaySoundAt(79, 0, p.x, p.y, p.z);
+    Battle().PlaySoundAt(79, 0, p.x, p.y, p.z);
     Report(Msg::Sinking);
     RecordReplayEvent(4, this, nullptr);
     sinkingStyle = RandomNumber() % 6;
@@ -82,7 +80,7 @@ void Ship::ForgetContacts()
         return;
     for (int s = 0; s < kSides; ++s) {
         for (int i = 0; i < kShipsPerSide; ++i) {
-            Ship* other = game.world.GetShip(s, i);
+            Ship* other = Battle().GetShip(s, i);
             if (other)
                 other->contactLevel[side][index] = 0;
         }
@@ -117,7 +115,7 @@ void Ship::CheckStatus(float)
 
 void Ship::CheckDisengage()
 {
-    GameWorld& w = game.world;
+    BattleContext& w = Battle();
     if (state != SHIPSTATE_NORMAL || static_cast<int>(w.seconds) % 20 != 0)
         return;
     if (side < 0 || side >= kSides || division < 0 || division >= kDivisionsPerSide)
@@ -192,7 +190,7 @@ int Ship::CountSideDivisions() const
 {
     int highest = 0;
     for (int i = 0; i < kShipsPerSide; ++i) {
-        const Ship* s = game.world.GetShip(side, i);
+        const Ship* s = Battle().GetShip(side, i);
         if (s && s->inUse && s->division > highest)
             highest = s->division;
     }
@@ -202,7 +200,7 @@ int Ship::CountSideDivisions() const
 int Ship::FindNormalShipOnSide(int divisionNumber) const
 {
     for (int i = 0; i < kShipsPerSide; ++i) {
-        const Ship* s = game.world.GetShip(side, i);
+        const Ship* s = Battle().GetShip(side, i);
         if (s && s->inUse && s->state == SHIPSTATE_NORMAL && (divisionNumber == -1 || s->division == divisionNumber))
             return i;
     }

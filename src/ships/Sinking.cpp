@@ -1,7 +1,7 @@
 // A sinking ship goes down on an even keel, bow up or bow down, either upright
 // or after capsizing, and is declared sunk once its hull is deep enough.
 
-#include "game/Game.h"
+#include "ships/BattleContext.h"
 #include "battle/Replay.h"
 #include "base/Utilities.h"
 #include "ships/MessageQueue.h"
@@ -42,7 +42,7 @@ void Ship::UpdateSinking(float dt, OCEAN*)
         if (sinkEffect)
             sinkEffect->Stop();
         RecordReplayEvent(6, this, nullptr);
-        MessageQueue::Post(side == game.world.playerSide ? Msg::Sunk : Msg::EnemySunk, this, 0);
+        MessageQueue::Post(side == Battle().playerSide ? Msg::Sunk : Msg::EnemySunk, this, 0);
         RemoveFireEffects();
         StopDamageSmoke();
         return;

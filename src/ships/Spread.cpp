@@ -7,7 +7,7 @@
 #include <new>
 #include <vector>
 
-#include "game/Game.h"
+#include "ships/BattleContext.h"
 #include "base/Utilities.h"
 #include "platform/Log.h"
 #include "ships/Ship.h"

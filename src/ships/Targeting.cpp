@@ -1,6 +1,6 @@
 #include "ships/Targeting.h"
 
-#include "game/Game.h"
+#include "ships/BattleContext.h"
 #include "divisions/Division.h"
 #include "ships/Detection.h"
 #include "ships/Ship.h"
@@ -201,7 +201,7 @@ void UpdateBatteryTargets(Ship& s, int battery)
 
 template <class F> void ForDivision(const Ship& s, F apply)
 {
-    for (Ship* m : game.world.ships[s.side < 0 || s.side > 1 ? 0 : s.side]) {
+    for (Ship* m : Battle().ships[s.side < 0 || s.side > 1 ? 0 : s.side]) {
         if (m && m->inUse && m->division == s.division)
             apply(*m);
     }

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "game/Game.h"
+#include "ships/BattleContext.h"
 #include "base/Utilities.h"
 #include "divisions/Division.h"
 #include "ships/Ship.h"
@@ -68,7 +68,7 @@ Ship* Torpedo::CheckHit()
     if (!running || !(timeLeft > 0.0f) || hitLockout > 0.0f)
         return nullptr;
     const Ship* firing = mount ? mount->ship : nullptr;
-    const GameWorld& w = game.world;
+    const BattleContext& w = Battle();
     for (int side = 0; side < kSides; ++side) {
         for (int i = 0; i < kShipsPerSide; ++i) {
             Ship* s = w.ships[side][i];
@@ -90,12 +90,12 @@ Ship* Torpedo::CheckHit()
 
 int Torpedo::GetHitChance() const
 {
-    if (!game.dudTorpedoes)
+    if (!Battle().dudTorpedoes)
         return 90;
     const Ship* firing = mount ? mount->ship : nullptr;
     float base = 80.0f;
-    if (game.nationalCharacteristics)
-        base = static_cast<float>(NationalTorpedoChance(mount ? mount->navy : 0, game.world.year));
+    if (Battle().nationalCharacteristics)
+        base = static_cast<float>(NationalTorpedoChance(mount ? mount->navy : 0, Battle().year));
     base -= runTime / 6.0f;
     if (base < 10.0f)
         return 10;

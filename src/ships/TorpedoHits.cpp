@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "game/Game.h"
+#include "ships/BattleContext.h"
 #include "battle/Replay.h"
 #include "base/Utilities.h"
 #include "ships/Combat.h"
@@ -39,7 +39,7 @@ void Torpedo::ApplyHit(Ship* struck, bool fromNetwork)
     // Not yet armed.
     if (!struck || runTime < 60.0f)
         return;
-    GameWorld& w = game.world;
+    BattleContext& w = Battle();
     if (struck->side >= 0 && struck->side < kSides)
         w.underFire[struck->side] = 1;
     RecordReplayEvent(3, struck, nullptr);

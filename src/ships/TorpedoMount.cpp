@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "game/Game.h"
+#include "ships/BattleContext.h"
 #include "battle/ServiceStandIns.h"
 #include "base/Utilities.h"
 #include "platform/Log.h"
@@ -28,7 +28,7 @@ bool TorpedoMount::Init(Ship* owner, int modelPart, int number)
     memcpy(mountName, entry.mountName, sizeof mountName);
     memcpy(mountSide, entry.mountSide, sizeof mountSide);
     tubeCount = entry.tubes < 0 ? 0 : entry.tubes > kTorpedoesPerMount ? kTorpedoesPerMount : entry.tubes;
-    const GameWorld& w = game.world;
+    const BattleContext& w = Battle();
     int type = FindTorpedoType(w.torpedoTypes, w.torpedoTypeCount, torpedoType);
     if (type < 0) {
         platform::DebugPrintf("TorpedoMount::Init() - class %s: torpedo type \"%s\" is not in the torpedo table\n",
@@ -117,7 +117,7 @@ float TorpedoMount::GetLeadAngle(const Ship* aim, bool* reachable) const
         return 0.0f;
     Vec3 m = GetWorldPosition();
     Vec3 t = aim->GetPosition();
-    float aspect = GameWorld::RelativeBearing(t.x, t.y, t.z, aim->GetHeading(), m.x, m.y, m.z);
+    float aspect = BattleContext::RelativeBearing(t.x, t.y, t.z, aim->GetHeading(), m.x, m.y, m.z);
     double targetKnots = aim->speed * 3600.0 / 1852.0;
     double torpedoKnots = speeds[SpeedSetting()];
     double ratio = torpedoKnots > 0.0 ? std::sin(aspect * kDegToRad) * targetKnots / torpedoKnots : 2.0;
@@ -131,7 +131,7 @@ float TorpedoMount::GetLeadAngle(const Ship* aim, bool* reachable) const
         ratio = -1.0;
     float lead = static_cast<float>(std::asin(ratio) / kDegToRad);
     float own = ship->GetHeading();
-    float bearing = GameWorld::RelativeBearing(m.x, m.y, m.z, own, t.x, t.y, t.z);
+    float bearing = BattleContext::RelativeBearing(m.x, m.y, m.z, own, t.x, t.y, t.z);
     return Wrap360(Wrap360(own + lead) + bearing);
 }
 
@@ -208,7 +208,7 @@ bool TorpedoMount::FireTube(const float* headings)
     torpedoPanel.targetKnots = static_cast<int>(target->speed * 1.9438444f);
     torpedoPanel.fixed = 90;
     Vec3 m = GetWorldPosition();
-    PlaySoundAt(14, 0, m.x, m.y, m.z);
+    Battle().PlaySoundAt(14, 0, m.x, m.y, m.z);
     Vec3 tp = target->GetPosition();
     float dx = tp.x - m.x, dz = tp.z - m.z;
     float horizontal = std::sqrt(dx * dx + dz * dz);
@@ -278,7 +278,7 @@ void TorpedoMount::Update(float dt)
         torpedoes[i].Update(dt);
         anyRunning = anyRunning || (torpedoes[i].running && torpedoes[i].timeLeft > 0.0f);
     }
-    if (anyRunning && !game.world.paused) {
+    if (anyRunning && !Battle().paused) {
         timeToTarget -= dt;
         runTimeLeft -= dt;
     }

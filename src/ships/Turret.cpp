@@ -1,6 +1,6 @@
 #include "ships/Turret.h"
 
-#include "game/Game.h"
+#include "ships/BattleContext.h"
 #include "ships/GunneryMath.h"
 #include "ships/Ship.h"
 
@@ -54,7 +54,7 @@ void Barrel::Init(bool viewerPools, Ship* owner, Turret* owningTurret, int model
     ship = owner;
     turret = owningTurret;
     part = modelPart;
-    muzzleFlash = game.world.NextCannonFire(viewerPools);
+    muzzleFlash = Battle().NextCannonFire(viewerPools);
 }
 
 void Turret::Init(Ship* owner, int modelPart, int slotOrSide, int mount, int main)
@@ -128,9 +128,9 @@ bool IsAftTurret(int slot)
 const GunData* Turret::GetGun() const
 {
     int row = GetGunType();
-    if (row < 0 || row >= game.world.gunCount)
+    if (row < 0 || row >= Battle().gunCount)
         return nullptr;
-    return &game.world.guns[row];
+    return &Battle().guns[row];
 }
 
 float Turret::GetBeltPenetration() const
@@ -157,7 +157,7 @@ void Turret::Update(float dt)
     if (target && gun && ship) {
         Vec3 from = GetWorldPosition();
         Vec3 to = target->GetPosition();
-        float b = GameWorld::RelativeBearing(from.x, from.y, from.z, ship->GetHeading(), to.x, to.y, to.z);
+        float b = BattleContext::RelativeBearing(from.x, from.y, from.z, ship->GetHeading(), to.x, to.y, to.z);
         float step = dt * gun->trainingRate;
         b = LimitToTrainingArc(isMain != 0, position, b);
         float a = training;
@@ -187,7 +187,7 @@ bool Turret::CanFire() const
 {
     if (!target || !ship)
         return false;
-    const GameWorld& w = game.world;
+    const BattleContext& w = Battle();
     if (w.IsShipUnseenBySide(w.playerSide, target->side, target->index))
         return false;
     const GunData* gun = GetGun();
@@ -204,7 +204,7 @@ bool Turret::CanFire() const
     Vec3 from = GetWorldPosition();
     Vec3 to = target->GetPosition();
     float heading = ship->GetHeading();
-    float targetBearing = GameWorld::RelativeBearing(from.x, from.y, from.z, heading, to.x, to.y, to.z) + heading;
+    float targetBearing = BattleContext::RelativeBearing(from.x, from.y, from.z, heading, to.x, to.y, to.z) + heading;
     if (targetBearing >= 360.0f)
         targetBearing -= 360.0f;
     float pointing = heading + training;

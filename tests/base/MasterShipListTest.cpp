@@ -50,7 +50,7 @@ protected:
     void TearDown() override
     {
         battletest::InDataFolder in;
-        LoadScenarioGeneratorMasterShipList();
+        LoadScenarioGeneratorMasterShipList(game.world.shipClasses, game.world.shipClassCount);
     }
 };
 
@@ -65,7 +65,7 @@ TEST_F(MasterShipListTest, RowsAreSortedByTypeDateAndName)
         { 0, "Test Destroyer", "Alpha", 1, 1, 40 },
     };
     std::vector<uint8_t> bytes = DataFile(1002, rows);
-    ASSERT_TRUE(ParseMasterShipList(bytes.data(), bytes.size()));
+    ASSERT_TRUE(ParseMasterShipList(bytes.data(), bytes.size(), game.world.shipClasses, game.world.shipClassCount));
     const MasterShipTable& usn = masterShipList[0];
     ASSERT_EQ(usn.count, 6);
     const char* expected[6] = { "Alpha", "Bravo", "Early", "Alpha", "Alpha", "Zeta" };
@@ -82,7 +82,7 @@ TEST_F(MasterShipListTest, UnknownClassAndLongNames)
 {
     std::vector<Row> rows = { { 3, "Carrier", "A_Name_Of_Twenty_Chr", 1, 1, 41 } };
     std::vector<uint8_t> bytes = DataFile(1002, rows);
-    ASSERT_TRUE(ParseMasterShipList(bytes.data(), bytes.size()));
+    ASSERT_TRUE(ParseMasterShipList(bytes.data(), bytes.size(), game.world.shipClasses, game.world.shipClassCount));
     const MasterShip& ship = masterShipList[3].ships[0];
     EXPECT_EQ(ship.classIndex, -1);
     EXPECT_EQ(ship.type, SHIP_NONE);
@@ -103,7 +103,7 @@ TEST_F(MasterShipListTest, BadFilesLeaveTheTablesAsTheyWere)
         { "too short", std::vector<uint8_t>(10, 0) },
     };
     for (const Case& c : cases) {
-        EXPECT_FALSE(ParseMasterShipList(c.bytes.data(), c.bytes.size())) << c.what;
+        EXPECT_FALSE(ParseMasterShipList(c.bytes.data(), c.bytes.size(), game.world.shipClasses, game.world.shipClassCount)) << c.what;
         EXPECT_EQ(masterShipList[0].count, before) << c.what;
     }
 }

@@ -37,9 +37,9 @@ protected:
 
 TEST_F(BattleRunnerTest, FrameStepUsesTheSpeedFactorOrThreeSecondsToTheEnd)
 {
-    game.settings.gameSpeed = 3;
+    game.world.gameSpeed = 3;
     EXPECT_FLOAT_EQ(StepBattleFrame(0.1f), 0.3f);
-    game.settings.gameSpeed = 9;
+    game.world.gameSpeed = 9;
     EXPECT_FLOAT_EQ(StepBattleFrame(0.1f), 0.3f) << "an unknown index keeps the factor";
     game.DoCommand(CMD_ACCELERATE_END, 0);
     EXPECT_EQ(w.paused, 0);
@@ -47,7 +47,7 @@ TEST_F(BattleRunnerTest, FrameStepUsesTheSpeedFactorOrThreeSecondsToTheEnd)
     for (const DIVISION_C& d : divisions[0])
         EXPECT_TRUE(d.IsAIControlled());
     EXPECT_FLOAT_EQ(StepBattleFrame(0.1f), 3.0f);
-    game.settings.gameSpeed = 0;
+    game.world.gameSpeed = 0;
 }
 
 TEST_F(BattleRunnerTest, TurretsStartAtTheirRestBearings)
@@ -62,11 +62,11 @@ TEST_F(BattleRunnerTest, TurretsStartAtTheirRestBearings)
 TEST_F(BattleRunnerTest, EndGameGivesThePlayersFleetUp)
 {
     EXPECT_TRUE(game.DoCommand(CMD_END_GAME, 0));
-    EXPECT_EQ(game.battleOver, 1);
-    FinishBattle();
+    EXPECT_EQ(game.world.battleOver, 1);
+    FinishBattle(game.quitRequested != 0);
     EXPECT_EQ(w.shipCount[0], 0) << "the battle is torn down";
-    EXPECT_GT(game.enemyVictoryPoints, 0.0f);
-    EXPECT_FLOAT_EQ(game.enemyVictoryPoints, (120 + 25 + 25) * 1.5f);
+    EXPECT_GT(game.world.enemyVictoryPoints, 0.0f);
+    EXPECT_FLOAT_EQ(game.world.enemyVictoryPoints, (120 + 25 + 25) * 1.5f);
 }
 
 TEST_F(BattleRunnerTest, FiresBurnOutOrCostStructure)
@@ -77,7 +77,7 @@ TEST_F(BattleRunnerTest, FiresBurnOutOrCostStructure)
     w.airSuperiority = 2;
     ResolveDamagedShips();
     EXPECT_EQ(ship->state, SHIPSTATE_SUNK);
-    EXPECT_EQ(game.lostToFire[1][0], 1);
+    EXPECT_EQ(game.world.lostToFire[1][0], 1);
     EXPECT_FLOAT_EQ(ship->structure, 0.0f);
     EXPECT_EQ(w.ships[1][1]->state, SHIPSTATE_NORMAL) << "air superiority 2 spares every survivor";
     EXPECT_EQ(w.ships[1][1]->fireCount, 0);
@@ -108,7 +108,7 @@ TEST_F(BattleRunnerTest, StoppedShipNeverEscapesWithoutAirCover)
         ResolveDamagedShips();
         for (int side = 0; side < 2; ++side) {
             for (int i = 0; i < w.shipCount[side]; ++i)
-                EXPECT_TRUE(game.damagedOnWithdrawal[side][i] || game.lostOnWithdrawal[side][i]) << seed;
+                EXPECT_TRUE(game.world.damagedOnWithdrawal[side][i] || game.world.lostOnWithdrawal[side][i]) << seed;
         }
     }
 }
@@ -128,9 +128,9 @@ TEST_F(BattleRunnerTest, WithdrawalDamageUsesTheClassValues)
     ResolveDamagedShips();
     EXPECT_FLOAT_EQ(ca->structure, 400.0f - 400 * structureShare / 100);
     EXPECT_FLOAT_EQ(ca->flotation, 360.0f - 360 * flotationShare / 100);
-    EXPECT_EQ(game.damagedOnWithdrawal[1][0], 1);
+    EXPECT_EQ(game.world.damagedOnWithdrawal[1][0], 1);
     EXPECT_EQ(w.ships[0][0]->state, SHIPSTATE_NORMAL);
-    EXPECT_EQ(game.damagedOnWithdrawal[0][0], 0);
+    EXPECT_EQ(game.world.damagedOnWithdrawal[0][0], 0);
 }
 
 TEST_F(BattleRunnerTest, EndBattleEmptiesTheBattle)

@@ -132,7 +132,7 @@ inline void UseFixtureWorld()
     InitCrcTable();
     InDataFolder in;
     game.world.LoadDataTables();
-    LoadScenarioGeneratorMasterShipList();
+    LoadScenarioGeneratorMasterShipList(game.world.shipClasses, game.world.shipClassCount);
     game.world.Create3DWorld();
     loaded = true;
 }
@@ -146,7 +146,7 @@ inline bool UseGamedataWorld()
     if (!in.ok || !game.world.LoadDataTables())
         return false;
     SetModelSource(nullptr);
-    return LoadScenarioGeneratorMasterShipList();
+    return LoadScenarioGeneratorMasterShipList(game.world.shipClasses, game.world.shipClassCount);
 }
 
 // Back to the fixture tables, master list and models after UseGamedataWorld.
@@ -154,7 +154,7 @@ inline void RestoreFixtureWorld()
 {
     InDataFolder in;
     game.world.LoadDataTables();
-    LoadScenarioGeneratorMasterShipList();
+    LoadScenarioGeneratorMasterShipList(game.world.shipClasses, game.world.shipClassCount);
     SetModelSource(FixtureModel);
 }
 
@@ -194,7 +194,7 @@ inline bool LoadText(const testsupport::ScratchDir& dir, const std::string& text
 {
     std::string path = dir.File("Test.sch");
     testsupport::WriteFile(path, text);
-    return game.LoadScenario(path.c_str());
+    return game.world.LoadScenario(path.c_str());
 }
 
 } // namespace battletest

@@ -38,7 +38,7 @@ TEST_F(GameWorldTest, SetUpSpreadsFiveShipsOverOneSlot)
 {
     EXPECT_EQ(w.slotCount, 1);
     EXPECT_EQ(w.freshlyLoaded, 0);
-    EXPECT_FLOAT_EQ(game.EndGameCounter, 30.0f);
+    EXPECT_FLOAT_EQ(game.world.EndGameCounter, 30.0f);
 }
 
 TEST_F(GameWorldTest, ClockDropsTheRemainderAtTheMinute)
@@ -139,28 +139,28 @@ TEST_F(GameWorldTest, EndConditionRunsThirtySecondsBeforeTheBattleCloses)
     w.ships[1][1]->state = SHIPSTATE_SUNK;
     for (int i = 0; i < 29; ++i)
         w.Update(1.0f);
-    EXPECT_EQ(game.battleOver, 0);
+    EXPECT_EQ(game.world.battleOver, 0);
     w.paused = 1;
     for (int i = 0; i < 100; ++i)
         w.Update(1.0f);
-    EXPECT_EQ(game.battleOver, 0) << "the count-down stands while paused";
+    EXPECT_EQ(game.world.battleOver, 0) << "the count-down stands while paused";
     w.paused = 0;
     for (int i = 0; i < 3; ++i)
         w.Update(1.0f);
-    EXPECT_EQ(game.battleOver, 1);
+    EXPECT_EQ(game.world.battleOver, 1);
     EXPECT_TRUE(log.Contains("Game over due to EndGameCounter timeout."));
 }
 
 TEST_F(GameWorldTest, SingleDivisionModeRunsToTheEndWhenThePlayersDivisionIsGone)
 {
-    game.singleDivisionMode = 1;
-    game.playerDivision = 0;
+    game.world.singleDivisionMode = 1;
+    game.world.playerDivision = 0;
     w.gameLength = 1000.0f;
     for (int i = 0; i < 3; ++i)
         w.ships[0][i]->division = 1;
     EXPECT_FALSE(w.CheckEndOfBattle());
     EXPECT_EQ(w.accelerating, 1);
-    game.singleDivisionMode = 0;
+    game.world.singleDivisionMode = 0;
 }
 
 TEST_F(GameWorldTest, SelectionMovesToTheFirstNormalShipOfTheDivision)

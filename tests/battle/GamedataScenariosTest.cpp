@@ -22,7 +22,7 @@ TEST(GamedataScenarios, EveryShippedScenarioLoadsWithoutAlerts)
         for (const std::string& name : files) {
             platform::LogCapture log;
             std::string path = "Scenarios\\" + name;
-            EXPECT_TRUE(game.LoadScenario(path.c_str())) << name << "\n" << log.Text();
+            EXPECT_TRUE(game.world.LoadScenario(path.c_str())) << name << "\n" << log.Text();
             EXPECT_FALSE(log.Contains("vessel")) << name;
             EXPECT_FALSE(log.Contains("WARNING")) << name << "\n" << log.Text();
             EXPECT_GT(game.world.shipCount[0], 0) << name;

@@ -64,7 +64,7 @@ protected:
     void SetUp() override
     {
         UseFixtureWorld();
-        ASSERT_TRUE(game.LoadScenario((FixtureData() + "/Scenarios/Tiny.sch").c_str()));
+        ASSERT_TRUE(game.world.LoadScenario((FixtureData() + "/Scenarios/Tiny.sch").c_str()));
         SetUpBattle();
         game.world.paused = 0;
         game.world.autosaveInterval = 0;
@@ -557,12 +557,12 @@ TEST(SavedGamePaths, TypedNamesStayInTheSavedGamesFolder)
         { ".hidden", false, "" },
     };
     for (const Case& c : cases) {
-        game.campaignBattle = c.campaign ? 1 : 0;
+        game.world.campaignBattle = c.campaign ? 1 : 0;
         char path[256];
         SavedGamePath(c.name, path, sizeof path);
         EXPECT_STREQ(path, c.path) << c.name;
     }
-    game.campaignBattle = 0;
+    game.world.campaignBattle = 0;
     EXPECT_FALSE(SaveGame("../escape", "x"));
     EXPECT_FALSE(LoadGame("a/../../b"));
 }

@@ -256,7 +256,7 @@ TEST_F(ScenarioTest, BadScenariosAreRefusedAndLeaveNoBattle)
         std::string text = ReplaceInGroup(TinyScenario(), c.group, c.from, c.to);
         ASSERT_NE(text, TinyScenario()) << c.what;
         EXPECT_FALSE(Load(text)) << c.what;
-        EXPECT_TRUE(log.Contains("Game::LoadScenario() - ")) << c.what;
+        EXPECT_TRUE(log.Contains("GameWorld::LoadScenario() - ")) << c.what;
         for (int side = 0; side < 2; ++side) {
             EXPECT_EQ(game.world.shipCount[side], 0) << c.what;
             for (int i = 0; i < kShipsPerSide; ++i)
@@ -296,7 +296,7 @@ TEST_F(ScenarioTest, HugeBriefingLineCountIsRefusedAtOnce)
 TEST_F(ScenarioTest, MissingFileIsRefused)
 {
     platform::LogCapture log;
-    EXPECT_FALSE(game.LoadScenario(dir.File("Nowhere.sch").c_str()));
+    EXPECT_FALSE(game.world.LoadScenario(dir.File("Nowhere.sch").c_str()));
     EXPECT_TRUE(log.Contains("cannot be opened"));
 }
 

@@ -40,8 +40,8 @@ protected:
     }
     void TearDown() override
     {
-        game.battleOver = 0;
-        game.restrictedVictoryPointsInfo = 0;
+        game.world.battleOver = 0;
+        game.world.restrictedVictoryPointsInfo = 0;
         EndBattle();
     }
     GameWorld& w = game.world;
@@ -50,29 +50,29 @@ protected:
 
 TEST_F(VictoryPointsTest, MeetingEngagementScoresDamageOnly)
 {
-    EXPECT_EQ(game.GetMissionPoints(0), 0);
-    EXPECT_EQ(game.GetMissionPoints(1), 0);
+    EXPECT_EQ(game.world.GetMissionPoints(0), 0);
+    EXPECT_EQ(game.world.GetMissionPoints(1), 0);
     // Gleaves starts at 80 of 120 structure: (int)(25 x 1/3 x 0.75) = 6 for side 1.
-    EXPECT_EQ(game.GetDamagePoints(1), 6);
-    EXPECT_EQ(game.GetDamagePoints(0), 0);
+    EXPECT_EQ(game.world.GetDamagePoints(1), 6);
+    EXPECT_EQ(game.world.GetDamagePoints(0), 0);
     w.ships[1][0]->structure = 200.0f; // half of 400
-    EXPECT_EQ(game.GetDamagePoints(0), static_cast<int>(70 * 0.5f * 0.75));
+    EXPECT_EQ(game.world.GetDamagePoints(0), static_cast<int>(70 * 0.5f * 0.75));
     w.ships[1][1]->state = SHIPSTATE_SINKING;
-    EXPECT_EQ(game.GetDamagePoints(0), 26 + 70);
+    EXPECT_EQ(game.world.GetDamagePoints(0), 26 + 70);
     ComputeVictoryTotals();
-    EXPECT_FLOAT_EQ(game.playerVictoryPoints, 96.0f);
-    EXPECT_FLOAT_EQ(game.enemyVictoryPoints, 6 * 1.5f);
+    EXPECT_FLOAT_EQ(game.world.playerVictoryPoints, 96.0f);
+    EXPECT_FLOAT_EQ(game.world.enemyVictoryPoints, 6 * 1.5f);
 }
 
 TEST_F(VictoryPointsTest, RestrictedInfoHidesDamageUntilTheEnd)
 {
-    game.restrictedVictoryPointsInfo = 1;
+    game.world.restrictedVictoryPointsInfo = 1;
     w.ships[1][0]->structure = 200.0f;
-    EXPECT_EQ(game.GetDamagePoints(0), 0);
+    EXPECT_EQ(game.world.GetDamagePoints(0), 0);
     w.ships[1][1]->state = SHIPSTATE_SUNK;
-    EXPECT_EQ(game.GetDamagePoints(0), 70);
-    game.battleOver = 1;
-    EXPECT_EQ(game.GetDamagePoints(0), 70 + 26);
+    EXPECT_EQ(game.world.GetDamagePoints(0), 70);
+    game.world.battleOver = 1;
+    EXPECT_EQ(game.world.GetDamagePoints(0), 70 + 26);
 }
 
 TEST_F(VictoryPointsTest, ModifierBelowOneCountsAsOneAndNegativeSumsIgnoreIt)
@@ -96,16 +96,16 @@ TEST_F(VictoryPointsTest, BombardmentContestedOrEarned)
     }
     // Cruisers at 15 km: not contested; all three ships of side 0 stand within 5000 yards.
     int total = 120 + 25 + 25;
-    EXPECT_EQ(game.GetMissionPoints(0), 120 * 40 / 100 + 2 * (25 * 40 / 100) - total * 20 / 100);
+    EXPECT_EQ(game.world.GetMissionPoints(0), 120 * 40 / 100 + 2 * (25 * 40 / 100) - total * 20 / 100);
     // An enemy inside 5000 yards contests the bombardment whatever side 0 does.
     w.ships[1][0]->GetCurrentLOD()->parts[0].position = { 3000.0f, 0.0f, 0.0f };
-    EXPECT_EQ(game.GetMissionPoints(0), -(total * 20 / 100));
+    EXPECT_EQ(game.world.GetMissionPoints(0), -(total * 20 / 100));
     // With no magazine supply a ship earns nothing.
     w.ships[1][0]->state = SHIPSTATE_SUNK;
     w.ships[1][1]->state = SHIPSTATE_SUNK;
     w.ships[0][0]->magazineA.heRounds = 0;
     w.ships[0][0]->magazineB.heRounds = 0;
-    EXPECT_EQ(game.GetMissionPoints(0), 2 * (25 * 40 / 100) - total * 20 / 100);
+    EXPECT_EQ(game.world.GetMissionPoints(0), 2 * (25 * 40 / 100) - total * 20 / 100);
 }
 
 TEST_F(VictoryPointsTest, ConvoyAndInterceptDisengageTheMissionSide)
@@ -113,20 +113,20 @@ TEST_F(VictoryPointsTest, ConvoyAndInterceptDisengageTheMissionSide)
     w.battleType = 2;
     w.ships[1][0]->state = SHIPSTATE_SUNK;
     w.ships[1][1]->state = SHIPSTATE_OUT_OF_ACTION;
-    EXPECT_EQ(game.GetMissionPoints(0), 120 / 4 + 25 / 4 + 25 / 4);
+    EXPECT_EQ(game.world.GetMissionPoints(0), 120 / 4 + 25 / 4 + 25 / 4);
     EXPECT_EQ(w.ships[0][0]->state, SHIPSTATE_DISENGAGED);
     w.battleType = 3;
-    EXPECT_EQ(game.GetMissionPoints(1), 0);
-    EXPECT_EQ(game.GetMissionPoints(0), 0);
+    EXPECT_EQ(game.world.GetMissionPoints(1), 0);
+    EXPECT_EQ(game.world.GetMissionPoints(0), 0);
 }
 
 TEST_F(VictoryPointsTest, TacticalTransportCountsDestroyersWhoseTaskIsDone)
 {
     w.battleType = 4;
-    EXPECT_EQ(game.GetMissionPoints(0), 0);
+    EXPECT_EQ(game.world.GetMissionPoints(0), 0);
     w.ships[0][1]->transportTask = -1;
     w.ships[0][2]->transportTask = 1;
-    EXPECT_EQ(game.GetMissionPoints(0), 25 / 2);
+    EXPECT_EQ(game.world.GetMissionPoints(0), 25 / 2);
 }
 
 } // namespace

@@ -85,8 +85,8 @@ std::string RunInProcess(const GoldenBattle& battle, double step)
         return "scenario refused\n";
     SetAllDivisionsAIControlled(true);
     if (battle.accelerate)
-        game.AccelerateEnd();
-    while (!game.battleOver && !game.quitRequested)
+        game.world.AccelerateEnd();
+    while (!game.world.battleOver && !game.quitRequested)
         StepBattleFrame(static_cast<float>(step));
     std::string text = SettleBattle();
     char line[32];

@@ -102,10 +102,10 @@ double ClockSecondsToRepair(double step)
     SetAllDivisionsAIControlled(false);
     GameWorld& w = game.world;
     // One point of repair per damage-control pass, with no random change of the rate.
-    int difficulty = game.difficulty;
-    uint8_t characteristics = game.nationalCharacteristics;
-    game.difficulty = 1;
-    game.nationalCharacteristics = 0;
+    int difficulty = game.world.difficulty;
+    uint8_t characteristics = game.world.nationalCharacteristics;
+    game.world.difficulty = 1;
+    game.world.nationalCharacteristics = 0;
     Ship* ship = w.ships[w.enemySide][0];
     ship->steeringDamage = 100;
     double start = w.elapsedMinutes * 60.0 + w.seconds;
@@ -115,8 +115,8 @@ double ClockSecondsToRepair(double step)
         if (ship->steeringDamage == 0)
             done = w.elapsedMinutes * 60.0 + w.seconds - start;
     }
-    game.difficulty = difficulty;
-    game.nationalCharacteristics = characteristics;
+    game.world.difficulty = difficulty;
+    game.world.nationalCharacteristics = characteristics;
     EndBattle();
     return done;
 }

@@ -22,7 +22,7 @@ TEST(LineOfSightTable, RebuildAgreesWithThePairTestThroughABattle)
     SetAllDivisionsAIControlled(true);
     GameWorld& w = game.world;
     int blocked = 0;
-    for (int minute = 0; minute < 40 && !game.battleOver; ++minute) {
+    for (int minute = 0; minute < 40 && !game.world.battleOver; ++minute) {
         for (int n = 0; n < 120; ++n)
             StepBattleFrame(0.5f);
         UpdateLineOfSight();

@@ -183,7 +183,7 @@ Outcome RunAIBattle(const std::string& scenario, int seed)
         return out;
     SeedRandom(seed);
     std::string path = "Scenarios\\" + scenario;
-    if (!game.LoadScenario(path.c_str())) {
+    if (!game.world.LoadScenario(path.c_str())) {
         RestoreFixtureWorld();
         return out;
     }
@@ -208,7 +208,7 @@ Outcome RunAIBattle(const std::string& scenario, int seed)
     observer.collided = CountCollision;
     SetCollisionObserver(observer);
     // Far past any scenario's length and its one random extension.
-    for (int step = 0; step < 40000 && !game.battleOver && !game.quitRequested; ++step) {
+    for (int step = 0; step < 40000 && !game.world.battleOver && !game.quitRequested; ++step) {
         watch.now = step * kStep;
         StepBattleFrame(kStep);
         NoteDivisionChanges();
@@ -217,7 +217,7 @@ Outcome RunAIBattle(const std::string& scenario, int seed)
     SetCombatTraceHook(nullptr);
     SetTorpedoObserver(nullptr);
     SetCollisionObserver(CollisionObserver {});
-    out.over = game.battleOver != 0;
+    out.over = game.world.battleOver != 0;
     out.minutes = w.elapsedMinutes;
     for (int side = 0; side < 2; ++side) {
         for (int i = 0; i < w.shipCount[side]; ++i) {

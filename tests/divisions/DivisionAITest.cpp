@@ -214,22 +214,22 @@ TEST_F(DivisionAITest, PreEngagementEndsAtFirstSighting)
 {
     ASSERT_TRUE(LoadWithRed(15000, 2000, 270));
     InitDivisionAI();
-    game.bEnemyShipSighted[0] = 0;
+    game.world.bEnemyShipSighted[0] = 0;
     CheckPreEngagement(Red());
     EXPECT_EQ(Red().mission, MISSION_PRE_ENGAGEMENT);
-    game.bEnemyShipSighted[0] = 1;
+    game.world.bEnemyShipSighted[0] = 1;
     CheckPreEngagement(Red());
     EXPECT_EQ(Red().mission, MISSION_ENGAGE);
     EXPECT_EQ(Red().orders, ORDERS_NONE);
     EXPECT_GE(Red().aiTimers[AI_TIMER_MISSION], 600.0f);
 
     // With limited course changes a player division under the AI is handed back at contact.
-    game.limitedCourseChanges = 1;
+    game.world.limitedCourseChanges = 1;
     Div().SetAIControlled(true);
     Div().mission = MISSION_PRE_ENGAGEMENT;
-    game.bEnemyShipSighted[1] = 1;
+    game.world.bEnemyShipSighted[1] = 1;
     CheckPreEngagement(Div());
-    game.limitedCourseChanges = 0;
+    game.world.limitedCourseChanges = 0;
     EXPECT_FALSE(Div().IsAIControlled());
     EXPECT_EQ(Div().mission, MISSION_PRE_ENGAGEMENT);
 }

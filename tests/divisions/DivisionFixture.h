@@ -48,7 +48,7 @@ protected:
     {
         UseFixtureWorld();
         SeedRandom(1);
-        game.mistakenManeuvers = 0;
+        game.world.mistakenManeuvers = 0;
         pendingTurnDirection = 2;
         FreeTurnPlots();
     }

@@ -229,7 +229,7 @@ TEST_F(Turns, TurnFailureRollsFollowTheChance)
     }
     d.currentSpeed = d.fullSpeed;
     d.hardTurn[0] = 1;
-    game.mistakenManeuvers = 1;
+    game.world.mistakenManeuvers = 1;
     int fails[4] = {};
     for (int n = 0; n < 2000; ++n) {
         d.RollTurnFailures();
@@ -240,7 +240,7 @@ TEST_F(Turns, TurnFailureRollsFollowTheChance)
     for (int i = 2; i <= 3; ++i)
         EXPECT_NEAR(fails[i] / 2000.0, 0.18, 0.03) << "slot " << i;
 
-    game.mistakenManeuvers = 0;
+    game.world.mistakenManeuvers = 0;
     d.slots[2].failsTurn = 0;
     for (int n = 0; n < 200; ++n)
         d.RollTurnFailures();

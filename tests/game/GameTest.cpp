@@ -71,14 +71,14 @@ TEST(GameCommands, PauseSpeedEndAndExit)
     EXPECT_FALSE(g.DoCommand(CMD_PAUSE, 0));
     EXPECT_EQ(g.world.paused, 0);
     EXPECT_FALSE(g.DoCommand(CMD_SPEED_FASTER, 0));
-    EXPECT_EQ(g.settings.gameSpeed, 2);
+    EXPECT_EQ(g.world.gameSpeed, 2);
     EXPECT_FALSE(g.DoCommand(CMD_SPEED_NORMAL, 0));
-    EXPECT_EQ(g.settings.gameSpeed, 0);
+    EXPECT_EQ(g.world.gameSpeed, 0);
     {
         platform::LogCapture log;
         EXPECT_TRUE(g.DoCommand(CMD_END_GAME, 0));
-        EXPECT_EQ(g.userEndedGame, 1);
-        EXPECT_EQ(g.battleOver, 1);
+        EXPECT_EQ(g.world.userEndedGame, 1);
+        EXPECT_EQ(g.world.battleOver, 1);
         EXPECT_TRUE(log.Contains("Game.cpp: Game over due to user quit.\n"));
     }
     EXPECT_TRUE(g.DoCommand(CMD_EXIT, 0));
@@ -93,7 +93,8 @@ TEST(GameCommands, PauseSpeedEndAndExit)
     EXPECT_EQ(g.interfaceHidden, 0);
     EXPECT_EQ(g.engine.viewHeight, 320);
     EXPECT_FALSE(g.DoCommand(12345, 0));
-    g.userEndedGame = g.battleOver = g.quitRequested = 0;
+    g.world.userEndedGame = g.world.battleOver = 0;
+    g.quitRequested = 0;
     g.redirect = 0;
     g.helpContext = 0;
 }

@@ -21,10 +21,10 @@ protected:
     {
         TinyBattle::SetUp();
         Scatter();
-        game.difficulty = 1;
-        game.nationalCharacteristics = 0;
-        game.restrictedVisibility = 0;
-        game.restrictedAmmunition = 0;
+        game.world.difficulty = 1;
+        game.world.nationalCharacteristics = 0;
+        game.world.restrictedVisibility = 0;
+        game.world.restrictedAmmunition = 0;
         w.seaState = 0;
         w.rain = 0;
         w.radarConditions = 100;

@@ -18,10 +18,10 @@ protected:
     {
         TinyBattle::SetUp();
         Scatter();
-        saved = { game.restrictedVisibility, game.difficulty, game.singleDivisionMode };
-        game.restrictedVisibility = 1;
-        game.difficulty = 1;
-        game.singleDivisionMode = 0;
+        saved = { game.world.restrictedVisibility, game.world.difficulty, game.world.singleDivisionMode };
+        game.world.restrictedVisibility = 1;
+        game.world.difficulty = 1;
+        game.world.singleDivisionMode = 0;
         w.visibility = 100;
         w.radarConditions = 100;
         w.seaState = 0;
@@ -40,9 +40,9 @@ protected:
     }
     void TearDown() override
     {
-        game.restrictedVisibility = saved.restricted;
-        game.difficulty = saved.difficulty;
-        game.singleDivisionMode = saved.single;
+        game.world.restrictedVisibility = saved.restricted;
+        game.world.difficulty = saved.difficulty;
+        game.world.singleDivisionMode = saved.single;
         SMOKESCREEN::DestroyAll();
         ClearLineOfSight();
         TinyBattle::TearDown();
@@ -274,8 +274,8 @@ TEST_F(DetectionTest, VisibilityZeroSeesNothingByEyeAndStaysFinite)
 
 TEST_F(DetectionTest, WithoutRestrictedVisibilityEveryoneIsNamed)
 {
-    game.restrictedVisibility = 0;
-    game.bEnemyShipSighted[0] = game.bEnemyShipSighted[1] = 0;
+    game.world.restrictedVisibility = 0;
+    game.world.bEnemyShipSighted[0] = game.world.bEnemyShipSighted[1] = 0;
     PlaceCruiser(200000.0f);
     bb->UpdateSpotting(0.0f);
     ca->UpdateSpotting(0.0f);
@@ -283,13 +283,13 @@ TEST_F(DetectionTest, WithoutRestrictedVisibilityEveryoneIsNamed)
     EXPECT_EQ(bb->contactLevel[1][1], 3);
     EXPECT_EQ(ca->contactLevel[0][2], 3);
     EXPECT_EQ(ca->contactLevel[1][1], 4);
-    EXPECT_EQ(game.bEnemyShipSighted[0], 1);
-    EXPECT_EQ(game.bEnemyShipSighted[1], 1);
+    EXPECT_EQ(game.world.bEnemyShipSighted[0], 1);
+    EXPECT_EQ(game.world.bEnemyShipSighted[1], 1);
 }
 
 TEST_F(DetectionTest, VisibleEnemiesLeaveOutTheSunkAndThoseBehindShips)
 {
-    game.restrictedVisibility = 0;
+    game.world.restrictedVisibility = 0;
     Pose(S(1, 1), 0.0f, 15000.0f, 0.0f);
     PlaceCruiser(10000.0f);
     bb->UpdateSpotting(0.0f);

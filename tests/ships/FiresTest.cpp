@@ -169,7 +169,7 @@ TEST_F(FiresTest, RepairSpeedByDifficultyAndSide)
         double meanStep;
     } cases[] = { { 0, true, 1.31 }, { 0, false, 1.0 - 0.29 }, { 1, true, 1.0 }, { 3, false, 1.11 } };
     for (const auto& c : cases) {
-        game.difficulty = c.difficulty;
+        game.world.difficulty = c.difficulty;
         Ship* s = c.playerSide ? bb : ca;
         const int seconds = 40000;
         s->propulsionDamage = 100000;

@@ -122,7 +122,7 @@ TEST_F(GunneryTest, AmmunitionChoice)
 
 TEST_F(GunneryTest, RestrictedAmmunitionSpendsShellsFromEachTurretsMagazine)
 {
-    game.restrictedAmmunition = 1;
+    game.world.restrictedAmmunition = 1;
     bb->magazineA = Magazine { 0, 0, 50, 0 };
     bb->magazineB = Magazine { 0, 0, 50, 0 };
     ASSERT_GE(StepUntilSalvo(), 0);

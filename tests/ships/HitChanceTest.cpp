@@ -89,7 +89,7 @@ TEST_F(HitChanceTest, SettingsAndBatteryModifiers)
         { "main battery", false, false, &HitChanceBreakdown::batteryModifier, 0 },
     };
     for (const Case& c : cases) {
-        game.nationalCharacteristics = c.national ? 1 : 0;
+        game.world.nationalCharacteristics = c.national ? 1 : 0;
         // The cruiser fires at the battleship.
         ca->director1Damage = 100;
         Turret* t = nullptr;
@@ -138,13 +138,13 @@ TEST_F(HitChanceTest, BaseChanceByRange)
     PlaceTarget(90.0f, 5000.0f, 0.0f);
     HitChanceBreakdown normal {}, easy {}, destroyer {};
     ComputeHitChance(MainTurret(), 0, normal);
-    game.difficulty = 0;
+    game.world.difficulty = 0;
     ComputeHitChance(MainTurret(), 0, easy);
     EXPECT_NEAR(easy.baseChance, normal.baseChance * 1.3f, 1e-3f);
-    game.difficulty = 9; // out of range counts as the hardest level, never outside the table
+    game.world.difficulty = 9; // out of range counts as the hardest level, never outside the table
     ComputeHitChance(MainTurret(), 0, easy);
     EXPECT_NEAR(easy.baseChance, normal.baseChance * 0.8f, 1e-3f);
-    game.difficulty = 1;
+    game.world.difficulty = 1;
     Ship* dd = S(0, 1);
     Turret& t = ca->mainTurrets[0];
     Pose(dd, ca->GetPosition().x + 5000.0f, 0.0f, 0.0f);
@@ -203,7 +203,7 @@ TEST_F(HitChanceTest, ContactLevelScalesTheChance)
 TEST_F(HitChanceTest, DisplayCallDrawsNothingAndChangesNoState)
 {
     // At night with restricted visibility the target's gun flashes and fire help the gunners.
-    game.restrictedVisibility = 1;
+    game.world.restrictedVisibility = 1;
     w.hours = 23;
     w.visibility = 10;
     ca->recentGunfire = 1;

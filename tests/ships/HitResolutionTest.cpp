@@ -95,7 +95,7 @@ TEST_F(HitResolutionTest, DudChanceByNation)
         double chance;
     } cases[] = { { false, 2, 0.10 }, { true, 0, 0.10 }, { true, 2, 0.30 }, { true, 3, 0.10 }, { true, 17, 0.10 } };
     for (const auto& c : cases) {
-        game.nationalCharacteristics = c.national ? 1 : 0;
+        game.world.nationalCharacteristics = c.national ? 1 : 0;
         bb->nation = c.nation;
         EXPECT_NEAR(Frequency(6000, [&] { return IsDudShell(bb); }), c.chance, 0.02) << c.nation;
     }

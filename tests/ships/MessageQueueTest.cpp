@@ -19,15 +19,15 @@ protected:
     {
         TinyBattle::SetUp();
         MessageQueue::Reset();
-        game.gameMessageText = 1;
-        game.singleDivisionMode = 0;
-        game.settings.gameSpeed = 0;
+        game.world.gameMessageText = 1;
+        game.world.singleDivisionMode = 0;
+        game.world.gameSpeed = 0;
     }
     void TearDown() override
     {
-        game.gameMessageText = 1;
-        game.singleDivisionMode = 0;
-        game.settings.gameSpeed = 0;
+        game.world.gameMessageText = 1;
+        game.world.singleDivisionMode = 0;
+        game.world.gameSpeed = 0;
         MessageQueue::Reset();
         TinyBattle::TearDown();
     }
@@ -145,12 +145,12 @@ TEST_F(MessageQueueTest, TextsForOwnAndEnemyShips)
 
 TEST_F(MessageQueueTest, TextOffStillSpeaksAndNothingIsShown)
 {
-    game.gameMessageText = 0;
+    game.world.gameMessageText = 0;
     MessageQueue::Post(Msg::Sinking, S(0, 0), 0);
     EXPECT_EQ(MessageQueue::Count(), 0);
     EXPECT_EQ(MessageQueue::VoicesQueued(), 1);
     EXPECT_EQ(MessageQueue::LastVoice(), 1);
-    game.gameMessageText = 1;
+    game.world.gameMessageText = 1;
     MessageQueue::Post(Msg::NewContact, S(0, 0), 0); // no voice
     EXPECT_EQ(MessageQueue::VoicesQueued(), 1);
     w.accelerating = 1;
@@ -162,7 +162,7 @@ TEST_F(MessageQueueTest, TextOffStillSpeaksAndNothingIsShown)
 TEST_F(MessageQueueTest, EntriesAgeByRealTime)
 {
     MessageQueue::Post(19, S(0, 0), 0);
-    game.settings.gameSpeed = 3; // game time runs three times as fast
+    game.world.gameSpeed = 3; // game time runs three times as fast
     MessageQueue::Draw(60.0f);
     ASSERT_EQ(MessageQueue::Count(), 1); // exactly 0 left is not yet below 0
     EXPECT_NEAR(MessageQueue::Entry(0).timeLeft, 0.0f, 1e-4f);
@@ -185,8 +185,8 @@ TEST_F(MessageQueueTest, RemoveOnAnEmptyQueueChangesNothing)
 
 TEST_F(MessageQueueTest, SingleDivisionModeHearsOnlyItsOwnDivision)
 {
-    game.singleDivisionMode = 1;
-    game.playerDivision = 0;
+    game.world.singleDivisionMode = 1;
+    game.world.playerDivision = 0;
     Ship* own = S(0, 1);
     Ship* enemy = S(1, 0);
     MessageQueue::Post(19, own, 0);

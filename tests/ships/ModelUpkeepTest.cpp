@@ -115,7 +115,7 @@ TEST_F(ModelUpkeepTest, ShellHitSoundsByRoll)
 {
     SeedRandom(1234);
     int before = randomSeed;
-    game.PlayShellHitSound(S(0, 0), true);
+    game.world.PlayShellHitSound(S(0, 0), true);
     EXPECT_EQ(randomSeed, before); // a quiet hit draws nothing
     // Each heard hit draws exactly one roll, so the battle's sequence of draws stays the game's.
     SeedRandom(1234);
@@ -124,7 +124,7 @@ TEST_F(ModelUpkeepTest, ShellHitSoundsByRoll)
     int afterRolls = randomSeed;
     SeedRandom(1234);
     for (int i = 0; i < 2000; ++i)
-        game.PlayShellHitSound(S(0, 0), false);
+        game.world.PlayShellHitSound(S(0, 0), false);
     EXPECT_EQ(randomSeed, afterRolls);
 }
 

@@ -24,13 +24,13 @@ protected:
         aim = S(1, 0); // cruiser, three-tube mounts to starboard and port
         Pose(own, 0.0f, 0.0f, 0.0f);
         own->speed = 0.0f;
-        game.dudTorpedoes = 0;
-        game.nationalCharacteristics = 0;
+        game.world.dudTorpedoes = 0;
+        game.world.nationalCharacteristics = 0;
     }
     void TearDown() override
     {
-        game.dudTorpedoes = 0;
-        game.nationalCharacteristics = 0;
+        game.world.dudTorpedoes = 0;
+        game.world.nationalCharacteristics = 0;
         TinyBattle::TearDown();
     }
     TorpedoMount& Mount(Ship* s, int n = 0) { return s->torpedoMounts[n]; }
@@ -278,8 +278,8 @@ TEST_F(TorpedoTest, HitChanceByYearNavyAndContact)
     bool wasAi = d.IsAIControlled();
     for (const ChanceCase& c : cases) {
         SCOPED_TRACE(c.name);
-        game.dudTorpedoes = c.duds;
-        game.nationalCharacteristics = c.national;
+        game.world.dudTorpedoes = c.duds;
+        game.world.nationalCharacteristics = c.national;
         w.year = c.year;
         m.navy = c.navy;
         t.runTime = c.runTime;
@@ -361,7 +361,7 @@ TEST_F(TorpedoHitTest, WhenTheWholeSalvoHasHitTheRestStops)
 TEST_F(TorpedoHitTest, DudsFollowTheChance)
 {
     // Floor chance of 10 %: over many touches about one in ten explodes.
-    game.dudTorpedoes = 1;
+    game.world.dudTorpedoes = 1;
     SeedRandom(5);
     int hits = 0;
     for (int round = 0; round < 100; ++round) {

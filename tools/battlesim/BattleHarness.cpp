@@ -33,7 +33,7 @@ bool LoadHarnessData()
     InitCrcTable();
     if (!game.world.LoadDataTables())
         return false;
-    LoadScenarioGeneratorMasterShipList();
+    LoadScenarioGeneratorMasterShipList(game.world.shipClasses, game.world.shipClassCount);
     game.world.Create3DWorld();
     return true;
 }
@@ -41,7 +41,7 @@ bool LoadHarnessData()
 bool StartHarnessBattle(const char* scenario, long seed)
 {
     SeedRandom(static_cast<int>(seed));
-    if (!game.LoadScenario(scenario))
+    if (!game.world.LoadScenario(scenario))
         return false;
     SetUpBattle();
     // The harness writes no autosaves into the data folder.
@@ -62,14 +62,14 @@ std::string SettleBattle()
 {
     GameWorld& w = game.world;
     const char* reason = "until";
-    if (game.battleOver)
+    if (game.world.battleOver)
         reason = w.elapsedMinutes > w.gameLength ? "time" : "side";
-    if (game.battleOver)
+    if (game.world.battleOver)
         ResolveDamagedShips();
     ComputeVictoryTotals();
     float sideTotals[2];
-    sideTotals[w.playerSide] = game.playerVictoryPoints;
-    sideTotals[w.enemySide] = game.enemyVictoryPoints;
+    sideTotals[w.playerSide] = game.world.playerVictoryPoints;
+    sideTotals[w.enemySide] = game.world.enemyVictoryPoints;
 
     std::string text;
     char line[256];

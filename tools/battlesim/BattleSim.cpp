@@ -302,7 +302,7 @@ int main(int argc, char** argv)
     w.paused = 0;
     // As the game's ACCELERATE END: the player's divisions go to the computer, 3-s steps, nothing visual.
     if (accelerate)
-        game.AccelerateEnd();
+        game.world.AccelerateEnd();
     int lastTraceMinute = -1;
     if (openFire && fromScenario)
         OpenFire();
@@ -314,7 +314,7 @@ int main(int argc, char** argv)
     if (trace == "torpedo")
         StartTorpedoTrace();
     if (dudTorpedoes)
-        game.dudTorpedoes = 1;
+        game.world.dudTorpedoes = 1;
     bool traceShips = trace == "ships";
     if (traceShips) {
         MessageQueue::SetLogPosts(true);
@@ -325,7 +325,7 @@ int main(int argc, char** argv)
         platform::SetLogToStderr(true);
         RememberShips();
     }
-    while (!game.battleOver && !game.quitRequested) {
+    while (!game.world.battleOver && !game.quitRequested) {
         if (!untilEnd && w.elapsedMinutes >= untilMinutes)
             break;
         if (saveAt >= 0.0 && w.elapsedMinutes >= saveAt) {
