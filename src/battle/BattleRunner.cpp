@@ -22,14 +22,6 @@ const float kRestBearings[kMainTurretSlots]
     = { 0, 0, 0, 0, 0, 0, 0, 180, 180, 0, 0, 270, 180, 180, 90, 180, 180, 180, 180, 180 };
 } // namespace
 
-float SpeedFactor(int index, float previous)
-{
-    static const float factors[6] = { 1.0f, 1.5f, 2.0f, 3.0f, 4.0f, 8.0f };
-    if (index < 0 || index > 5)
-        return previous;
-    return factors[index];
-}
-
 void SetUpBattle()
 {
     GameWorld& w = World();

@@ -3,9 +3,6 @@
 // pause, game speed and the run to the end, the after-battle resolution and
 // the teardown.
 
-// Factor of a speed index (0..5); any other index keeps the previous factor.
-float SpeedFactor(int index, float previous);
-
 // Battle set-up after a scenario or saved game was loaded.
 void SetUpBattle();
 // One frame without input or drawing: the speed factor, the frame's step

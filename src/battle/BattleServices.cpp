@@ -109,9 +109,9 @@ void GameWorld::ShiftDivision(const Ship& ship, const Vec3& shift)
     d->SetReferencePosition(ref.x + shift.x, 0.0f, ref.z + shift.z);
 }
 
-int GameWorld::DetachShip(Ship* ship, float value, int courseMode, float speed)
+int GameWorld::DetachShip(Ship* ship, float value, int courseMode, float speed, bool afterCollision)
 {
-    return DetachShipFromItsDivision(ship, value, courseMode, speed);
+    return DetachShipFromItsDivision(ship, value, courseMode, speed, afterCollision);
 }
 
 void GameWorld::ClearDivisionShipCount(const Ship& ship)

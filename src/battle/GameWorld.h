@@ -67,7 +67,7 @@ public:
     void RecordReplayEvent(int type, const Ship* ship, const float* penetration) override;
     DivisionFacts DivisionOf(const Ship& ship) const override;
     void ShiftDivision(const Ship& ship, const Vec3& shift) override;
-    int DetachShip(Ship* ship, float value, int courseMode, float speed) override;
+    int DetachShip(Ship* ship, float value, int courseMode, float speed, bool afterCollision = false) override;
     void ClearDivisionShipCount(const Ship& ship) override;
     int PlaySoundAt(int id, int flags, float x, float y, float z) override;
     void ReportShipEvent(int id, const Ship* ship, const Ship* other, float weight) override;

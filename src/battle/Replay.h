@@ -2,6 +2,8 @@
 // The replay recorder: 24-byte records of ship positions and events,
 // gathered in memory and appended to "Replay.dat" in blocks of 2000.
 
+#include "ships/BattleContext.h"
+
 #include <cstdint>
 
 class Ship;
@@ -20,17 +22,6 @@ struct ReplayRecord {
 };
 #pragma pack(pop)
 static_assert(sizeof(ReplayRecord) == 24);
-
-enum ReplayEventType {
-    REPLAY_SNAPSHOT = 0,
-    REPLAY_SHELL_HIT = 1,
-    REPLAY_TORPEDO_HIT = 3,
-    REPLAY_SINKING = 4,
-    REPLAY_OUT_OF_ACTION = 5,
-    REPLAY_SUNK = 6,
-    REPLAY_DETACHED = 7,
-    REPLAY_DISENGAGED = 8,
-};
 
 constexpr int kReplayBufferRecords = 2000;
 

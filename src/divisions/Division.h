@@ -5,6 +5,7 @@
 // layout is a file format.
 
 #include "platform/Types.h"
+#include "ships/Ship.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -12,7 +13,6 @@
 class Ship;
 struct MasterShip;
 
-constexpr int kDivisionsPerSide = 14;
 constexpr int kTurnLegs = 7;
 constexpr int kDivisionSlots = 11;
 constexpr int kMaxDivisionShips = 10;
@@ -283,15 +283,14 @@ static_assert(offsetof(DIVISION_C, aiTimers) == 2960);
 static_assert(offsetof(DIVISION_C, reserved2976) == 2976);
 
 // Finds the ship's division and slot on either side and detaches it alone,
-// mission and orders kept; with the collision flag set on an AI division the
-// line behind the ship breaks up. The new division's number, or -1.
-int DetachShipFromItsDivision(Ship* ship, float value, int courseMode, float speed);
+// mission and orders kept; after a collision, in an AI division the line
+// behind the ship breaks up. The new division's number, or -1.
+int DetachShipFromItsDivision(Ship* ship, float value, int courseMode, float speed, bool afterCollision = false);
 
 // Set while the AI steps scratch copies of divisions: no ship is written or detached, no
 // message posted and no plot kept. An update in prediction sets it for its own run only.
 extern uint8_t predictionMode;
 // Set by the collision code around its detach call.
-extern uint8_t collisionDetach;
 
 // The live divisions by side and number, and the AI's scratch copies.
 extern DIVISION_C divisions[2][kDivisionsPerSide];

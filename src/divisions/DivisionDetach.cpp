@@ -1,7 +1,6 @@
 // Detaching a ship into a division of its own.
 
 #include "ships/BattleContext.h"
-#include "battle/Replay.h"
 #include "base/Utilities.h"
 #include "divisions/Division.h"
 #include "divisions/DivisionAI.h"
@@ -10,7 +9,6 @@
 #include <cstdio>
 
 uint8_t predictionMode = 0;
-uint8_t collisionDetach = 0;
 
 namespace {
 // Set while DetachShipFromItsDivision runs.
@@ -44,7 +42,7 @@ int DIVISION_C::DetachShipFromDivision(int k, float value, int courseMode, float
             return -1;
         }
         w.divisionCount[side] += 1;
-        RecordReplayEvent(REPLAY_DETACHED, ship, nullptr);
+        Battle().RecordReplayEvent(REPLAY_DETACHED, ship, nullptr);
     }
 
     restationFromScratch = ((k == 1 || k == shipCount) && slots[k].currentStation == slots[k].targetStation) ? 1 : 0;
@@ -138,7 +136,7 @@ int DIVISION_C::DetachShipFromDivision(int k, float value, int courseMode, float
     return newNumber == number ? -1 : newNumber;
 }
 
-int DetachShipFromItsDivision(Ship* ship, float value, int courseMode, float speed)
+int DetachShipFromItsDivision(Ship* ship, float value, int courseMode, float speed, bool afterCollision)
 {
     if (!ship)
         return -1;
@@ -150,7 +148,7 @@ int DetachShipFromItsDivision(Ship* ship, float value, int courseMode, float spe
                     continue;
                 detachingShip = true;
                 int result = -1;
-                if (!(collisionDetach && division.aiControlled)) {
+                if (!(afterCollision && division.aiControlled)) {
                     result = division.DetachShipFromDivision(
                         m + 1, value, courseMode, speed, 0, kMissionKeep, kOrdersKeep);
                 } else {

@@ -222,3 +222,11 @@ bool CanPlayerSeeEvent(const Ship* actor, const Ship* subject)
         return PlayerDivisionInContact(w);
     return true;
 }
+
+float SpeedFactor(int index, float previous)
+{
+    static const float factors[6] = { 1.0f, 1.5f, 2.0f, 3.0f, 4.0f, 8.0f };
+    if (index < 0 || index > 5)
+        return previous;
+    return factors[index];
+}

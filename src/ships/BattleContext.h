@@ -22,6 +22,18 @@ struct StarShellBurst {
 };
 static_assert(sizeof(StarShellBurst) == 16);
 
+// Kinds of entry in the replay record.
+enum ReplayEventType {
+    REPLAY_SNAPSHOT = 0,
+    REPLAY_SHELL_HIT = 1,
+    REPLAY_TORPEDO_HIT = 3,
+    REPLAY_SINKING = 4,
+    REPLAY_OUT_OF_ACTION = 5,
+    REPLAY_SUNK = 6,
+    REPLAY_DETACHED = 7,
+    REPLAY_DISENGAGED = 8,
+};
+
 // What a ship may ask of its own division. A ship outside any division sees
 // one with no ships.
 struct DivisionFacts {
@@ -84,7 +96,8 @@ public:
     virtual DivisionFacts DivisionOf(const Ship& ship) const = 0;
     virtual void ShiftDivision(const Ship& ship, const Vec3& shift) = 0;
     // Takes the ship out of its division into one of its own; the new division's number, -1 when none is free.
-    virtual int DetachShip(Ship* ship, float value, int courseMode, float speed) = 0;
+    // After a collision the line behind a ship of an AI division breaks up.
+    virtual int DetachShip(Ship* ship, float value, int courseMode, float speed, bool afterCollision = false) = 0;
     virtual void ClearDivisionShipCount(const Ship& ship) = 0;
 
     // Data tables
@@ -191,6 +204,9 @@ void ClearBattleContext(const BattleContext* context);
 // sighting, sinking) as actor or the ship something happens to as subject,
 // the other null.
 bool CanPlayerSeeEvent(const Ship* actor, const Ship* subject);
+
+// Factor of a speed index (0..5); any other index keeps the previous factor.
+float SpeedFactor(int index, float previous);
 
 // A ship as the number side x 14 + index (-1 for none), and back (none for a
 // number outside 0..27 or an empty slot).

@@ -5,7 +5,6 @@
 #include "ships/Collisions.h"
 
 #include "ships/BattleContext.h"
-#include "divisions/Division.h"
 #include "ships/Geometry.h"
 #include "ships/MessageQueue.h"
 #include "ships/MessageTable.h"
@@ -25,23 +24,14 @@ bool TakesNoPart(const Ship* s)
     return s->state == SHIPSTATE_SINKING || s->state == SHIPSTATE_SUNK || s->state == SHIPSTATE_DISENGAGED;
 }
 
-DIVISION_C* DivisionOf(const Ship* s)
-{
-    if (s->side < 0 || s->side >= kSides || s->division < 0 || s->division >= kDivisionsPerSide)
-        return nullptr;
-    return &divisions[s->side][s->division];
-}
-
 int DivisionSize(const Ship* s)
 {
-    const DIVISION_C* d = DivisionOf(s);
-    return d ? d->GetShipCount() : 0;
+    return Battle().DivisionOf(*s).shipCount;
 }
 
 bool DivisionLegStarted(const Ship* s)
 {
-    const DIVISION_C* d = DivisionOf(s);
-    return d && d->IsLegStarted();
+    return Battle().DivisionOf(*s).legStarted;
 }
 
 Vec3 StarboardOf(const Ship* s)
@@ -123,11 +113,7 @@ void AlignAndDetach(Ship* b, Ship* a)
 
 void Ship::ShiftDivision(const Vec3& shift)
 {
-    DIVISION_C* d = DivisionOf(this);
-    if (!d)
-        return;
-    Vec3 ref = d->GetReferencePosition();
-    d->SetReferencePosition(ref.x + shift.x, 0.0f, ref.z + shift.z);
+    Battle().ShiftDivision(*this, shift);
 }
 
 void Ship::CheckCollisions()
@@ -314,9 +300,7 @@ void Ship::DetachAfterCollision()
 {
     bool hadCompany = GetDivisionSize() >= 2;
     int from = division;
-    collisionDetach = 1;
-    DetachShipFromItsDivision(this, GetHeading(), 1, kKeepSpeed);
-    collisionDetach = 0;
+    Battle().DetachShip(this, GetHeading(), 1, kKeepSpeed, true);
     if (observer.detached)
         observer.detached(this, from, division);
     if (hadCompany)

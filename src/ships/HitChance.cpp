@@ -1,5 +1,4 @@
 #include "ships/BattleContext.h"
-#include "divisions/Division.h"
 #include "ships/Combat.h"
 #include "ships/Crew.h"
 #include "ships/Ship.h"
@@ -32,13 +31,6 @@ const float kAspectTable[10][7] = {
     { -20.0f, 4.0f, 20.0f, 28.0f, 27.0f, 17.0f, 0.0f },
     { -12.83f, 11.17f, 26.33f, 33.33f, 30.67f, 18.83f, 0.0f },
 };
-
-const DIVISION_C* DivisionOf(const Ship* ship)
-{
-    if (ship->side < 0 || ship->side >= kSides || ship->division < 0 || ship->division >= kDivisionsPerSide)
-        return nullptr;
-    return &divisions[ship->side][ship->division];
-}
 
 } // namespace
 
@@ -130,11 +122,11 @@ float ComputeHitChance(const Turret& turret, int n, HitChanceBreakdown& out)
     out.radarModifier = radar;
     if (night)
         out.nightTrainingModifier = NightTrainingModifier(s->nightTraining);
-    const DIVISION_C* sd = DivisionOf(s);
+    const DivisionFacts sd = w.DivisionOf(*s);
     if (s->evasiveSteering)
         out.evasiveModifier = -20;
-    else if (sd && sd->IsFirstLegStarted())
-        out.manoeuvreModifier = sd->IsHardTurn() ? -20 : -10;
+    else if (sd.firstLegStarted)
+        out.manoeuvreModifier = sd.hardTurn ? -20 : -10;
     const ShipClassData& tc = t->ClassData();
     out.targetSizeModifier
         = static_cast<int>(static_cast<float>(tc.length) * static_cast<float>(tc.beam) / 2000.0f - 36.0f);
@@ -150,8 +142,7 @@ float ComputeHitChance(const Turret& turret, int n, HitChanceBreakdown& out)
     out.aspectModifier = static_cast<int>(kAspectTable[row][column] / 3.0f);
     float knots = t->speed / 1852.0f * 3600.0f;
     out.targetSpeedModifier = static_cast<int>((15.0f - knots) * 0.667f);
-    const DIVISION_C* td = DivisionOf(t);
-    if (!t->evasiveSteering && td && td->IsFirstLegStarted())
+    if (!t->evasiveSteering && w.DivisionOf(*t).firstLegStarted)
         out.targetManoeuvreModifier = -20;
 
     int total = out.shipTypeModifier + out.batteryModifier + out.directorModifier + out.nationalModifier

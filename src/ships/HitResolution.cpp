@@ -1,5 +1,4 @@
 #include "ships/BattleContext.h"
-#include "battle/Replay.h"
 #include "base/Utilities.h"
 #include "ships/Combat.h"
 #include "ships/GunneryMath.h"
@@ -224,7 +223,7 @@ void ApplyShellHit(int row)
     shellHit.plunging = RandomNumber() % 10000 < 10000 - d ? 0 : 1;
     float pen = shellHit.plunging ? ShellTable::GetDeckPenetration(row, gun.penetration, rec.ammunition)
                                   : ShellTable::GetBeltPenetration(row, gun.penetration, rec.ammunition);
-    RecordReplayEvent(1, t, &pen);
+    Battle().RecordReplayEvent(REPLAY_SHELL_HIT, t, &pen);
     float damage = gun.damage * (50 + (RandomNumber() * 101) / 32768) / 100.0f;
 
     const int* column = shellHit.plunging ? kHitClassPlunging : kHitClassDirect;

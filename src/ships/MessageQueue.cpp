@@ -1,6 +1,5 @@
 #include "ships/MessageQueue.h"
 
-#include "battle/BattleRunner.h"
 #include "ships/BattleContext.h"
 #include "platform/Files.h"
 #include "platform/Log.h"

@@ -18,6 +18,7 @@ struct ShipClassData;
 
 constexpr int kSides = 2;
 constexpr int kShipsPerSide = 14;
+constexpr int kDivisionsPerSide = 14;
 constexpr int kDamageGroups = 8;
 constexpr int kDamageLetters = 3;
 constexpr int kMessageIds = 45;

@@ -3,20 +3,12 @@
 // sinks or recoils from a collision.
 
 #include "ships/BattleContext.h"
-#include "divisions/Division.h"
 #include "ships/Geometry.h"
 #include "ships/Ship.h"
 
 #include <cmath>
 
 namespace {
-
-const DIVISION_C* DivisionOf(const Ship& ship)
-{
-    if (ship.side < 0 || ship.side >= kSides || ship.division < 0 || ship.division >= kDivisionsPerSide)
-        return nullptr;
-    return &divisions[ship.side][ship.division];
-}
 
 } // namespace
 
@@ -80,8 +72,8 @@ bool Ship::Move(float dt)
 
 bool Ship::IsFlagship() const
 {
-    const DIVISION_C* d = DivisionOf(*this);
-    return d && d->shipCount > 0 && d->guideShip == index;
+    const DivisionFacts d = Battle().DivisionOf(*this);
+    return d.shipCount > 0 && d.guideShip == index;
 }
 
 int Ship::CountDivisionShips() const
@@ -100,14 +92,12 @@ int Ship::CountDivisionShips() const
 
 int Ship::GetDivisionSize() const
 {
-    const DIVISION_C* d = DivisionOf(*this);
-    return d ? d->GetShipCount() : 0;
+    return Battle().DivisionOf(*this).shipCount;
 }
 
 bool Ship::IsDivisionLegStarted() const
 {
-    const DIVISION_C* d = DivisionOf(*this);
-    return d && d->IsLegStarted();
+    return Battle().DivisionOf(*this).legStarted;
 }
 
 int Ship::KeepStationOnFlagship(float dt)

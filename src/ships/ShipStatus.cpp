@@ -3,9 +3,7 @@
 // over its side and division.
 
 #include "ships/BattleContext.h"
-#include "battle/Replay.h"
 #include "base/Utilities.h"
-#include "divisions/Division.h"
 #include "ships/MessageQueue.h"
 #include "ships/MessageTable.h"
 #include "ships/Ship.h"
@@ -49,7 +47,7 @@ void SearchlightsOff(Ship& s)
 void TurnAwayFromDivision(Ship& s)
 {
     float turn = (RandomNumber() & 1) ? -10.0f : 10.0f;
-    DetachShipFromItsDivision(&s, turn, kCourseTurnBy, kKeepSpeed);
+    Battle().DetachShip(&s, turn, kCourseTurnBy, kKeepSpeed);
 }
 
 } // namespace
@@ -66,7 +64,7 @@ void Ship::StartSinking()
     Vec3 p = GetPosition();
     Battle().PlaySoundAt(79, 0, p.x, p.y, p.z);
     Report(Msg::Sinking);
-    RecordReplayEvent(4, this, nullptr);
+    Battle().RecordReplayEvent(REPLAY_SINKING, this, nullptr);
     sinkingStyle = RandomNumber() % 6;
     propulsionPercent = 0.0f;
     propulsionRepairTime = 0.0f;
@@ -97,7 +95,7 @@ void Ship::CheckStatus(float)
     if (structure <= 0.0f && state == SHIPSTATE_NORMAL) {
         SearchlightsOff(*this);
         state = SHIPSTATE_OUT_OF_ACTION;
-        RecordReplayEvent(5, this, nullptr);
+        Battle().RecordReplayEvent(REPLAY_OUT_OF_ACTION, this, nullptr);
         Report(Msg::OutOfAction);
         propulsionPercent = 0.0f;
         propulsionRepairTime = 0.0f;
@@ -120,8 +118,8 @@ void Ship::CheckDisengage()
         return;
     if (side < 0 || side >= kSides || division < 0 || division >= kDivisionsPerSide)
         return;
-    DIVISION_C& own = divisions[side][division];
-    bool aiDivision = own.IsAIControlled();
+    const DivisionFacts own = w.DivisionOf(*this);
+    bool aiDivision = own.aiControlled;
     if (w.elapsedMinutes < (aiDivision ? 60.0f : 20.0f))
         return;
     if (visibleCount != 0)
@@ -133,7 +131,7 @@ void Ship::CheckDisengage()
         if (off > 20 && off < 340)
             return;
     }
-    if (own.IsFirstLegStarted())
+    if (own.firstLegStarted)
         return;
     int other = 1 - side;
     for (int i = 0; i < kShipsPerSide; ++i) {
@@ -147,9 +145,8 @@ void Ship::CheckDisengage()
     }
     state = SHIPSTATE_DISENGAGED;
     visible = 0;
-    DetachShipFromItsDivision(this, 0.0f, kCourseTurnBy, kKeepSpeed);
-    if (division >= 0 && division < kDivisionsPerSide)
-        divisions[side][division].ClearShipCount();
+    Battle().DetachShip(this, 0.0f, kCourseTurnBy, kKeepSpeed);
+    w.ClearDivisionShipCount(*this);
     Report(Msg::Disengaged);
     RemoveFireEffects();
     StopDamageSmoke();
@@ -157,7 +154,7 @@ void Ship::CheckDisengage()
 
 void Ship::DetachFromDivision()
 {
-    DetachShipFromItsDivision(this, kKeepSpeed, 0, kKeepSpeed);
+    Battle().DetachShip(this, kKeepSpeed, 0, kKeepSpeed);
 }
 
 char* Ship::GetDamageText(char* text, int size) const

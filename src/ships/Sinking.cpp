@@ -2,7 +2,6 @@
 // or after capsizing, and is declared sunk once its hull is deep enough.
 
 #include "ships/BattleContext.h"
-#include "battle/Replay.h"
 #include "base/Utilities.h"
 #include "ships/MessageQueue.h"
 #include "ships/MessageTable.h"
@@ -41,7 +40,7 @@ void Ship::UpdateSinking(float dt, OCEAN*)
         ForgetContacts();
         if (sinkEffect)
             sinkEffect->Stop();
-        RecordReplayEvent(6, this, nullptr);
+        Battle().RecordReplayEvent(REPLAY_SUNK, this, nullptr);
         MessageQueue::Post(side == Battle().playerSide ? Msg::Sunk : Msg::EnemySunk, this, 0);
         RemoveFireEffects();
         StopDamageSmoke();

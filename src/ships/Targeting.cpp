@@ -1,7 +1,6 @@
 #include "ships/Targeting.h"
 
 #include "ships/BattleContext.h"
-#include "divisions/Division.h"
 #include "ships/Detection.h"
 #include "ships/Ship.h"
 
@@ -230,7 +229,7 @@ bool Ship::IgnoresTarget(const Ship* candidate) const
 {
     if (!candidate || division < 0 || division >= kDivisionsPerSide || side < 0 || side > 1)
         return false;
-    if (!divisions[side][division].IsAIControlled())
+    if (!Battle().DivisionOf(*this).aiControlled)
         return false;
     return candidate->state == SHIPSTATE_OUT_OF_ACTION || candidate->side == side;
 }

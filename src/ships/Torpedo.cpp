@@ -4,7 +4,6 @@
 
 #include "ships/BattleContext.h"
 #include "base/Utilities.h"
-#include "divisions/Division.h"
 #include "ships/Ship.h"
 
 namespace {
@@ -100,7 +99,7 @@ int Torpedo::GetHitChance() const
     if (base < 10.0f)
         return 10;
     if (firing && firing->side >= 0 && firing->side < kSides && firing->division >= 0
-        && firing->division < kDivisionsPerSide && !divisions[firing->side][firing->division].IsAIControlled()) {
+        && firing->division < kDivisionsPerSide && !Battle().DivisionOf(*firing).aiControlled) {
         if (contactLevelAtFiring == 1)
             base *= 0.5f;
         else if (contactLevelAtFiring == 2)

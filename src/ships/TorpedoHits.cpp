@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "ships/BattleContext.h"
-#include "battle/Replay.h"
 #include "base/Utilities.h"
 #include "ships/Combat.h"
 #include "ships/MessageQueue.h"
@@ -42,7 +41,7 @@ void Torpedo::ApplyHit(Ship* struck, bool fromNetwork)
     BattleContext& w = Battle();
     if (struck->side >= 0 && struck->side < kSides)
         w.underFire[struck->side] = 1;
-    RecordReplayEvent(3, struck, nullptr);
+    Battle().RecordReplayEvent(REPLAY_TORPEDO_HIT, struck, nullptr);
     MessageQueue::Post(struck->side == w.playerSide ? Msg::HitByTorpedo : Msg::EnemyHitByTorpedo, struck, 0);
 
     float before = struck->flotation;

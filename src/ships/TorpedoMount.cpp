@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "ships/BattleContext.h"
-#include "battle/ServiceStandIns.h"
 #include "base/Utilities.h"
 #include "platform/Log.h"
 #include "ships/Geometry.h"

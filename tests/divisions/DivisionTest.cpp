@@ -266,10 +266,8 @@ TEST_F(DetachTest, CollisionBreaksAnAIColumnBehindTheShip)
 {
     DIVISION_C& d = divisions[0][0];
     d.SetAIControlled(true);
-    collisionDetach = 1;
     SeedRandom(3);
-    int result = DetachShipFromItsDivision(w.ships[0][1], 0.0f, 1, -1.0f);
-    collisionDetach = 0;
+    int result = DetachShipFromItsDivision(w.ships[0][1], 0.0f, 1, -1.0f, true);
     EXPECT_EQ(d.shipCount, 1);
     EXPECT_NE(w.ships[0][1]->division, 0);
     EXPECT_NE(w.ships[0][2]->division, 0);

@@ -368,9 +368,7 @@ TEST_F(Turns, ARefusedDetachChangesNothing)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         logged.clear();
-        collisionDetach = c.collision ? 1 : 0;
-        EXPECT_EQ(DetachShipFromItsDivision(w.ships[0][1], 0.0f, 3, -99999.0f), -1);
-        collisionDetach = 0;
+        EXPECT_EQ(DetachShipFromItsDivision(w.ships[0][1], 0.0f, 3, -99999.0f, c.collision), -1);
         EXPECT_NE(logged.find("Cannot detach ship. MAX_DIVISIONS exceeded."), std::string::npos);
         EXPECT_EQ(Div().shipCount, 3);
         EXPECT_EQ(w.ships[0][1]->division, 0);
@@ -404,9 +402,7 @@ TEST_F(Turns, ABrokenUpLineNamesOnlyRealDivisionsToTheAI)
         Div().SetAIControlled(true);
         for (auto& entry : divisionAISchedule)
             entry = { 0, 0 };
-        collisionDetach = 1;
-        DetachShipFromItsDivision(w.ships[0][c.collided], 0.0f, 1, -1.0f);
-        collisionDetach = 0;
+        DetachShipFromItsDivision(w.ships[0][c.collided], 0.0f, 1, -1.0f, true);
         for (int j = 0; j < 3 - c.collided; ++j) {
             EXPECT_GE(divisionAISchedule[j].number, 0) << j;
             EXPECT_LT(divisionAISchedule[j].number, kDivisionsPerSide) << j;

@@ -75,9 +75,6 @@ define dumpstate
   echo G_divisionAIScheduleOrder = 
   output divisionAIScheduleOrder
   echo \n
-  echo G_collisionDetach = 
-  output collisionDetach
-  echo \n
   echo G_fireShipTorpedoes = 
   output fireShipTorpedoes
   echo \n
