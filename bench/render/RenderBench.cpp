@@ -7,7 +7,7 @@
 // TM_BENCH_PICTURE=name writes each variant's picture to name_0.bmp and name_1.bmp, to see what is measured.
 #include "BmpWrite.h"
 #include "engine/Engine3D.h"
-#include "engine/RMTEXTUREMANAGER.h"
+#include "scene/RMTEXTUREMANAGER.h"
 #include "platform/rm/Light.h"
 #include "platform/rm/MeshBuilder.h"
 #include "scene/DecalAnimation.h"

@@ -1,6 +1,6 @@
 #include "engine/Engine3D.h"
 
-#include "engine/RMTEXTUREMANAGER.h"
+#include "scene/RMTEXTUREMANAGER.h"
 #include "platform/Log.h"
 #include "scene/SCENE.h"
 #include "scene/SceneServices.h"

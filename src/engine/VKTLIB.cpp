@@ -3,7 +3,7 @@
 #include "base/IniFile.h"
 #include "engine/Bitmap.h"
 #include "engine/ErrorScreen.h"
-#include "engine/RMTEXTUREMANAGER.h"
+#include "scene/RMTEXTUREMANAGER.h"
 #include "engine/Input.h"
 #include "platform/Log.h"
 #include "platform/Video.h"

@@ -1,7 +1,7 @@
 #include "scene/D3DOBJECT.h"
 
 #include "base/Catalog.h"
-#include "engine/RMTEXTUREMANAGER.h"
+#include "scene/RMTEXTUREMANAGER.h"
 #include "platform/Log.h"
 #include "scene/SceneServices.h"
 

@@ -1,6 +1,6 @@
 #include "scene/DecalAnimation.h"
 
-#include "engine/RMTEXTUREMANAGER.h"
+#include "scene/RMTEXTUREMANAGER.h"
 #include "platform/Log.h"
 #include "scene/ObjectTracker.h"
 #include "scene/SCENE.h"

@@ -1,7 +1,7 @@
 #include "scene/SPATIALOBJECT.h"
 
 #include "base/Catalog.h"
-#include "engine/RMTEXTUREMANAGER.h"
+#include "scene/RMTEXTUREMANAGER.h"
 #include "platform/Log.h"
 #include "platform/rm/MeshBuilder.h"
 #include "scene/LIGHT.h"

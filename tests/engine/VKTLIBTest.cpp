@@ -1,5 +1,5 @@
 #include "EngineFixture.h"
-#include "engine/RMTEXTUREMANAGER.h"
+#include "scene/RMTEXTUREMANAGER.h"
 #include "platform/Log.h"
 #include "scene/SceneServices.h"
 

@@ -1,6 +1,6 @@
 // Every texture the 3D view asks for is in the generated data set, with its alpha companion,
 // so no missing-texture box ever shows.
-#include "engine/RMTEXTUREMANAGER.h"
+#include "scene/RMTEXTUREMANAGER.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

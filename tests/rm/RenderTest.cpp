@@ -3,7 +3,7 @@
 #include "BmpWrite.h"
 #include "RmTestHelpers.h"
 #include "engine/Engine3D.h"
-#include "engine/RMTEXTUREMANAGER.h"
+#include "scene/RMTEXTUREMANAGER.h"
 #include "platform/rm/Light.h"
 #include "platform/rm/Texture.h"
 #include "scene/LIGHT.h"

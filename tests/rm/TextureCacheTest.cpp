@@ -1,6 +1,6 @@
 // The texture cache: sharing by name, reference counts, folder order, alpha textures, bad files.
 #include "BmpWrite.h"
-#include "engine/RMTEXTUREMANAGER.h"
+#include "scene/RMTEXTUREMANAGER.h"
 #include "platform/Log.h"
 #include "support/TestSupport.h"
 

@@ -1,5 +1,5 @@
 // Decal animations on the generated effect textures: stepping, looping, delayed starts, copies.
-#include "engine/RMTEXTUREMANAGER.h"
+#include "scene/RMTEXTUREMANAGER.h"
 #include "platform/Log.h"
 #include "scene/DecalAnimation.h"
 #include "scene/ObjectTracker.h"

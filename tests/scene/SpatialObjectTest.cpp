@@ -1,6 +1,6 @@
 // Models built from .z3d files: parts, dummies, variant textures, split vertices, posing,
 // hiding, picking on a generated ship, and refusal of bad files.
-#include "engine/RMTEXTUREMANAGER.h"
+#include "scene/RMTEXTUREMANAGER.h"
 #include "platform/Log.h"
 #include "platform/rm/RmMath.h"
 #include "scene/LIGHT.h"

@@ -1,4 +1,4 @@
-#include "engine/RMTEXTUREMANAGER.h"
+#include "scene/RMTEXTUREMANAGER.h"
 
 #include "base/Catalog.h"
 #include "platform/Files.h"
