@@ -372,6 +372,8 @@ void DIVISION_C::DistributeFireInGroup(int fireGroup, int groupShips, int firstS
                             w.c[k].open = false;
                     }
                 };
+                // With more ships than enemies the seconds are shared like the firsts: unshared, some
+                // ship would stay without one and the division would ask again every step.
                 auto giveSeconds = [&](CandidateList& w, int r) {
                     if (r == 1) {
                         int k = NearestOpen(w);
@@ -379,7 +381,7 @@ void DIVISION_C::DistributeFireInGroup(int fireGroup, int groupShips, int firstS
                             second[w.c[k].member] = w.c[k].target;
                     } else if (r > 1) {
                         int picked[kMaxGroupShips];
-                        int got = RunSearch(w, r, false, picked);
+                        int got = RunSearch(w, r, share, picked);
                         for (int k = 0; k < got; ++k)
                             second[w.c[picked[k]].member] = w.c[picked[k]].target;
                     }
