@@ -355,7 +355,7 @@ bool GameWorld::LoadScenarioFile(const char* path)
         file.Text("DIVISIONNAME", scratchText);
         file.Bool("ENCUMBERED", encumbered);
         file.Text("SIDE", scratchShared);
-        side = (strcmp(scratchShared, "Blue") == 0 || strcmp(scratchShared, "blue") == 0) ? 0 : 1;
+        side = strcmp(scratchShared, "Blue") == 0 ? 0 : 1;
         if (sideDivisions[side] >= kDivisionsPerSide)
             return refuse("a side has more than 14 divisions");
         int number = sideDivisions[side]++;

@@ -174,6 +174,274 @@ int NearestOpen(const CandidateList& list)
     return nearest;
 }
 
+// The ships of one group and the targets the distribution gives them.
+struct Group {
+    int ships = 0;
+    Ship* members[kMaxGroupShips] = {}; // null for a slot without a ship in use
+    bool takes[kMaxGroupShips] = {};
+    int taking = 0;
+    Ship* first[kMaxGroupShips] = {};
+    Ship* second[kMaxGroupShips] = {};
+
+    static bool Holds(Ship* const* slots, const Ship* t)
+    {
+        for (int m = 0; m < kMaxGroupShips; ++m) {
+            if (slots[m] && slots[m] == t)
+                return true;
+        }
+        return false;
+    }
+    bool IsFirst(const Ship* t) const { return Holds(first, t); }
+    bool IsSecond(const Ship* t) const { return Holds(second, t); }
+    int CountSet(Ship* const* slots) const
+    {
+        int n = 0;
+        for (int m = 0; m < ships; ++m)
+            n += takes[m] && slots[m] ? 1 : 0;
+        return n;
+    }
+};
+
+struct SavedLists {
+    Ship* lists[kMaxGroupShips][kSides * kShipsPerSide];
+    int counts[kMaxGroupShips] = {};
+};
+
+// Each ship's list, saved and filtered for the weapon's reach.
+void SaveAndFilterLists(const Group& g, int kind, SavedLists& saved)
+{
+    for (int m = 0; m < g.ships; ++m) {
+        Ship* s = g.members[m];
+        if (!s)
+            continue;
+        memcpy(saved.lists[m], s->visibleShips, sizeof s->visibleShips);
+        saved.counts[m] = s->visibleCount;
+        int kept = 0;
+        for (int k = 0; k < s->visibleCount && k < kSides * kShipsPerSide; ++k) {
+            Ship* v = s->visibleShips[k];
+            if (!v)
+                continue;
+            float r = s->GetRange(v);
+            if (kind == kBatterySearchlights && r > kSearchlightReachM)
+                continue;
+            if (kind == kBatteryStarShells && r <= kStarShellMinRangeM)
+                continue;
+            s->visibleShips[kept++] = v;
+        }
+        for (int k = kept; k < s->visibleCount && k < kSides * kShipsPerSide; ++k)
+            s->visibleShips[k] = nullptr;
+        s->visibleCount = kept;
+    }
+}
+
+// The taking-part ships and a candidate for every enemy each of them sees.
+void BuildCandidates(Group& g, int kind, CandidateList& list)
+{
+    for (int m = 0; m < g.ships; ++m) {
+        Ship* s = g.members[m];
+        if (!s || !TakesPart(*s, kind) || s->visibleCount == 0)
+            continue;
+        g.takes[m] = true;
+        ++g.taking;
+        for (int k = 0; k < s->visibleCount; ++k) {
+            Ship* t = s->visibleShips[k];
+            float d = s->GetRange(t);
+            if (ShipTypeColumn(t->shipType) == SHIP_TR)
+                d += kTransportPenaltyM;
+            list.c[list.n++] = { m, t, s->visibleCount, d, true };
+        }
+    }
+}
+
+// One ship: its two nearest.
+void GiveOneShipItsNearest(CandidateList& list, Group& g)
+{
+    SortByDistance(list);
+    g.first[list.c[0].member] = list.c[0].target;
+    if (list.n > 1)
+        g.second[list.c[1].member] = list.c[1].target;
+}
+
+// An enemy only one ship sees goes to that ship. Returns the number of distinct enemies seen.
+int GiveEnemiesSeenByOneShip(CandidateList& list, Group& g)
+{
+    int distinct = 0;
+    for (int k = 0; k < list.n; ++k) {
+        bool seenBefore = false;
+        int seers = 0;
+        for (int j = 0; j < list.n; ++j) {
+            if (list.c[j].target == list.c[k].target) {
+                seenBefore = seenBefore || j < k;
+                ++seers;
+            }
+        }
+        if (seenBefore)
+            continue;
+        ++distinct;
+        if (seers == 1) {
+            int m = list.c[k].member;
+            if (!g.first[m])
+                g.first[m] = list.c[k].target;
+            else
+                g.second[m] = list.c[k].target;
+            list.c[k].open = false;
+        }
+    }
+    return distinct;
+}
+
+// A ship with one or two candidates takes them.
+void GiveShortListsTheirCandidates(CandidateList& list, Group& g)
+{
+    for (int k = 0; k < list.n;) {
+        int m = list.c[k].member;
+        int run = list.c[k].count;
+        if (run == 1) {
+            g.first[m] = list.c[k].target;
+            list.c[k].open = false;
+        } else if (run == 2 && k + 1 < list.n) {
+            Candidate& a = list.c[k];
+            Candidate& b = list.c[k + 1];
+            bool aFirst;
+            if (g.IsFirst(b.target))
+                aFirst = true;
+            else if (g.IsFirst(a.target))
+                aFirst = false;
+            else
+                aFirst = a.distance < b.distance;
+            g.first[m] = aFirst ? a.target : b.target;
+            g.second[m] = aFirst ? b.target : a.target;
+            a.open = b.open = false;
+        }
+        k += run > 0 ? run : 1;
+    }
+}
+
+// A copy of the list in which a ship whose first candidate is taken has none left.
+void CloseDoneShips(const CandidateList& list, CandidateList& work)
+{
+    work = list;
+    for (int k = 0; k < work.n;) {
+        int run = work.c[k].count > 0 ? work.c[k].count : 1;
+        if (!work.c[k].open) {
+            for (int j = k; j < k + run && j < work.n; ++j)
+                work.c[j].open = false;
+        }
+        k += run;
+    }
+}
+
+// First targets for the ships still without one; false when every ship had one already.
+bool GiveFirstTargets(CandidateList& list, CandidateList& work, bool share, Group& g)
+{
+    if (!share) {
+        for (int k = 0; k < work.n; ++k) {
+            if (g.IsFirst(work.c[k].target))
+                work.c[k].open = false;
+        }
+    }
+    int remaining = g.taking - g.CountSet(g.first);
+    if (remaining <= 0)
+        return false;
+    int chosen[kMaxGroupShips];
+    int placed = RunSearch(work, remaining, share, chosen);
+    for (int k = 0; k < placed; ++k) {
+        const Candidate& c = work.c[chosen[k]];
+        g.first[c.member] = c.target;
+        for (int j = 0; j < list.n; ++j) {
+            if (list.c[j].member == c.member && list.c[j].target == c.target)
+                list.c[j].open = false;
+        }
+    }
+    return true;
+}
+
+// The list for a second-target pass. A ship never gets its own first target again.
+void OpenForSeconds(const CandidateList& list, const Group& g, CandidateList& w)
+{
+    w = list;
+    for (int k = 0; k < w.n; ++k) {
+        const Candidate& c = w.c[k];
+        if (g.second[c.member] || g.first[c.member] == c.target)
+            w.c[k].open = false;
+    }
+}
+
+// With more ships than enemies the seconds are shared like the firsts: unshared, some
+// ship would stay without one and the division would ask again every step.
+void GiveSeconds(const CandidateList& w, int r, bool share, Group& g)
+{
+    if (r == 1) {
+        int k = NearestOpen(w);
+        if (k >= 0)
+            g.second[w.c[k].member] = w.c[k].target;
+    } else if (r > 1) {
+        int picked[kMaxGroupShips];
+        int got = RunSearch(w, r, share, picked);
+        for (int k = 0; k < got; ++k)
+            g.second[w.c[picked[k]].member] = w.c[picked[k]].target;
+    }
+}
+
+// Second targets: enemies nobody fires at yet first, then a second for every ship still without one.
+void GiveSecondTargets(const CandidateList& list, int distinct, bool share, Group& g)
+{
+    if (distinct > g.taking) {
+        CandidateList w;
+        OpenForSeconds(list, g, w);
+        for (int k = 0; k < w.n; ++k) {
+            if (g.IsFirst(w.c[k].target) || g.IsSecond(w.c[k].target))
+                w.c[k].open = false;
+        }
+        int more = distinct - g.taking;
+        GiveSeconds(w, g.taking < more ? g.taking : more, share, g);
+    }
+    CandidateList w;
+    OpenForSeconds(list, g, w);
+    if (!share) {
+        for (int k = 0; k < w.n; ++k) {
+            if (g.IsSecond(w.c[k].target))
+                w.c[k].open = false;
+        }
+    }
+    GiveSeconds(w, g.taking - g.CountSet(g.second), share, g);
+}
+
+// Several ships: forced choices, then first targets, then second targets.
+void GiveSeveralShipsTargets(CandidateList& list, Group& g)
+{
+    int distinct = GiveEnemiesSeenByOneShip(list, g);
+    GiveShortListsTheirCandidates(list, g);
+    CandidateList work;
+    CloseDoneShips(list, work);
+    bool share = distinct < g.taking;
+    if (GiveFirstTargets(list, work, share, g))
+        GiveSecondTargets(list, distinct, share, g);
+}
+
+// The result replaces the weapon's targets of every taking-part ship.
+void WriteTargets(const Group& g, int kind)
+{
+    for (int m = 0; m < g.ships; ++m) {
+        if (!g.takes[m])
+            continue;
+        Ship** pair = KindTargets(*g.members[m], kind);
+        pair[0] = g.first[m];
+        pair[1] = g.second[m];
+    }
+}
+
+// Every list as it was.
+void RestoreLists(const Group& g, const SavedLists& saved)
+{
+    for (int m = 0; m < g.ships; ++m) {
+        if (!g.members[m])
+            continue;
+        memcpy(g.members[m]->visibleShips, saved.lists[m], sizeof saved.lists[m]);
+        g.members[m]->visibleCount = saved.counts[m];
+    }
+}
+
 } // namespace
 
 bool DIVISION_C::DivisionNeedsTargets(int fireGroup)
@@ -207,220 +475,24 @@ void DIVISION_C::DistributeFireInGroup(int fireGroup, int groupShips, int firstS
 {
     if (groupShips < 1 || groupShips > kMaxGroupShips || firstSlot < 1 || firstSlot + groupShips > kDivisionSlots)
         return;
-    Ship* members[kMaxGroupShips] = {};
-    Ship* savedLists[kMaxGroupShips][kSides * kShipsPerSide];
-    int savedCounts[kMaxGroupShips] = {};
-
-    // 1. Each ship's list, saved and filtered for the weapon's reach.
+    Group g;
+    g.ships = groupShips;
     for (int m = 0; m < groupShips; ++m) {
         Ship* s = MemberShip(*this, firstSlot + m);
-        if (!s || !s->inUse)
-            continue;
-        members[m] = s;
-        memcpy(savedLists[m], s->visibleShips, sizeof s->visibleShips);
-        savedCounts[m] = s->visibleCount;
-        int kept = 0;
-        for (int k = 0; k < s->visibleCount && k < kSides * kShipsPerSide; ++k) {
-            Ship* v = s->visibleShips[k];
-            if (!v)
-                continue;
-            float r = s->GetRange(v);
-            if (fireGroup == kBatterySearchlights && r > kSearchlightReachM)
-                continue;
-            if (fireGroup == kBatteryStarShells && r <= kStarShellMinRangeM)
-                continue;
-            s->visibleShips[kept++] = v;
-        }
-        for (int k = kept; k < s->visibleCount && k < kSides * kShipsPerSide; ++k)
-            s->visibleShips[k] = nullptr;
-        s->visibleCount = kept;
+        if (s && s->inUse)
+            g.members[m] = s;
     }
+    SavedLists saved;
+    SaveAndFilterLists(g, fireGroup, saved);
 
-    // 2, 3. Taking-part ships and their candidates.
     CandidateList list;
-    int taking = 0;
-    bool takes[kMaxGroupShips] = {};
-    for (int m = 0; m < groupShips; ++m) {
-        Ship* s = members[m];
-        if (!s || !TakesPart(*s, fireGroup) || s->visibleCount == 0)
-            continue;
-        takes[m] = true;
-        ++taking;
-        for (int k = 0; k < s->visibleCount; ++k) {
-            Ship* t = s->visibleShips[k];
-            float d = s->GetRange(t);
-            if (ShipTypeColumn(t->shipType) == SHIP_TR)
-                d += kTransportPenaltyM;
-            list.c[list.n++] = { m, t, s->visibleCount, d, true };
-        }
-    }
-
+    BuildCandidates(g, fireGroup, list);
     if (list.n > 0) {
-        Ship* first[kMaxGroupShips] = {};
-        Ship* second[kMaxGroupShips] = {};
-        auto isFirst = [&](const Ship* t) {
-            for (Ship* f : first) {
-                if (f && f == t)
-                    return true;
-            }
-            return false;
-        };
-        auto isSecond = [&](const Ship* t) {
-            for (Ship* f : second) {
-                if (f && f == t)
-                    return true;
-            }
-            return false;
-        };
-        auto countSet = [&](Ship* const* slots) {
-            int n = 0;
-            for (int m = 0; m < groupShips; ++m)
-                n += takes[m] && slots[m] ? 1 : 0;
-            return n;
-        };
-
-        if (taking == 1) {
-            // 4. One ship: its two nearest.
-            SortByDistance(list);
-            first[list.c[0].member] = list.c[0].target;
-            if (list.n > 1)
-                second[list.c[1].member] = list.c[1].target;
-        } else {
-            // 5. Forced choices: an enemy only one ship sees goes to that ship.
-            int distinct = 0;
-            for (int k = 0; k < list.n; ++k) {
-                bool seenBefore = false;
-                int seers = 0;
-                for (int j = 0; j < list.n; ++j) {
-                    if (list.c[j].target == list.c[k].target) {
-                        seenBefore = seenBefore || j < k;
-                        ++seers;
-                    }
-                }
-                if (seenBefore)
-                    continue;
-                ++distinct;
-                if (seers == 1) {
-                    int m = list.c[k].member;
-                    if (!first[m])
-                        first[m] = list.c[k].target;
-                    else
-                        second[m] = list.c[k].target;
-                    list.c[k].open = false;
-                }
-            }
-            // A ship with one or two candidates takes them.
-            for (int k = 0; k < list.n;) {
-                int m = list.c[k].member;
-                int run = list.c[k].count;
-                if (run == 1) {
-                    first[m] = list.c[k].target;
-                    list.c[k].open = false;
-                } else if (run == 2 && k + 1 < list.n) {
-                    Candidate& a = list.c[k];
-                    Candidate& b = list.c[k + 1];
-                    bool aFirst;
-                    if (isFirst(b.target))
-                        aFirst = true;
-                    else if (isFirst(a.target))
-                        aFirst = false;
-                    else
-                        aFirst = a.distance < b.distance;
-                    first[m] = aFirst ? a.target : b.target;
-                    second[m] = aFirst ? b.target : a.target;
-                    a.open = b.open = false;
-                }
-                k += run > 0 ? run : 1;
-            }
-            CandidateList work = list;
-            for (int k = 0; k < work.n;) {
-                int run = work.c[k].count > 0 ? work.c[k].count : 1;
-                if (!work.c[k].open) {
-                    for (int j = k; j < k + run && j < work.n; ++j)
-                        work.c[j].open = false;
-                }
-                k += run;
-            }
-
-            // 6. First targets for the ships still without one.
-            bool share = distinct < taking;
-            if (!share) {
-                for (int k = 0; k < work.n; ++k) {
-                    if (isFirst(work.c[k].target))
-                        work.c[k].open = false;
-                }
-            }
-            int remaining = taking - countSet(first);
-            if (remaining > 0) {
-                int chosen[kMaxGroupShips];
-                int placed = RunSearch(work, remaining, share, chosen);
-                for (int k = 0; k < placed; ++k) {
-                    const Candidate& c = work.c[chosen[k]];
-                    first[c.member] = c.target;
-                    for (int j = 0; j < list.n; ++j) {
-                        if (list.c[j].member == c.member && list.c[j].target == c.target)
-                            list.c[j].open = false;
-                    }
-                }
-
-                // 7. Second targets. A ship never gets its own first target again.
-                auto prepare = [&](CandidateList& w) {
-                    w = list;
-                    for (int k = 0; k < w.n; ++k) {
-                        const Candidate& c = w.c[k];
-                        if (second[c.member] || first[c.member] == c.target)
-                            w.c[k].open = false;
-                    }
-                };
-                auto giveSeconds = [&](CandidateList& w, int r) {
-                    if (r == 1) {
-                        int k = NearestOpen(w);
-                        if (k >= 0)
-                            second[w.c[k].member] = w.c[k].target;
-                    } else if (r > 1) {
-                        int picked[kMaxGroupShips];
-                        int got = RunSearch(w, r, false, picked);
-                        for (int k = 0; k < got; ++k)
-                            second[w.c[picked[k]].member] = w.c[picked[k]].target;
-                    }
-                };
-                if (distinct > taking) {
-                    CandidateList w;
-                    prepare(w);
-                    for (int k = 0; k < w.n; ++k) {
-                        if (isFirst(w.c[k].target) || isSecond(w.c[k].target))
-                            w.c[k].open = false;
-                    }
-                    int more = distinct - taking;
-                    giveSeconds(w, taking < more ? taking : more);
-                }
-                CandidateList w;
-                prepare(w);
-                if (!share) {
-                    for (int k = 0; k < w.n; ++k) {
-                        if (isSecond(w.c[k].target))
-                            w.c[k].open = false;
-                    }
-                }
-                giveSeconds(w, taking - countSet(second));
-            }
-        }
-
-        // 8. The result replaces the weapon's targets of every taking-part ship.
-        for (int m = 0; m < groupShips; ++m) {
-            if (!takes[m])
-                continue;
-            Ship** pair = KindTargets(*members[m], fireGroup);
-            pair[0] = first[m];
-            pair[1] = second[m];
-        }
+        if (g.taking == 1)
+            GiveOneShipItsNearest(list, g);
+        else
+            GiveSeveralShipsTargets(list, g);
+        WriteTargets(g, fireGroup);
     }
-
-    // 9. Every list as it was.
-    for (int m = 0; m < groupShips; ++m) {
-        if (!members[m])
-            continue;
-        memcpy(members[m]->visibleShips, savedLists[m], sizeof savedLists[m]);
-        members[m]->visibleCount = savedCounts[m];
-    }
+    RestoreLists(g, saved);
 }

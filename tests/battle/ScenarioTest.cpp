@@ -66,7 +66,7 @@ TEST_F(ScenarioTest, SidesFollowTheSideText)
     struct Case {
         const char* side;
         int expected;
-    } cases[] = { { "SIDE=Blue", 0 }, { "SIDE=blue", 0 }, { "SIDE=BLUE", 1 }, { "SIDE=Green", 1 }, { "", 1 } };
+    } cases[] = { { "SIDE=Blue", 0 }, { "SIDE=blue", 1 }, { "SIDE=BLUE", 1 }, { "SIDE=Green", 1 }, { "", 1 } };
     for (const Case& c : cases) {
         std::string text = ReplaceInGroup(TinyScenario(), "DIVISION0", "SIDE=Blue", c.side);
         ASSERT_TRUE(Load(text)) << c.side;

@@ -2,7 +2,9 @@
 #include "ships/Targeting.h"
 #include "ships/TinyBattle.h"
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 using namespace shiptest;
 
@@ -144,6 +146,107 @@ TEST_F(FireDistributionTest, IlluminationKeepsToTheWeaponsReach)
         EXPECT_EQ(pair[0], S(1, c.firstEnemy)) << c.what;
         EXPECT_EQ(pair[1], nullptr) << c.what;
         EXPECT_EQ(own->visibleCount, 2) << c.what;
+    }
+}
+
+// A division of `own` destroyers against `enemies` cruisers, every ship seeing every enemy: own ship i at
+// 600 m astern of the one before, enemy j 10 km off and 4 km further along than the one before, so that
+// every own ship has enemy 0 nearest, then enemy 1, then enemy 2.
+class FireDistributionShapeTest : public FireDistributionTest {
+protected:
+    // Own ships are all of the master list's Benson, enemies of its Hipper.
+    static std::string ShipGroup(int division, int index, float x, float z)
+    {
+        char text[512];
+        snprintf(text, sizeof text,
+            "[DIVISION%dSHIP%d]\nNAME=%s\nSHORTNAME=S%d%d\nTYPE=%s\nCLASS=%s\nNAVY=%s\n"
+            "XPOSITION=%g\nYPOSITION=0\nZPOSITION=%g\nCREWQUALITY=Average\nCREWFATIGUE=Normal\n"
+            "NIGHTTRAINING=Average\nRADARTYPE=Historical\n\n",
+            division, index, division == 0 ? "Benson" : "Hipper", division, index, division == 0 ? "DD" : "CA",
+            division == 0 ? "Test Destroyer" : "Test Cruiser", division == 0 ? "USN" : "KM", x, z);
+        return text;
+    }
+    static std::string Division(int division, const char* side, int ships)
+    {
+        return "[DIVISION" + std::to_string(division) + "]\nDIVISIONNAME=Group " + std::to_string(division)
+            + "\nENCUMBERED=0\nSIDE=" + side + "\nFORMATION=Column\nFORMATIONHEADING=90\nFORMATIONSPACING=600\n"
+            + "SPEED=20\nSHIPCNT=" + std::to_string(ships) + "\nFLAGSHIPINDEX=0\n\n";
+    }
+
+    // Replaces the tiny battle with the shape's; false when it does not load.
+    bool LoadShape(int own, int enemies)
+    {
+        std::string text = battletest::TinyScenario();
+        text = text.substr(0, text.find("[DIVISION0]"));
+        text += Division(0, "Blue", own);
+        for (int i = 0; i < own; ++i)
+            text += ShipGroup(0, i, -600.0f * i, 0.0f);
+        text += Division(1, "Red", enemies);
+        for (int j = 0; j < enemies; ++j)
+            text += ShipGroup(1, j, 4000.0f * j, 10000.0f);
+        EndBattle();
+        if (!battletest::LoadText(dir, text) || w.shipCount[0] != own || w.shipCount[1] != enemies)
+            return false;
+        SetUpBattle();
+        w.paused = 0;
+        ForgetSightings();
+        for (int i = 0; i < own; ++i) {
+            Ship* s = S(0, i);
+            Pose(s, -600.0f * i, 0.0f, 90.0f);
+            s->mainDivisionControl = 1;
+            s->mainTargets[0] = s->mainTargets[1] = nullptr;
+            memset(s->visibleShips, 0, sizeof s->visibleShips);
+            s->visibleCount = 0;
+            for (int j = 0; j < enemies; ++j)
+                s->visibleShips[s->visibleCount++] = S(1, j);
+        }
+        for (int j = 0; j < enemies; ++j)
+            Pose(S(1, j), 4000.0f * j, 10000.0f, 270.0f);
+        return true;
+    }
+};
+
+TEST_F(FireDistributionShapeTest, FourShipsAgainstThreeShareTheirSecondTargetsToo)
+{
+    ASSERT_TRUE(LoadShape(4, 3));
+    DIVISION_C& d = divisions[0][0];
+    ASSERT_EQ(d.GetShipCount(), 4);
+    ASSERT_TRUE(d.DivisionNeedsTargets(kBatteryMain));
+    d.DistributeFire(kBatteryMain);
+    // Sharing is allowed, so the smallest summed range puts every ship on the nearest two.
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(S(0, i)->mainTargets[0], S(1, 0)) << i;
+        EXPECT_EQ(S(0, i)->mainTargets[1], S(1, 1)) << i;
+    }
+    EXPECT_FALSE(d.DivisionNeedsTargets(kBatteryMain)) << "the division would distribute again at every step";
+}
+
+TEST_F(FireDistributionShapeTest, EveryShipGetsTwoTargetsWhateverTheShape)
+{
+    // Six and nine ships are split in two groups, each distributed on its own.
+    struct Case {
+        int own, enemies;
+    } cases[] = { { 2, 3 }, { 3, 3 }, { 4, 3 }, { 5, 3 }, { 4, 2 }, { 3, 4 }, { 5, 4 }, { 3, 5 }, { 6, 3 }, { 9, 4 } };
+    for (const Case& c : cases) {
+        std::string what = std::to_string(c.own) + " ships against " + std::to_string(c.enemies);
+        ASSERT_TRUE(LoadShape(c.own, c.enemies)) << what;
+        DIVISION_C& d = divisions[0][0];
+        d.DistributeFire(kBatteryMain);
+        EXPECT_FALSE(d.DivisionNeedsTargets(kBatteryMain)) << what;
+        bool oneGroup = c.own <= 5;
+        bool oneEach = oneGroup && c.enemies >= c.own;
+        bool allCovered = oneEach && c.enemies <= 2 * c.own;
+        bool covered[kShipsPerSide] = {};
+        for (int i = 0; i < c.own; ++i) {
+            Ship** pair = S(0, i)->mainTargets;
+            EXPECT_NE(pair[0], pair[1]) << what << ", ship " << i;
+            for (int j = 0; j < c.enemies; ++j)
+                covered[j] = covered[j] || pair[0] == S(1, j) || pair[1] == S(1, j);
+            for (int k = 0; k < i && oneEach; ++k)
+                EXPECT_NE(pair[0], S(0, k)->mainTargets[0]) << what << ": enough enemies for one each";
+        }
+        for (int j = 0; j < c.enemies && allCovered; ++j)
+            EXPECT_TRUE(covered[j]) << what << ": enemy " << j << " is nobody's target";
     }
 }
 
