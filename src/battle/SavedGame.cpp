@@ -447,23 +447,6 @@ bool CheckBattleRecord(const BattleStateRecord& r)
     return true;
 }
 
-bool CheckDivision(const DIVISION_C& d)
-{
-    if (!Terminated(d.name, sizeof d.name) || !InRange(d.side, 0, 1) || !InRange(d.number, 0, kDivisionsPerSide - 1)
-        || !InRange(d.shipCount, 0, kMaxDivisionShips) || !InRange(d.currentLeg, 0, kTurnLegs - 1)
-        || !InRange(d.guideShip, -1, kShipsPerSide - 1) || !InRange(d.formation, 0, 2))
-        return false;
-    for (int i = 1; i <= d.shipCount; ++i) {
-        if (!InRange(d.slots[i].shipIndex, 0, kShipsPerSide - 1))
-            return false;
-    }
-    for (int leg = 0; leg < kTurnLegs; ++leg) {
-        if (d.firstPlot[leg] < -1 || d.lastPlot[leg] < -1)
-            return false;
-    }
-    return true;
-}
-
 bool ParseShells(Cursor& in, LoadedGame& g)
 {
     int32_t packed = 0;
@@ -658,10 +641,15 @@ bool ParseSavedGame(const uint8_t* data, size_t size, LoadedGame& g)
             if (r.side != side || !InRange(r.number, 0, kDivisionsPerSide - 1) || seen[r.number])
                 return Refuse("a division record names the wrong side or number");
             seen[r.number] = true;
+            // The record is the division byte for byte, so the division's own strict check decides.
             DIVISION_C d;
             memcpy(static_cast<void*>(&d), r.division, sizeof d);
-            if (!CheckDivision(d))
-                return Refuse("a division record is out of range");
+            char why[96];
+            if (!d.CheckRecord(why, sizeof why)) {
+                char line[160];
+                snprintf(line, sizeof line, "division %d of side %d: %s", r.number, side, why);
+                return Refuse(line);
+            }
         }
     }
 

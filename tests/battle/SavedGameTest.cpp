@@ -8,6 +8,8 @@
 #include "ships/ShipSaveState.h"
 #include "ships/Spread.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -368,6 +370,74 @@ TEST_F(SavedGameTest, DamagedContentsAreRefusedPastTheCrc)
     EXPECT_FALSE(LoadGameFile(path.c_str()));
     PackAsSave(dir, raw, path);
     EXPECT_TRUE(LoadGameFile(path.c_str()));
+}
+
+TEST_F(SavedGameTest, DivisionRecordsMustPassTheDivisionsOwnCheck)
+{
+    GameWorld& w = game.world;
+    const size_t divisionAt = kShipsAt + static_cast<size_t>(w.shipCount[0] + w.shipCount[1]) * sizeof(ShipStateRecord);
+    auto at = [divisionAt](size_t field) { return divisionAt + field; };
+    struct Case {
+        const char* name;
+        const char* diagnostic;
+        std::function<void(std::string&)> apply;
+    } cases[] = {
+        // Looped over as it stood, this range would run RemoveTurnPlots past the end of int.
+        { "last plot near INT_MAX", "plot range of leg 0",
+            [&](std::string& r) {
+                Poke<int32_t>(r, at(offsetof(DIVISION_C, firstPlot)), 0);
+                Poke<int32_t>(r, at(offsetof(DIVISION_C, lastPlot)), INT32_MAX);
+            } },
+        { "first plot past the table", "plot range of leg 2",
+            [&](std::string& r) {
+                Poke<int32_t>(r, at(offsetof(DIVISION_C, firstPlot) + 8), 280);
+                Poke<int32_t>(r, at(offsetof(DIVISION_C, lastPlot) + 8), 281);
+            } },
+        { "a range without its first plot", "plot range of leg 1",
+            [&](std::string& r) {
+                Poke<int32_t>(r, at(offsetof(DIVISION_C, firstPlot) + 4), -1);
+                Poke<int32_t>(r, at(offsetof(DIVISION_C, lastPlot) + 4), 3);
+            } },
+        { "a range that ends before it starts", "plot range of leg 0",
+            [&](std::string& r) {
+                Poke<int32_t>(r, at(offsetof(DIVISION_C, firstPlot)), 5);
+                Poke<int32_t>(r, at(offsetof(DIVISION_C, lastPlot)), 4);
+            } },
+        { "turn strategy 2", "turn strategy 2",
+            [&](std::string& r) { Poke<int32_t>(r, at(offsetof(DIVISION_C, turnStrategy)), 2); } },
+        { "turn direction 5", "turn direction of leg 3",
+            [&](std::string& r) { Poke<int32_t>(r, at(offsetof(DIVISION_C, turnDirection) + 12), 5); } },
+        { "a started leg without a turn radius", "turn radius of leg 0",
+            [&](std::string& r) {
+                r[at(offsetof(DIVISION_C, legStarted))] = 1;
+                Poke<float>(r, at(offsetof(DIVISION_C, turnRadius)), 0.0f);
+            } },
+        { "a name without its end", "the name is not terminated",
+            [&](std::string& r) { memset(r.data() + at(offsetof(DIVISION_C, name)), 'D', 32); } },
+    };
+    std::string raw = RawStream();
+    for (const Case& c : cases) {
+        std::string damaged = raw;
+        c.apply(damaged);
+        platform::LogCapture log;
+        EXPECT_FALSE(ReadSavedGameBytes(reinterpret_cast<const uint8_t*>(damaged.data()), damaged.size())) << c.name;
+        EXPECT_TRUE(log.Contains(std::string("refused: division 0 of side 0: ") + c.diagnostic))
+            << c.name << ": " << log.Text();
+        EXPECT_EQ(std::count(log.Text().begin(), log.Text().end(), '\n'), 1) << c.name << ": " << log.Text();
+        EXPECT_EQ(w.shipCount[0], 3) << c.name << ": the battle is untouched";
+        EXPECT_NE(w.ships[0][0]->GetCurrentLOD()->PartCount(), 0) << c.name;
+    }
+    EXPECT_TRUE(ReadSavedGameBytes(reinterpret_cast<const uint8_t*>(raw.data()), raw.size()));
+}
+
+// A stream an earlier build wrote still loads.
+TEST_F(SavedGameTest, AStreamOfAnEarlierBuildStillLoads)
+{
+    std::string raw;
+    ASSERT_TRUE(testsupport::ReadFile(testsupport::FixturePath("fuzz/savedgame/tiny-at-20.raw"), raw));
+    platform::LogCapture log;
+    EXPECT_TRUE(ReadSavedGameBytes(reinterpret_cast<const uint8_t*>(raw.data()), raw.size())) << log.Text();
+    EXPECT_EQ(game.world.shipCount[0], 3);
 }
 
 TEST_F(SavedGameTest, DamagedSpreadsAreRefused)
