@@ -1088,14 +1088,14 @@ void ResetStateASaveDoesNotHold()
                     r.roll = 0.0f;
                 }
             }
-            // Torpedo mounts and searchlights keep no damage in the record. A ship that
-            // sank or is out of action lost every weapon; any other has them as set up.
+            // A ship that sank or is out of action lost every weapon; any other keeps the
+            // damage of its torpedo mounts and searchlights as its record holds it.
             bool silenced = s->state == SHIPSTATE_SINKING || s->state == SHIPSTATE_SUNK
                 || s->state == SHIPSTATE_OUT_OF_ACTION;
             for (TorpedoMount& m : s->torpedoMounts)
-                m.status = silenced ? -1 : 0;
+                m.status = silenced ? -1 : SavedComponentDamage(m.status);
             for (SearchLight& l : s->searchlights)
-                l.status = silenced ? -1 : 0;
+                l.status = silenced ? -1 : SavedComponentDamage(l.status);
             if (silenced) {
                 for (Turret& t : s->mainTurrets)
                     t.status = -1;

@@ -50,6 +50,7 @@ void WriteTorpedoMount(const TorpedoMount& m, TorpedoMountStateRecord& r)
     r.fitted = m.present ? 1 : 0;
     if (!m.present)
         return;
+    r.damage = SavedComponentDamage(m.status);
     r.tubeCount = m.tubeCount;
     r.spareSalvos = m.spareSalvos;
     r.salvosFired = m.salvosFired;
@@ -87,6 +88,7 @@ void ReadTorpedoMount(const TorpedoMountStateRecord& r, Ship& ship, TorpedoMount
             ship.name, slot);
         return;
     }
+    m.status = r.damage;
     m.tubeCount = r.tubeCount;
     m.spareSalvos = r.spareSalvos;
     m.salvosFired = r.salvosFired;
@@ -146,6 +148,11 @@ bool CheckMount(const MountStateRecord& m)
 }
 
 } // namespace
+
+int8_t SavedComponentDamage(int32_t status)
+{
+    return static_cast<int8_t>(status < -128 ? -128 : status > 127 ? 127 : status);
+}
 
 void WriteMountState(const Ship& ship, const Turret& mount, MountStateRecord& r)
 {
@@ -257,6 +264,8 @@ void WriteShipState(const Ship& s, ShipStateRecord& r)
     r.lastMaxSpeed = s.lastMaxSpeed;
     r.fireMask = EffectMask(s.fireEffect);
     r.smokeMask = EffectMask(s.damageSmoke);
+    for (int m = 0; m < kSearchlightMounts; ++m)
+        r.searchlightDamage[m] = s.searchlights[m].present ? SavedComponentDamage(s.searchlights[m].status) : 0;
     r.recentGunfire = s.recentGunfire;
     r.illuminatedBySearchlight = s.illuminatedBySearchlight;
     r.illuminating = s.illuminating;
@@ -545,6 +554,10 @@ bool ReadShipState(const ShipStateRecord& r)
     s.illuminating = r.illuminating;
     s.nearStarShell = r.nearStarShell;
     s.showingLights = r.showingLights;
+    for (int m = 0; m < kSearchlightMounts; ++m) {
+        if (s.searchlights[m].present)
+            s.searchlights[m].status = r.searchlightDamage[m];
+    }
     s.recentGunfireTimer = r.recentGunfireTimer;
     s.salvoDraw = r.salvoDraw;
     memcpy(s.contactLevel, r.contactLevel, sizeof r.contactLevel);

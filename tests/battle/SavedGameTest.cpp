@@ -159,6 +159,41 @@ TEST_F(SavedGameTest, RoundTripKeepsTheBattleAndGivesTheSameBytes)
     EXPECT_TRUE(a == b) << "save, load and save again gives the same stream; first difference at " << diff;
 }
 
+TEST_F(SavedGameTest, DamageOfTorpedoMountsAndSearchlightsOutlivesALoad)
+{
+    testsupport::ScratchDir dir;
+    GameWorld& w = game.world;
+    Ship* dd = nullptr;
+    for (int i = 0; i < w.shipCount[0] && !dd; ++i) {
+        Ship* s = w.ships[0][i];
+        if (s->torpedoMounts[0].present && s->torpedoMounts[1].present && s->searchlights[0].present
+            && s->searchlights[1].present)
+            dd = s;
+    }
+    ASSERT_NE(dd, nullptr) << "the fixture battle has a ship with two torpedo mounts and two searchlights";
+    ASSERT_EQ(dd->state, SHIPSTATE_NORMAL) << "the ship is still in the fight";
+    dd->torpedoMounts[0].status = -1;
+    dd->searchlights[1].status = -1;
+    // A searchlight under repair keeps its time left; one past what a byte holds keeps 127 s.
+    dd->searchlights[0].status = 90;
+    Ship* other = w.ships[1][0];
+    ASSERT_TRUE(other->searchlights[0].present);
+    other->searchlights[0].status = 600;
+    int index = dd->index;
+    std::string path = dir.File("damage.tm");
+    ASSERT_TRUE(SaveGameFile(path.c_str(), "Damage"));
+    EndBattle();
+
+    ASSERT_TRUE(LoadGameFile(path.c_str()));
+    Ship* loaded = w.ships[0][index];
+    EXPECT_EQ(loaded->torpedoMounts[0].status, -1) << "the destroyed torpedo mount stays destroyed";
+    EXPECT_EQ(loaded->torpedoMounts[1].status, 0);
+    EXPECT_EQ(loaded->searchlights[1].status, -1) << "the destroyed searchlight stays destroyed";
+    EXPECT_EQ(loaded->searchlights[0].status, 90);
+    EXPECT_EQ(w.ships[1][0]->searchlights[0].status, 127);
+    EXPECT_EQ(w.ships[1][0]->searchlights[1].status, 0);
+}
+
 // The spreads in the list, head first.
 std::vector<Spread*> SpreadList()
 {
@@ -437,7 +472,20 @@ TEST_F(SavedGameTest, AStreamOfAnEarlierBuildStillLoads)
     ASSERT_TRUE(testsupport::ReadFile(testsupport::FixturePath("fuzz/savedgame/tiny-at-20.raw"), raw));
     platform::LogCapture log;
     EXPECT_TRUE(ReadSavedGameBytes(reinterpret_cast<const uint8_t*>(raw.data()), raw.size())) << log.Text();
-    EXPECT_EQ(game.world.shipCount[0], 3);
+    GameWorld& w = game.world;
+    EXPECT_EQ(w.shipCount[0], 3);
+    // Its torpedo mounts and searchlights carry no damage: those of ships still in the fight work.
+    for (int side = 0; side < 2; ++side) {
+        for (int i = 0; i < w.shipCount[side]; ++i) {
+            const Ship* s = w.ships[side][i];
+            if (s->state != SHIPSTATE_NORMAL)
+                continue;
+            for (const TorpedoMount& m : s->torpedoMounts)
+                EXPECT_EQ(m.status, 0) << s->name;
+            for (const SearchLight& l : s->searchlights)
+                EXPECT_EQ(l.status, 0) << s->name;
+        }
+    }
 }
 
 TEST_F(SavedGameTest, DamagedSpreadsAreRefused)
