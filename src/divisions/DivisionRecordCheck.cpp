@@ -1,6 +1,7 @@
 // The checks a division record read from outside must pass before the
-// division code may index by its fields.
+// division code may index by its fields or compute with its reals.
 
+#include "base/SaneReals.h"
 #include "divisions/DivisionInternal.h"
 #include "divisions/TurnPlots.h"
 #include "platform/Log.h"
@@ -56,6 +57,51 @@ bool DIVISION_C::CheckRecord(char* why, size_t whySize) const
         // A started leg divides its run by the radius.
         if (legStarted[k] && !(turnRadius[k] > 0.0f && std::isfinite(turnRadius[k])))
             return fail("turn radius of leg", k);
+    }
+    auto sane = [why, whySize](const char* what, const float* values, size_t count, float limit) {
+        if (AreSaneReals(values, count, limit))
+            return true;
+        snprintf(why, whySize, "%s is not a sane number", what);
+        return false;
+    };
+    const float speeds[] = { fullSpeed, maxSpeed, targetSpeed, orderedSpeed, currentSpeed };
+    const float lengths[] = { spacing, formationLength, clearance };
+    const float* legLengths[] = { turnRadius, turnCentreX, turnCentreZ, legEndX, legEndZ, radiusVectorX, radiusVectorZ,
+        legProgress, arcLength };
+    const float* legAngles[] = { turnAngle, legStartHeading, orderedHeading };
+    if (!sane("a speed", speeds, 5, kMaxSaneSpeed) || !sane("a spacing", lengths, 3, kMaxSaneMetres)
+        || !sane("the formation heading", &formationHeading, 1, kMaxSaneDegrees)
+        || !sane("an AI timer", aiTimers, 4, kMaxSaneSeconds)
+        || !sane("an AI timer", reservedAiTimers, 2, kMaxSaneSeconds))
+        return false;
+    for (double range : { stepDistance, optGunneryRange, workingRange }) {
+        if (!IsSaneReal(range, kMaxSaneMetres)) {
+            snprintf(why, whySize, "a step or gunnery range is not a sane number");
+            return false;
+        }
+    }
+    if (!std::isfinite(strength)) {
+        snprintf(why, whySize, "the strength is not a number");
+        return false;
+    }
+    for (const float* values : legLengths) {
+        if (!sane("a position or distance of a leg", values, kTurnLegs, kMaxSaneMetres))
+            return false;
+    }
+    for (const float* values : legAngles) {
+        if (!sane("a heading or angle of a leg", values, kTurnLegs, kMaxSaneDegrees))
+            return false;
+    }
+    for (int i = 0; i <= shipCount; ++i) {
+        const DivisionSlot& s = slots[i];
+        const float place[] = { s.x, s.y, s.z, s.stationOffsetX, s.stationOffsetZ, s.targetStation, s.currentStation };
+        if (!sane("a position in the formation", place, 7, kMaxSaneMetres)
+            || !sane("a heading in the formation", &s.heading, 1, kMaxSaneDegrees)
+            || !sane("a leg start in the formation", s.legStartX, kTurnLegs, kMaxSaneMetres)
+            || !sane("a leg start in the formation", s.legStartZ, kTurnLegs, kMaxSaneMetres)
+            || !sane("a turn distance in the formation", s.turnStartDistance, kTurnLegs, kMaxSaneMetres)
+            || !sane("a turn distance in the formation", s.turnEndDistance, kTurnLegs, kMaxSaneMetres))
+            return false;
     }
     return true;
 }

@@ -1,5 +1,6 @@
 #include "ships/ShipSaveState.h"
 
+#include "base/SaneReals.h"
 #include "game/Game.h"
 #include "battle/GameWorld.h"
 #include "platform/Log.h"
@@ -143,8 +144,9 @@ bool CheckMount(const MountStateRecord& m)
 {
     if (m.present != 1)
         return true;
-    float floats[3] = { m.bearing, m.reloadTimer, m.flightTimer };
-    return ShipNumberOk(m.target) && m.ammunition >= 0 && m.ammunition <= 2 && Finite(floats, 3);
+    float timers[2] = { m.reloadTimer, m.flightTimer };
+    return ShipNumberOk(m.target) && m.ammunition >= 0 && m.ammunition <= 2 && IsSaneReal(m.bearing, kMaxSaneDegrees)
+        && AreSaneReals(timers, 2, kMaxSaneSeconds);
 }
 
 } // namespace
@@ -436,12 +438,19 @@ bool CheckShipStateRecord(const ShipStateRecord& r, char* why, size_t whySize)
         if (c < 0 || c > kSecondaryMountsPerSide)
             return fail("secondary mount count out of range");
     }
-    float floats[] = { r.position[0], r.position[1], r.position[2], r.heading, r.speed, r.length, r.beam,
-        r.propulsionPercent, r.formationSpacingYards, r.structure, r.flotation, r.crewEfficiency,
-        r.recentGunfireTimer, r.propulsionRepairTime, r.damageControlPercent, r.closeInWeaponsPercent,
-        r.collisionTimer, r.recoilTurnRate, r.timeSinceCollision, r.recoilDrift[0], r.recoilDrift[1],
-        r.recoilDrift[2] };
-    if (!Finite(floats, sizeof floats / sizeof floats[0]) || !Finite(&r.sightingProgress[0][0], 28))
+    float place[] = { r.position[0], r.position[1], r.position[2], r.length, r.beam, r.formationSpacingYards };
+    float timers[] = { r.recentGunfireTimer, r.propulsionRepairTime, r.collisionTimer, r.timeSinceCollision };
+    float others[] = { r.propulsionPercent, r.structure, r.flotation, r.crewEfficiency, r.damageControlPercent,
+        r.closeInWeaponsPercent };
+    if (!AreSaneReals(place, sizeof place / sizeof place[0], kMaxSaneMetres))
+        return fail("a ship's position or size is not a sane number");
+    if (!IsSaneReal(r.heading, kMaxSaneDegrees) || !IsSaneReal(r.recoilTurnRate, kMaxSaneDegrees))
+        return fail("a ship's heading or turn rate is not a sane number");
+    if (!IsSaneReal(r.speed, kMaxSaneSpeed) || !AreSaneReals(r.recoilDrift, 3, kMaxSaneSpeed))
+        return fail("a ship's speed is not a sane number");
+    if (!AreSaneReals(timers, sizeof timers / sizeof timers[0], kMaxSaneSeconds))
+        return fail("a ship's timer is not a sane number");
+    if (!Finite(others, sizeof others / sizeof others[0]) || !Finite(&r.sightingProgress[0][0], 28))
         return fail("a ship's number is not finite");
     for (const TorpedoMountStateRecord& m : r.torpedoMounts) {
         if (!m.fitted)
@@ -452,10 +461,15 @@ bool CheckShipStateRecord(const ShipStateRecord& r, char* why, size_t whySize)
             return fail("torpedo mount target out of range");
         for (int t = 0; t < m.tubeCount; ++t) {
             const TorpedoStateRecord& s = m.torpedoes[t];
-            float values[] = { s.displayTimeLeft, s.displaySpeed, s.timeLeft, s.runTime, s.hitLockout, s.warhead,
-                s.speed, s.distanceAtFiring, s.position[0], s.position[1], s.position[2], s.heading };
-            if (!ShipNumberOk(s.target) || !Finite(values, sizeof values / sizeof values[0]))
+            if (!ShipNumberOk(s.target))
                 return fail("torpedo slot out of range");
+            float place[] = { s.distanceAtFiring, s.position[0], s.position[1], s.position[2] };
+            float speeds[] = { s.displaySpeed, s.speed };
+            float timers[] = { s.displayTimeLeft, s.timeLeft, s.runTime, s.hitLockout };
+            if (!AreSaneReals(place, 4, kMaxSaneMetres) || !AreSaneReals(speeds, 2, kMaxSaneSpeed)
+                || !AreSaneReals(timers, 4, kMaxSaneSeconds) || !IsSaneReal(s.heading, kMaxSaneDegrees)
+                || !std::isfinite(s.warhead))
+                return fail("a torpedo's position, heading, speed or time is not a sane number");
         }
     }
     for (const MountStateRecord& m : r.mainTurrets) {
