@@ -1,6 +1,7 @@
 #include "battle/SavedGame.h"
 
 #include "base/Compressor.h"
+#include "base/SaneReals.h"
 #include "battle/BattleHost.h"
 #include "battle/GameWorld.h"
 #include "battle/ServiceStandIns.h"
@@ -401,7 +402,8 @@ bool CheckBattleRecord(const BattleStateRecord& r)
         || !InRange(r.year, 1900, 2100))
         return Refuse("the battle clock is out of range");
     float clock[] = { r.seconds, r.lastSecond, r.gameLength, r.elapsedMinutes, r.extensionUsed };
-    if (!Finite(clock, 5) || r.seconds < 0.0f || r.seconds > 61.0f || r.lastSecond < 0.0f || r.lastSecond > 61.0f)
+    if (!AreSaneReals(clock, 5, kMaxSaneSeconds) || r.seconds < 0.0f || r.seconds > 61.0f || r.lastSecond < 0.0f
+        || r.lastSecond > 61.0f)
         return Refuse("the battle clock is not a time");
     if (!InRange(r.totalShips, 0, 2 * kShipsPerSide))
         return Refuse("the ship count is out of range");
@@ -441,28 +443,15 @@ bool CheckBattleRecord(const BattleStateRecord& r)
         texts = texts && Terminated(line, sizeof line);
     if (!texts)
         return Refuse("a text is not terminated");
-    float boxes[] = { r.targetBoxCentre[0][0], r.targetBoxCentre[0][1], r.targetBoxCentre[0][2],
-        r.targetBoxCentre[1][0], r.targetBoxCentre[1][1], r.targetBoxCentre[1][2], r.targetBoxSize[0],
-        r.targetBoxSize[1], r.disengageHeading[0], r.disengageHeading[1], r.victoryMods[0], r.victoryMods[1] };
-    if (!Finite(boxes, sizeof boxes / sizeof boxes[0]))
-        return Refuse("a target box is not a number");
-    return true;
-}
-
-bool CheckDivision(const DIVISION_C& d)
-{
-    if (!Terminated(d.name, sizeof d.name) || !InRange(d.side, 0, 1) || !InRange(d.number, 0, kDivisionsPerSide - 1)
-        || !InRange(d.shipCount, 0, kMaxDivisionShips) || !InRange(d.currentLeg, 0, kTurnLegs - 1)
-        || !InRange(d.guideShip, -1, kShipsPerSide - 1) || !InRange(d.formation, 0, 2))
-        return false;
-    for (int i = 1; i <= d.shipCount; ++i) {
-        if (!InRange(d.slots[i].shipIndex, 0, kShipsPerSide - 1))
-            return false;
-    }
-    for (int leg = 0; leg < kTurnLegs; ++leg) {
-        if (d.firstPlot[leg] < -1 || d.lastPlot[leg] < -1)
-            return false;
-    }
+    float boxes[]
+        = { r.targetBoxCentre[0][0], r.targetBoxCentre[0][1], r.targetBoxCentre[0][2], r.targetBoxCentre[1][0],
+              r.targetBoxCentre[1][1], r.targetBoxCentre[1][2], r.targetBoxSize[0], r.targetBoxSize[1] };
+    if (!AreSaneReals(boxes, sizeof boxes / sizeof boxes[0], kMaxSaneMetres))
+        return Refuse("a target box is not a sane number");
+    if (!AreSaneReals(r.disengageHeading, 2, kMaxSaneDegrees))
+        return Refuse("a disengage heading is not a sane number");
+    if (!Finite(r.victoryMods, 2))
+        return Refuse("a victory-point factor is not a number");
     return true;
 }
 
@@ -486,9 +475,10 @@ bool ParseShells(Cursor& in, LoadedGame& g)
             row.flightTime = -1.0f;
             continue;
         }
-        float values[] = { row.flightTime, row.hitChance, row.rangePercent };
-        if (!Finite(values, 3) || !InRange(row.target, -1, 27) || !InRange(row.shooter, -1, 27)
-            || !InRange(row.ammunition, 0, 2) || row.gun >= kMaxGuns || row.secondary > 1)
+        float values[] = { row.hitChance, row.rangePercent };
+        if (!IsSaneReal(row.flightTime, kMaxSaneSeconds) || !Finite(values, 2) || !InRange(row.target, -1, 27)
+            || !InRange(row.shooter, -1, 27) || !InRange(row.ammunition, 0, 2) || row.gun >= kMaxGuns
+            || row.secondary > 1)
             return Refuse("a shell in flight is out of range");
     }
     return true;
@@ -501,14 +491,23 @@ bool ParseTurnPlots(Cursor& in, LoadedGame& g, const uint8_t* data)
     if (!in.TakeInt(count) || count < 0 || count > kMaxTurnPlots)
         return Refuse("the turn-plot count is out of range");
     for (int i = 0; i < count; ++i) {
-        int32_t head[3];
-        if (!in.Take(head, sizeof head))
+        int32_t head[2];
+        float endHeading = 0.0f;
+        if (!in.Take(head, sizeof head) || !in.Take(&endHeading, sizeof endHeading))
             return Refuse("the turn plots are cut short");
         int32_t points = head[0];
         if (points < -kMaxTurnPlotPoints || points > kMaxTurnPlotPoints || !InRange(head[1], 0, kShipsPerSide - 1))
             return Refuse("a turn plot is out of range");
-        if (!in.Skip(static_cast<size_t>(std::abs(points)) * sizeof(TurnPlotPoint)))
-            return Refuse("the turn plots are cut short");
+        if (!IsSaneReal(endHeading, kMaxSaneDegrees))
+            return Refuse("a turn plot's heading is not a sane number");
+        for (int k = 0; k < std::abs(points); ++k) {
+            TurnPlotPoint p;
+            if (!in.Take(&p, sizeof p))
+                return Refuse("the turn plots are cut short");
+            if (!IsSaneReal(p.x, kMaxSaneMetres) || !IsSaneReal(p.z, kMaxSaneMetres)
+                || !IsSaneReal(p.heading, kMaxSaneDegrees))
+                return Refuse("a turn plot's point is not a sane number");
+        }
     }
     g.plots = data + start;
     g.plotsLength = in.Position() - start;
@@ -528,6 +527,8 @@ bool ParseSmoke(Cursor& in, LoadedGame& g)
             return Refuse("a smoke generator names no ship slot");
         if (r.side != -1 && !(r.sinceLastPuff >= 0.0f && r.sinceLastPuff <= SMOKESCREEN::kPuffLife))
             return Refuse("a smoke generator's puff timer is out of range");
+        if (r.side != -1 && !AreSaneReals(r.lastDrop, 3, kMaxSaneMetres))
+            return Refuse("a smoke generator's position is not a sane number");
     }
     int32_t puffs = 0;
     if (!in.TakeInt(puffs) || puffs < 0 || static_cast<size_t>(puffs) > in.Left() / sizeof(SmokePuffRecord))
@@ -535,9 +536,8 @@ bool ParseSmoke(Cursor& in, LoadedGame& g)
     g.puffs.resize(static_cast<size_t>(puffs));
     for (SmokePuffRecord& r : g.puffs) {
         in.Take(&r, sizeof r);
-        float values[] = { r.position[0], r.position[1], r.position[2], r.life };
-        if (!Finite(values, 4))
-            return Refuse("a smoke puff is not a number");
+        if (!AreSaneReals(r.position, 3, kMaxSaneMetres) || !IsSaneReal(r.life, kMaxSaneSeconds))
+            return Refuse("a smoke puff is not a sane number");
     }
     return true;
 }
@@ -553,6 +553,9 @@ bool ParseFlares(Cursor& in)
         if (!InRange(r.stage, 0, 2) || !InRange(r.nextSpark, 0, 5) || !InRange(r.shipIndex, 0, kShipsPerSide - 1)
             || !InRange(r.shipSide, 0, 1))
             return Refuse("a flare is out of range");
+        float timers[] = { r.sparkTimer, r.age };
+        if (!AreSaneReals(r.position, 3, kMaxSaneMetres) || !AreSaneReals(timers, 2, kMaxSaneSeconds))
+            return Refuse("a flare is not a sane number");
     }
     return true;
 }
@@ -567,10 +570,12 @@ bool ParseSearchlights(Cursor& in, LoadedGame& g)
         in.Take(&r, sizeof r);
         bool target = (r.targetSide == -1 && r.targetIndex == -1)
             || (InRange(r.targetSide, 0, 1) && InRange(r.targetIndex, 0, kShipsPerSide - 1));
-        float values[] = { r.pitch, r.yaw, r.position[0], r.position[1], r.position[2] };
+        float angles[] = { r.pitch, r.yaw };
         if (!InRange(r.side, 0, 1) || !InRange(r.index, 0, kShipsPerSide - 1) || !target
-            || !InRange(r.mount, 0, kSearchlightMounts - 1) || !Finite(values, 5))
+            || !InRange(r.mount, 0, kSearchlightMounts - 1))
             return Refuse("a searchlight is out of range");
+        if (!AreSaneReals(angles, 2, kMaxSaneDegrees) || !AreSaneReals(r.position, 3, kMaxSaneMetres))
+            return Refuse("a searchlight is not a sane number");
     }
     return true;
 }
@@ -593,6 +598,8 @@ bool ParseSpreads(Cursor& in, LoadedGame& g, const uint8_t* data)
         memcpy(&tubeCount, record + kMountCountAt + 4, 4);
         if (!InRange(mountCount, 1, kSpreadMounts) || !InRange(tubeCount, 0, kSpreadTubes))
             return Refuse("a spread's mount or tube count is out of range");
+        if (!SpreadRecordRealsAreSane(record))
+            return Refuse("a spread's position, heading, speed or time is not a sane number");
         for (int k = 0; k < mountCount; ++k) {
             int32_t ref[2];
             memcpy(ref, record + kMountRefsAt + 8 * static_cast<size_t>(k), sizeof ref);
@@ -660,10 +667,15 @@ bool ParseSavedGame(const uint8_t* data, size_t size, LoadedGame& g)
             if (r.side != side || !InRange(r.number, 0, kDivisionsPerSide - 1) || seen[r.number])
                 return Refuse("a division record names the wrong side or number");
             seen[r.number] = true;
+            // The record is the division byte for byte, so the division's own strict check decides.
             DIVISION_C d;
             memcpy(static_cast<void*>(&d), r.division, sizeof d);
-            if (!CheckDivision(d))
-                return Refuse("a division record is out of range");
+            char why[96];
+            if (!d.CheckRecord(why, sizeof why)) {
+                char line[160];
+                snprintf(line, sizeof line, "division %d of side %d: %s", r.number, side, why);
+                return Refuse(line);
+            }
         }
     }
 
@@ -1102,14 +1114,14 @@ void ResetStateASaveDoesNotHold()
                     r.roll = 0.0f;
                 }
             }
-            // Torpedo mounts and searchlights keep no damage in the record. A ship that
-            // sank or is out of action lost every weapon; any other has them as set up.
+            // A ship that sank or is out of action lost every weapon; any other keeps the
+            // damage of its torpedo mounts and searchlights as its record holds it.
             bool silenced = s->state == SHIPSTATE_SINKING || s->state == SHIPSTATE_SUNK
                 || s->state == SHIPSTATE_OUT_OF_ACTION;
             for (TorpedoMount& m : s->torpedoMounts)
-                m.status = silenced ? -1 : 0;
+                m.status = silenced ? -1 : SavedComponentDamage(m.status);
             for (SearchLight& l : s->searchlights)
-                l.status = silenced ? -1 : 0;
+                l.status = silenced ? -1 : SavedComponentDamage(l.status);
             if (silenced) {
                 for (Turret& t : s->mainTurrets)
                     t.status = -1;

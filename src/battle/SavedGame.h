@@ -238,8 +238,8 @@ void SavedGamePath(const char* name, char* path, size_t size);
 // the frame-slot bookkeeping, the shell ring's next row (taken from the rows in
 // flight), the line-of-sight table (rebuilt from the present positions and
 // smoke), the division AI's clocks, barrel elevations, the hull's pitch and roll
-// and sinking motion, damage decals, torpedo-mount and searchlight damage, and
-// the divisions past each side's count.
+// and sinking motion, damage decals, repairs of torpedo mounts and searchlights
+// past what their record keeps, and the divisions past each side's count.
 // The loader calls it; a harness that saves and goes on calls it after saving
 // so that its run can be compared with one that loads the save.
 void ResetStateASaveDoesNotHold();

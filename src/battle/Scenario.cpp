@@ -3,6 +3,7 @@
 // against the room the battle has; a file that breaks a limit is refused
 // with one diagnostic line and leaves the battle empty.
 
+#include "base/SaneReals.h"
 #include "battle/BattleHost.h"
 #include "battle/GameWorld.h"
 #include "battle/ServiceStandIns.h"
@@ -36,14 +37,34 @@ public:
         : ini(path)
     {
     }
-    bool Group(const char* name) { return ini.SelectGroup(name); }
+    bool Group(const char* name)
+    {
+        snprintf(group, sizeof group, "%s", name);
+        return ini.SelectGroup(name);
+    }
     bool Int(const char* key, int& v) { return ini.GetInt(key, v); }
-    bool Float(const char* key, float& v) { return ini.GetFloat(key, v); }
+    // A real past its limit (or not finite) is not taken; the first such key is kept for the refusal.
+    bool Float(const char* key, float& v, float limit = kMaxSaneMetres)
+    {
+        float before = v;
+        if (!ini.GetFloat(key, v))
+            return false;
+        if (IsSaneReal(v, limit))
+            return true;
+        if (!insane[0])
+            snprintf(insane, sizeof insane, "%s of [%s] is not a sane number", key, group);
+        v = before;
+        return false;
+    }
+    // The first real that was not taken, or null.
+    const char* Insane() const { return insane[0] ? insane : nullptr; }
     bool Bool(const char* key, uint8_t& v) { return ini.GetBool(key, v); }
     bool Text(const char* key, char (&scratch)[kScratchSize]) { return ini.GetString(key, scratch); }
 
 private:
     INIFILE ini;
+    char group[kScratchSize] = {};
+    char insane[2 * kScratchSize] = {};
 };
 
 // Appends a line to a 512-byte text; false when it would not fit.
@@ -301,8 +322,9 @@ bool GameWorld::LoadScenarioFile(const char* path)
     file.Int("RADARCONDITIONS", w.radarConditions);
     float lengthHours = 0.0f;
     float lengthMinutes = 0.0f;
-    file.Float("GAMELENGTH_HOUR", lengthHours);
-    file.Float("GAMELENGTH_MINUTE", lengthMinutes);
+    // Together they stay within the length in minutes a saved game may hold.
+    file.Float("GAMELENGTH_HOUR", lengthHours, kMaxSaneSeconds / 120.0f);
+    file.Float("GAMELENGTH_MINUTE", lengthMinutes, kMaxSaneSeconds / 2.0f);
     w.gameLength = lengthHours * 60.0f + lengthMinutes;
     file.Bool("RAIN", w.rain);
     file.Bool("DDTRANSPORTS", w.ddTransports);
@@ -316,8 +338,8 @@ bool GameWorld::LoadScenarioFile(const char* path)
     file.Float("RED_TARGETBOX_DIM", w.targetBoxSize[1]);
     file.Float("BLUE_VICTORY_MODS", w.victoryMods[0]);
     file.Float("RED_VICTORY_MODS", w.victoryMods[1]);
-    file.Float("BLUE_DISENGAGE_HEADING", w.disengageHeading[0]);
-    file.Float("RED_DISENGAGE_HEADING", w.disengageHeading[1]);
+    file.Float("BLUE_DISENGAGE_HEADING", w.disengageHeading[0], kMaxSaneDegrees);
+    file.Float("RED_DISENGAGE_HEADING", w.disengageHeading[1], kMaxSaneDegrees);
     file.Int("BATTLETYPE", scratchInt);
     w.battleType = scratchInt;
     file.Int("BLUE_FORCE_TYPE", scratchInt);
@@ -369,10 +391,10 @@ bool GameWorld::LoadScenarioFile(const char* path)
             else if (strcmp(scratchShared, "Convoy") == 0)
                 formation = FORMATION_CONVOY;
         }
-        file.Float("FORMATIONHEADING", formationHeading);
+        file.Float("FORMATIONHEADING", formationHeading, kMaxSaneDegrees);
         file.Float("FORMATIONSPACING", formationSpacing);
         float speedKnots = 0.0f;
-        file.Float("SPEED", speedKnots);
+        file.Float("SPEED", speedKnots, kMaxSaneSpeed);
         float spacingMetres = formationSpacing * 0.9144f;
         float speedMs = speedKnots * 0.5144445f;
         file.Int("SHIPCNT", shipsInDivision);
@@ -580,6 +602,9 @@ bool GameWorld::LoadScenarioFile(const char* path)
                 side, number, divisionName, guide, formation, formationHeading, formationSpacing))
             return refuse("a ship of a division is missing from the master ship list");
     }
+
+    if (const char* insane = file.Insane())
+        return refuse(insane);
 
     // 9. Tables of the ships present start empty.
     for (int s = 0; s < 2; ++s) {

@@ -127,10 +127,12 @@ public:
     float GetDeceleration(float dt) const;
     int GetAccelerationGrade() const;
 
-    // A record read from a saved game keeps the invariants the division code indexes by (side, number,
+    // A record read from a saved game keeps the invariants the division code indexes by (name, side, number,
     // member count, current leg, member ship indices, strategy, formation, plot ranges, turn radii);
     // false with one diagnostic line naming the first broken one.
     bool CheckRecord() const;
+    // The same check writing the fault into why instead of the log, for a reader that reports it itself.
+    bool CheckRecord(char* why, size_t whySize) const;
 
     // Turn plots.
     void CreateTurnPlots();

@@ -1,6 +1,6 @@
 #include "ships/ShipSaveState.h"
 
-#include "ships/BattleContext.h"
+#include "base/SaneReals.h"
 #include "ships/BattleContext.h"
 #include "platform/Log.h"
 #include "ships/Ship.h"
@@ -50,6 +50,7 @@ void WriteTorpedoMount(const TorpedoMount& m, TorpedoMountStateRecord& r)
     r.fitted = m.present ? 1 : 0;
     if (!m.present)
         return;
+    r.damage = SavedComponentDamage(m.status);
     r.tubeCount = m.tubeCount;
     r.spareSalvos = m.spareSalvos;
     r.salvosFired = m.salvosFired;
@@ -87,6 +88,7 @@ void ReadTorpedoMount(const TorpedoMountStateRecord& r, Ship& ship, TorpedoMount
             ship.name, slot);
         return;
     }
+    m.status = r.damage;
     m.tubeCount = r.tubeCount;
     m.spareSalvos = r.spareSalvos;
     m.salvosFired = r.salvosFired;
@@ -141,11 +143,17 @@ bool CheckMount(const MountStateRecord& m)
 {
     if (m.present != 1)
         return true;
-    float floats[3] = { m.bearing, m.reloadTimer, m.flightTimer };
-    return ShipNumberOk(m.target) && m.ammunition >= 0 && m.ammunition <= 2 && Finite(floats, 3);
+    float timers[2] = { m.reloadTimer, m.flightTimer };
+    return ShipNumberOk(m.target) && m.ammunition >= 0 && m.ammunition <= 2 && IsSaneReal(m.bearing, kMaxSaneDegrees)
+        && AreSaneReals(timers, 2, kMaxSaneSeconds);
 }
 
 } // namespace
+
+int8_t SavedComponentDamage(int32_t status)
+{
+    return static_cast<int8_t>(status < -128 ? -128 : status > 127 ? 127 : status);
+}
 
 void WriteMountState(const Ship& ship, const Turret& mount, MountStateRecord& r)
 {
@@ -257,6 +265,8 @@ void WriteShipState(const Ship& s, ShipStateRecord& r)
     r.lastMaxSpeed = s.lastMaxSpeed;
     r.fireMask = EffectMask(s.fireEffect);
     r.smokeMask = EffectMask(s.damageSmoke);
+    for (int m = 0; m < kSearchlightMounts; ++m)
+        r.searchlightDamage[m] = s.searchlights[m].present ? SavedComponentDamage(s.searchlights[m].status) : 0;
     r.recentGunfire = s.recentGunfire;
     r.illuminatedBySearchlight = s.illuminatedBySearchlight;
     r.illuminating = s.illuminating;
@@ -427,12 +437,19 @@ bool CheckShipStateRecord(const ShipStateRecord& r, char* why, size_t whySize)
         if (c < 0 || c > kSecondaryMountsPerSide)
             return fail("secondary mount count out of range");
     }
-    float floats[] = { r.position[0], r.position[1], r.position[2], r.heading, r.speed, r.length, r.beam,
-        r.propulsionPercent, r.formationSpacingYards, r.structure, r.flotation, r.crewEfficiency,
-        r.recentGunfireTimer, r.propulsionRepairTime, r.damageControlPercent, r.closeInWeaponsPercent,
-        r.collisionTimer, r.recoilTurnRate, r.timeSinceCollision, r.recoilDrift[0], r.recoilDrift[1],
-        r.recoilDrift[2] };
-    if (!Finite(floats, sizeof floats / sizeof floats[0]) || !Finite(&r.sightingProgress[0][0], 28))
+    float place[] = { r.position[0], r.position[1], r.position[2], r.length, r.beam, r.formationSpacingYards };
+    float timers[] = { r.recentGunfireTimer, r.propulsionRepairTime, r.collisionTimer, r.timeSinceCollision };
+    float others[] = { r.propulsionPercent, r.structure, r.flotation, r.crewEfficiency, r.damageControlPercent,
+        r.closeInWeaponsPercent };
+    if (!AreSaneReals(place, sizeof place / sizeof place[0], kMaxSaneMetres))
+        return fail("a ship's position or size is not a sane number");
+    if (!IsSaneReal(r.heading, kMaxSaneDegrees) || !IsSaneReal(r.recoilTurnRate, kMaxSaneDegrees))
+        return fail("a ship's heading or turn rate is not a sane number");
+    if (!IsSaneReal(r.speed, kMaxSaneSpeed) || !AreSaneReals(r.recoilDrift, 3, kMaxSaneSpeed))
+        return fail("a ship's speed is not a sane number");
+    if (!AreSaneReals(timers, sizeof timers / sizeof timers[0], kMaxSaneSeconds))
+        return fail("a ship's timer is not a sane number");
+    if (!Finite(others, sizeof others / sizeof others[0]) || !Finite(&r.sightingProgress[0][0], 28))
         return fail("a ship's number is not finite");
     for (const TorpedoMountStateRecord& m : r.torpedoMounts) {
         if (!m.fitted)
@@ -443,10 +460,15 @@ bool CheckShipStateRecord(const ShipStateRecord& r, char* why, size_t whySize)
             return fail("torpedo mount target out of range");
         for (int t = 0; t < m.tubeCount; ++t) {
             const TorpedoStateRecord& s = m.torpedoes[t];
-            float values[] = { s.displayTimeLeft, s.displaySpeed, s.timeLeft, s.runTime, s.hitLockout, s.warhead,
-                s.speed, s.distanceAtFiring, s.position[0], s.position[1], s.position[2], s.heading };
-            if (!ShipNumberOk(s.target) || !Finite(values, sizeof values / sizeof values[0]))
+            if (!ShipNumberOk(s.target))
                 return fail("torpedo slot out of range");
+            float place[] = { s.distanceAtFiring, s.position[0], s.position[1], s.position[2] };
+            float speeds[] = { s.displaySpeed, s.speed };
+            float timers[] = { s.displayTimeLeft, s.timeLeft, s.runTime, s.hitLockout };
+            if (!AreSaneReals(place, 4, kMaxSaneMetres) || !AreSaneReals(speeds, 2, kMaxSaneSpeed)
+                || !AreSaneReals(timers, 4, kMaxSaneSeconds) || !IsSaneReal(s.heading, kMaxSaneDegrees)
+                || !std::isfinite(s.warhead))
+                return fail("a torpedo's position, heading, speed or time is not a sane number");
         }
     }
     for (const MountStateRecord& m : r.mainTurrets) {
@@ -545,6 +567,10 @@ bool ReadShipState(const ShipStateRecord& r)
     s.illuminating = r.illuminating;
     s.nearStarShell = r.nearStarShell;
     s.showingLights = r.showingLights;
+    for (int m = 0; m < kSearchlightMounts; ++m) {
+        if (s.searchlights[m].present)
+            s.searchlights[m].status = r.searchlightDamage[m];
+    }
     s.recentGunfireTimer = r.recentGunfireTimer;
     s.salvoDraw = r.salvoDraw;
     memcpy(s.contactLevel, r.contactLevel, sizeof r.contactLevel);

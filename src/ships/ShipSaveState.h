@@ -6,9 +6,15 @@
 #include "ships/ShipState.h"
 
 #include <cstddef>
+#include <cstdint>
 
 class Ship;
 class Turret;
+
+// The status of a torpedo mount or searchlight as a record keeps it, in one
+// signed byte: 0 working, -1 destroyed, above 0 seconds of repair left; a
+// repair longer than 127 s is kept as 127 s.
+int8_t SavedComponentDamage(int32_t status);
 
 // Fills a zeroed record from the ship.
 void WriteShipState(const Ship& ship, ShipStateRecord& record);

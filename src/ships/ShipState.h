@@ -1,7 +1,9 @@
 #pragma once
 // The record of one ship in a saved game, as stored on disk (little-endian,
 // reserved bytes written as zero). Ships are stored by number: side x 14 +
-// index, -1 for none.
+// index, -1 for none. The damage of torpedo mounts and searchlights rides in
+// bytes the format leaves reserved: files that hold zero there load with
+// those mounts working.
 
 #include <cstddef>
 #include <cstdint>
@@ -59,7 +61,8 @@ static_assert(offsetof(TorpedoStateRecord, heading) == 52);
 
 struct TorpedoMountStateRecord {
     uint8_t fitted;
-    uint8_t reserved0[3];
+    int8_t damage; // the mount's status as SavedComponentDamage keeps it
+    uint8_t reserved2[2];
     int32_t tubeCount;
     int32_t spareSalvos;
     int32_t salvosFired;
@@ -71,6 +74,7 @@ struct TorpedoMountStateRecord {
     TorpedoStateRecord torpedoes[32];
 };
 static_assert(sizeof(TorpedoMountStateRecord) == 3364);
+static_assert(offsetof(TorpedoMountStateRecord, damage) == 1);
 static_assert(offsetof(TorpedoMountStateRecord, torpedoes) == 36);
 
 struct MagazineStateRecord {
@@ -127,7 +131,7 @@ struct ShipStateRecord {
     int32_t lastMaxSpeed;
     uint32_t fireMask;
     uint32_t smokeMask;
-    uint8_t reserved332[4];
+    int8_t searchlightDamage[4]; // each searchlight's status as SavedComponentDamage keeps it
     uint8_t recentGunfire;
     uint8_t illuminatedBySearchlight;
     uint8_t illuminating;
@@ -267,6 +271,7 @@ static_assert(offsetof(ShipStateRecord, typeTextTail) == 188);
 static_assert(offsetof(ShipStateRecord, mainEngagement) == 216);
 static_assert(offsetof(ShipStateRecord, messageReported) == 272);
 static_assert(offsetof(ShipStateRecord, lastMaxSpeed) == 320);
+static_assert(offsetof(ShipStateRecord, searchlightDamage) == 332);
 static_assert(offsetof(ShipStateRecord, recentGunfire) == 336);
 static_assert(offsetof(ShipStateRecord, contactLevel) == 352);
 static_assert(offsetof(ShipStateRecord, damagePart) == 576);

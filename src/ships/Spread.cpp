@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "base/SaneReals.h"
 #include "ships/BattleContext.h"
 #include "base/Utilities.h"
 #include "platform/Log.h"
@@ -350,6 +351,27 @@ int SaveSpreads(FILE* file)
         }
     }
     return 0;
+}
+
+bool SpreadRecordRealsAreSane(const uint8_t* record)
+{
+    SpreadRecord r;
+    memcpy(&r, record, sizeof r);
+    float place[] = { r.position[0], r.position[1], r.position[2], r.fanRange, r.nearDistance };
+    float timers[] = { r.runTime, r.elapsed };
+    if (!AreSaneReals(place, 5, kMaxSaneMetres) || !AreSaneReals(&r.corners[0][0], 12, kMaxSaneMetres)
+        || !AreSaneReals(timers, 2, kMaxSaneSeconds) || !IsSaneReal(r.fanSpeed, kMaxSaneSpeed)
+        || !IsSaneReal(r.centreHeading, kMaxSaneDegrees)
+        || !AreSaneReals(r.mountCentres, kSpreadMounts, kMaxSaneDegrees)
+        || !AreSaneReals(r.tubeHeadings, kSpreadTubes, kMaxSaneDegrees))
+        return false;
+    // The fan's face: positions, normals and texture coordinates, none of them past the position limit.
+    for (const SpreadVertex& v : r.vertices) {
+        float values[] = { v.x, v.y, v.z, v.nx, v.ny, v.nz, v.u, v.v };
+        if (!AreSaneReals(values, 8, kMaxSaneMetres))
+            return false;
+    }
+    return true;
 }
 
 int LoadSpreads(FILE* file)

@@ -77,3 +77,6 @@ float AverageHeadings(float a, float b);
 // The saved-game section of fired spreads: 0 on success, -1 on failure.
 int SaveSpreads(FILE* file);
 int LoadSpreads(FILE* file);
+// Whether the positions, headings, speed and times of one 804-byte record of
+// that section, read from a file, are within what a battle can hold.
+bool SpreadRecordRealsAreSane(const uint8_t* record);

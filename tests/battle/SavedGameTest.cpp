@@ -2,12 +2,16 @@
 #include "base/Compressor.h"
 #include "battle/SavedGame.h"
 #include "battle/SavedGameList.h"
+#include "divisions/TurnPlots.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
 #include "ships/Shells.h"
 #include "ships/ShipSaveState.h"
 #include "ships/Spread.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -71,7 +75,12 @@ protected:
         for (int i = 0; i < 20; ++i)
             StepBattleFrame(1.0f);
     }
-    void TearDown() override { EndBattle(); }
+    void TearDown() override
+    {
+        EndBattle();
+        // The top loop frees a battle's turn plots before the next one; they point at ships freed on the next load.
+        FreeTurnPlots();
+    }
 
     // A few kinds of lasting state a battle builds up, so the round trip has something to carry.
     void MarkBattle()
@@ -155,6 +164,41 @@ TEST_F(SavedGameTest, RoundTripKeepsTheBattleAndGivesTheSameBytes)
     while (diff < a.size() && diff < b.size() && a[diff] == b[diff])
         ++diff;
     EXPECT_TRUE(a == b) << "save, load and save again gives the same stream; first difference at " << diff;
+}
+
+TEST_F(SavedGameTest, DamageOfTorpedoMountsAndSearchlightsOutlivesALoad)
+{
+    testsupport::ScratchDir dir;
+    GameWorld& w = game.world;
+    Ship* dd = nullptr;
+    for (int i = 0; i < w.shipCount[0] && !dd; ++i) {
+        Ship* s = w.ships[0][i];
+        if (s->torpedoMounts[0].present && s->torpedoMounts[1].present && s->searchlights[0].present
+            && s->searchlights[1].present)
+            dd = s;
+    }
+    ASSERT_NE(dd, nullptr) << "the fixture battle has a ship with two torpedo mounts and two searchlights";
+    ASSERT_EQ(dd->state, SHIPSTATE_NORMAL) << "the ship is still in the fight";
+    dd->torpedoMounts[0].status = -1;
+    dd->searchlights[1].status = -1;
+    // A searchlight under repair keeps its time left; one past what a byte holds keeps 127 s.
+    dd->searchlights[0].status = 90;
+    Ship* other = w.ships[1][0];
+    ASSERT_TRUE(other->searchlights[0].present);
+    other->searchlights[0].status = 600;
+    int index = dd->index;
+    std::string path = dir.File("damage.tm");
+    ASSERT_TRUE(SaveGameFile(path.c_str(), "Damage"));
+    EndBattle();
+
+    ASSERT_TRUE(LoadGameFile(path.c_str()));
+    Ship* loaded = w.ships[0][index];
+    EXPECT_EQ(loaded->torpedoMounts[0].status, -1) << "the destroyed torpedo mount stays destroyed";
+    EXPECT_EQ(loaded->torpedoMounts[1].status, 0);
+    EXPECT_EQ(loaded->searchlights[1].status, -1) << "the destroyed searchlight stays destroyed";
+    EXPECT_EQ(loaded->searchlights[0].status, 90);
+    EXPECT_EQ(w.ships[1][0]->searchlights[0].status, 127);
+    EXPECT_EQ(w.ships[1][0]->searchlights[1].status, 0);
 }
 
 // The spreads in the list, head first.
@@ -370,6 +414,250 @@ TEST_F(SavedGameTest, DamagedContentsAreRefusedPastTheCrc)
     EXPECT_TRUE(LoadGameFile(path.c_str()));
 }
 
+TEST_F(SavedGameTest, DivisionRecordsMustPassTheDivisionsOwnCheck)
+{
+    GameWorld& w = game.world;
+    const size_t divisionAt = kShipsAt + static_cast<size_t>(w.shipCount[0] + w.shipCount[1]) * sizeof(ShipStateRecord);
+    auto at = [divisionAt](size_t field) { return divisionAt + field; };
+    struct Case {
+        const char* name;
+        const char* diagnostic;
+        std::function<void(std::string&)> apply;
+    } cases[] = {
+        // Looped over as it stood, this range would run RemoveTurnPlots past the end of int.
+        { "last plot near INT_MAX", "plot range of leg 0",
+            [&](std::string& r) {
+                Poke<int32_t>(r, at(offsetof(DIVISION_C, firstPlot)), 0);
+                Poke<int32_t>(r, at(offsetof(DIVISION_C, lastPlot)), INT32_MAX);
+            } },
+        { "first plot past the table", "plot range of leg 2",
+            [&](std::string& r) {
+                Poke<int32_t>(r, at(offsetof(DIVISION_C, firstPlot) + 8), 280);
+                Poke<int32_t>(r, at(offsetof(DIVISION_C, lastPlot) + 8), 281);
+            } },
+        { "a range without its first plot", "plot range of leg 1",
+            [&](std::string& r) {
+                Poke<int32_t>(r, at(offsetof(DIVISION_C, firstPlot) + 4), -1);
+                Poke<int32_t>(r, at(offsetof(DIVISION_C, lastPlot) + 4), 3);
+            } },
+        { "a range that ends before it starts", "plot range of leg 0",
+            [&](std::string& r) {
+                Poke<int32_t>(r, at(offsetof(DIVISION_C, firstPlot)), 5);
+                Poke<int32_t>(r, at(offsetof(DIVISION_C, lastPlot)), 4);
+            } },
+        { "turn strategy 2", "turn strategy 2",
+            [&](std::string& r) { Poke<int32_t>(r, at(offsetof(DIVISION_C, turnStrategy)), 2); } },
+        { "turn direction 5", "turn direction of leg 3",
+            [&](std::string& r) { Poke<int32_t>(r, at(offsetof(DIVISION_C, turnDirection) + 12), 5); } },
+        { "a started leg without a turn radius", "turn radius of leg 0",
+            [&](std::string& r) {
+                r[at(offsetof(DIVISION_C, legStarted))] = 1;
+                Poke<float>(r, at(offsetof(DIVISION_C, turnRadius)), 0.0f);
+            } },
+        { "a name without its end", "the name is not terminated",
+            [&](std::string& r) { memset(r.data() + at(offsetof(DIVISION_C, name)), 'D', 32); } },
+    };
+    std::string raw = RawStream();
+    for (const Case& c : cases) {
+        std::string damaged = raw;
+        c.apply(damaged);
+        platform::LogCapture log;
+        EXPECT_FALSE(ReadSavedGameBytes(reinterpret_cast<const uint8_t*>(damaged.data()), damaged.size())) << c.name;
+        EXPECT_TRUE(log.Contains(std::string("refused: division 0 of side 0: ") + c.diagnostic))
+            << c.name << ": " << log.Text();
+        EXPECT_EQ(std::count(log.Text().begin(), log.Text().end(), '\n'), 1) << c.name << ": " << log.Text();
+        EXPECT_EQ(w.shipCount[0], 3) << c.name << ": the battle is untouched";
+        EXPECT_NE(w.ships[0][0]->GetCurrentLOD()->PartCount(), 0) << c.name;
+    }
+    EXPECT_TRUE(ReadSavedGameBytes(reinterpret_cast<const uint8_t*>(raw.data()), raw.size()));
+}
+
+// A stream an earlier build wrote still loads.
+TEST_F(SavedGameTest, AStreamOfAnEarlierBuildStillLoads)
+{
+    std::string raw;
+    ASSERT_TRUE(testsupport::ReadFile(testsupport::FixturePath("fuzz/savedgame/tiny-at-20.raw"), raw));
+    platform::LogCapture log;
+    EXPECT_TRUE(ReadSavedGameBytes(reinterpret_cast<const uint8_t*>(raw.data()), raw.size())) << log.Text();
+    GameWorld& w = game.world;
+    EXPECT_EQ(w.shipCount[0], 3);
+    // Its torpedo mounts and searchlights carry no damage: those of ships still in the fight work.
+    for (int side = 0; side < 2; ++side) {
+        for (int i = 0; i < w.shipCount[side]; ++i) {
+            const Ship* s = w.ships[side][i];
+            if (s->state != SHIPSTATE_NORMAL)
+                continue;
+            for (const TorpedoMount& m : s->torpedoMounts)
+                EXPECT_EQ(m.status, 0) << s->name;
+            for (const SearchLight& l : s->searchlights)
+                EXPECT_EQ(l.status, 0) << s->name;
+        }
+    }
+}
+
+// Where the sections past the fixed records start in a raw stream.
+struct SectionOffsets {
+    size_t shells, plots, smoke, puffs, flares, searchlights, spreads;
+};
+
+SectionOffsets FindSections(const std::string& raw, size_t shellsAt)
+{
+    auto intAt = [&raw](size_t at) {
+        int32_t v = 0;
+        memcpy(&v, raw.data() + at, 4);
+        return v;
+    };
+    SectionOffsets o {};
+    o.shells = shellsAt;
+    o.plots = shellsAt + 4 + static_cast<size_t>(intAt(shellsAt));
+    size_t at = o.plots + 4;
+    for (int i = 0; i < intAt(o.plots); ++i)
+        at += 12 + 12 * static_cast<size_t>(std::abs(intAt(at)));
+    o.smoke = at;
+    o.puffs = o.smoke + 4 + 28 * 28;
+    o.flares = o.puffs + 4 + 20 * static_cast<size_t>(intAt(o.puffs));
+    o.searchlights = o.flares + 4 + 64 * static_cast<size_t>(intAt(o.flares));
+    o.spreads = o.searchlights + 4 + 40 * static_cast<size_t>(intAt(o.searchlights));
+    return o;
+}
+
+TEST_F(SavedGameTest, AbsurdRealsAreRefused)
+{
+    GameWorld& w = game.world;
+    // Something in every section: a plotted turn, a smoke puff, a lit searchlight, a fired spread, a shell.
+    divisions[0][0].SetTurnAngle(90.0f);
+    StepBattleFrame(1.0f);
+    SMOKESCREEN::AddPuff({ 100.0f, 0.0f, 100.0f }, 1.0f);
+    Ship* bb = w.ships[0][0];
+    ASSERT_TRUE(bb->searchlights[0].present && bb->searchlights[0].light);
+    bb->searchlights[0].light->SetOn(true);
+    Ship* dd = nullptr;
+    for (int i = 0; i < w.shipCount[0] && !dd; ++i) {
+        if (w.ships[0][i]->torpedoMounts[0].present)
+            dd = w.ships[0][i];
+    }
+    ASSERT_NE(dd, nullptr);
+    dd->torpedoMounts[0].target = w.ships[1][0];
+    Spread* spread = Spread::Create(false);
+    ASSERT_NE(spread, nullptr);
+    spread->AddMount(&dd->torpedoMounts[0]);
+    spread->Fire();
+    ShellRecord& shell = ShellTable::shells[7];
+    shell.flightTime = 5.0f;
+    shell.shooter = bb;
+    shell.target = w.ships[1][0];
+
+    const size_t ships = static_cast<size_t>(w.shipCount[0] + w.shipCount[1]);
+    const size_t divisionAt = kShipsAt + ships * sizeof(ShipStateRecord);
+    const size_t ddAt = kShipsAt + static_cast<size_t>(dd->index) * sizeof(ShipStateRecord);
+    const size_t torpedoAt
+        = ddAt + offsetof(ShipStateRecord, torpedoMounts) + offsetof(TorpedoMountStateRecord, torpedoes);
+    const size_t slotAt = divisionAt + offsetof(DIVISION_C, slots) + sizeof(DivisionSlot);
+    const std::string raw = RawStream();
+    const SectionOffsets at
+        = FindSections(raw, divisionAt + static_cast<size_t>(w.divisionCount[0] + w.divisionCount[1]) * 3016 + 592);
+    int32_t plots = 0, lit = 0;
+    memcpy(&plots, raw.data() + at.plots, 4);
+    memcpy(&lit, raw.data() + at.searchlights, 4);
+    ASSERT_GT(plots, 0) << "the turn is plotted";
+    ASSERT_EQ(lit, 1) << "the searchlight is lit";
+    ASSERT_EQ(at.spreads + 4 + 804, raw.size()) << "the sections are where the test looks for them";
+
+    const float nan = std::nanf("");
+    const float inf = HUGE_VALF;
+    // A flare record with sane counts and the given position and age.
+    auto addFlare = [&at](std::string& r, float x, float age) {
+        FlareRecord f {};
+        f.position[0] = x;
+        f.age = age;
+        Poke<int32_t>(r, at.flares, 1);
+        r.insert(at.flares + 4, reinterpret_cast<const char*>(&f), sizeof f);
+    };
+    struct Case {
+        const char* name;
+        const char* diagnostic;
+        std::function<void(std::string&)> apply;
+    } cases[] = {
+        { "target box at 1e9 m", "a target box", [](std::string& r) { Poke<float>(r, kBattleAt + 9568, 1.0e9f); } },
+        { "disengage heading NaN", "a disengage heading",
+            [&](std::string& r) { Poke<float>(r, kBattleAt + 9600, nan); } },
+        { "game length infinite", "the battle clock", [&](std::string& r) { Poke<float>(r, kBattleAt + 88, inf); } },
+        { "ship x NaN", "a ship's position", [&](std::string& r) { Poke<float>(r, kShipsAt + 116, nan); } },
+        { "ship z -2e8 m", "a ship's position", [](std::string& r) { Poke<float>(r, kShipsAt + 124, -2.0e8f); } },
+        { "ship heading infinite", "a ship's heading", [&](std::string& r) { Poke<float>(r, kShipsAt + 128, inf); } },
+        { "ship speed 5000 m/s", "a ship's speed", [](std::string& r) { Poke<float>(r, kShipsAt + 132, 5000.0f); } },
+        { "ship drift -infinite", "a ship's speed", [&](std::string& r) { Poke<float>(r, kShipsAt + 1680, -inf); } },
+        { "collision timer 1e30 s", "a ship's timer",
+            [](std::string& r) { Poke<float>(r, kShipsAt + 1660, 1.0e30f); } },
+        { "turret bearing NaN", "main turret record",
+            [&](std::string& r) { Poke<float>(r, kShipsAt + 15164 + 20, nan); } },
+        { "turret reload 1e20 s", "main turret record",
+            [](std::string& r) { Poke<float>(r, kShipsAt + 15164 + 72, 1.0e20f); } },
+        { "torpedo time left NaN", "a torpedo's", [&](std::string& r) { Poke<float>(r, torpedoAt + 8, nan); } },
+        { "torpedo speed 1e6 m/s", "a torpedo's", [&](std::string& r) { Poke<float>(r, torpedoAt + 24, 1.0e6f); } },
+        { "torpedo x infinite", "a torpedo's", [&](std::string& r) { Poke<float>(r, torpedoAt + 40, inf); } },
+        { "torpedo heading 1e9", "a torpedo's", [&](std::string& r) { Poke<float>(r, torpedoAt + 52, 1.0e9f); } },
+        { "division member x NaN", "a position in the formation",
+            [&](std::string& r) { Poke<float>(r, slotAt + offsetof(DivisionSlot, x), nan); } },
+        { "division member heading -inf", "a heading in the formation",
+            [&](std::string& r) { Poke<float>(r, slotAt + offsetof(DivisionSlot, heading), -inf); } },
+        { "division speed 2000 m/s", "a speed",
+            [&](std::string& r) { Poke<float>(r, divisionAt + offsetof(DIVISION_C, currentSpeed), 2000.0f); } },
+        { "turn centre at 1e9 m", "a position or distance of a leg",
+            [&](std::string& r) { Poke<float>(r, divisionAt + offsetof(DIVISION_C, turnCentreX) + 8, 1.0e9f); } },
+        { "ordered heading 1e6", "a heading or angle of a leg",
+            [&](std::string& r) { Poke<float>(r, divisionAt + offsetof(DIVISION_C, orderedHeading), 1.0e6f); } },
+        { "AI timer infinite", "an AI timer",
+            [&](std::string& r) { Poke<float>(r, divisionAt + offsetof(DIVISION_C, aiTimers) + 4, inf); } },
+        { "working range 1e300", "a step or gunnery range",
+            [&](std::string& r) { Poke<double>(r, divisionAt + offsetof(DIVISION_C, workingRange), 1.0e300); } },
+        { "shell in flight for 5e7 s", "a shell in flight",
+            [&](std::string& r) {
+                shell.flightTime = 5.0e7f;
+                r = RawStream();
+                shell.flightTime = 5.0f;
+            } },
+        { "turn plot heading NaN", "a turn plot's heading",
+            [&](std::string& r) { Poke<float>(r, at.plots + 12, nan); } },
+        { "turn plot point at 1e9 m", "a turn plot's point",
+            [&](std::string& r) { Poke<float>(r, at.plots + 16, 1.0e9f); } },
+        { "smoke generator at NaN", "a smoke generator's position",
+            [&](std::string& r) { Poke<float>(r, at.smoke + 4 + 16, nan); } },
+        { "smoke puff at infinity", "a smoke puff", [&](std::string& r) { Poke<float>(r, at.puffs + 4, inf); } },
+        { "smoke puff life 1e30 s", "a smoke puff",
+            [&](std::string& r) { Poke<float>(r, at.puffs + 4 + 16, 1.0e30f); } },
+        { "flare at NaN", "a flare is not", [&](std::string& r) { addFlare(r, nan, 0.0f); } },
+        { "flare age infinite", "a flare is not", [&](std::string& r) { addFlare(r, 0.0f, inf); } },
+        { "searchlight pitch NaN", "a searchlight is not",
+            [&](std::string& r) { Poke<float>(r, at.searchlights + 4 + 20, nan); } },
+        { "searchlight at 1e9 m", "a searchlight is not",
+            [&](std::string& r) { Poke<float>(r, at.searchlights + 4 + 28, 1.0e9f); } },
+        { "spread at NaN", "a spread's", [&](std::string& r) { Poke<float>(r, at.spreads + 4 + 4, nan); } },
+        { "spread fan speed 1e5 m/s", "a spread's",
+            [&](std::string& r) { Poke<float>(r, at.spreads + 4 + 28, 1.0e5f); } },
+        { "spread corner at 1e9 m", "a spread's",
+            [&](std::string& r) { Poke<float>(r, at.spreads + 4 + 188, 1.0e9f); } },
+        { "spread tube heading infinite", "a spread's",
+            [&](std::string& r) { Poke<float>(r, at.spreads + 4 + 284, inf); } },
+    };
+    for (const Case& c : cases) {
+        std::string damaged = raw;
+        c.apply(damaged);
+        platform::LogCapture log;
+        EXPECT_FALSE(ReadSavedGameBytes(reinterpret_cast<const uint8_t*>(damaged.data()), damaged.size())) << c.name;
+        EXPECT_TRUE(log.Contains("refused")) << c.name << ": " << log.Text();
+        EXPECT_TRUE(log.Contains(c.diagnostic)) << c.name << ": " << log.Text();
+        EXPECT_EQ(std::count(log.Text().begin(), log.Text().end(), '\n'), 1) << c.name << ": " << log.Text();
+        EXPECT_EQ(w.shipCount[0], 3) << c.name << ": the battle is untouched";
+        EXPECT_NE(Spread::First(), nullptr) << c.name << ": the battle is untouched";
+    }
+    // The stream as written, and one with a flare of sane numbers, load.
+    std::string withFlare = raw;
+    addFlare(withFlare, 500.0f, 3.0f);
+    EXPECT_TRUE(ReadSavedGameBytes(reinterpret_cast<const uint8_t*>(withFlare.data()), withFlare.size()));
+    EXPECT_TRUE(ReadSavedGameBytes(reinterpret_cast<const uint8_t*>(raw.data()), raw.size()));
+}
+
 TEST_F(SavedGameTest, DamagedSpreadsAreRefused)
 {
     GameWorld& w = game.world;
@@ -438,8 +726,9 @@ TEST_F(SavedGameTest, AFullRingOfShellsComesBackRowForRow)
         x = x * 1103515245u + 12345u;
         return x;
     };
-    auto anyFloat = [&next](bool positive) {
-        uint32_t bits = (next() & 0x007fffffu) | ((1u + next() % 254u) << 23);
+    // Exponents up to maxExponent (biased); a flight time stays below 2^23 s, a time a file may hold.
+    auto anyFloat = [&next](bool positive, uint32_t maxExponent = 254u) {
+        uint32_t bits = (next() & 0x007fffffu) | ((1u + next() % maxExponent) << 23);
         if (!positive && (next() & 1u))
             bits |= 0x80000000u;
         float f;
@@ -450,7 +739,7 @@ TEST_F(SavedGameTest, AFullRingOfShellsComesBackRowForRow)
         ShellRecord& r = ShellTable::shells[i];
         r.shooter = w.ships[0][i % w.shipCount[0]];
         r.target = w.ships[1][i % w.shipCount[1]];
-        r.flightTime = anyFloat(true);
+        r.flightTime = anyFloat(true, 127u + 22u);
         r.hitChance = anyFloat(false);
         r.rangePercent = anyFloat(false);
         r.ammunition = static_cast<int32_t>(next() % 3);

@@ -238,6 +238,7 @@ TEST_F(ScenarioTest, BadScenariosAreRefusedAndLeaveNoBattle)
         const char* group;
         const char* from;
         const char* to;
+        const char* diagnostic = nullptr;
     } cases[] = {
         { "unknown class", "DIVISION1SHIP0", "CLASS=Test Cruiser", "CLASS=Test Carrier" },
         { "too many division groups", "SCENARIOINFO", "DIVISIONCNT=2", "DIVISIONCNT=29" },
@@ -250,6 +251,20 @@ TEST_F(ScenarioTest, BadScenariosAreRefusedAndLeaveNoBattle)
             "NAME=An Extraordinarily Long Ship Name Indeed" },
         { "type longer than its field", "DIVISION0SHIP0", "TYPE=BB", "TYPE=BATTLESHIP" },
         { "ship missing from the master list", "DIVISION0SHIP0", "NAME=Washington", "NAME=Iowa" },
+        // Reals that are not finite or lie past any sea, speed or turn.
+        { "a position past float", "DIVISION0SHIP1", "XPOSITION=-550", "XPOSITION=-5.5e100",
+            "XPOSITION of [DIVISION0SHIP1] is not a sane number" },
+        { "a position 1e9 yards out", "DIVISION0SHIP2", "ZPOSITION=0", "ZPOSITION=1e9",
+            "ZPOSITION of [DIVISION0SHIP2] is not a sane number" },
+        { "a speed of 5000 knots", "DIVISION0", "SPEED=20", "SPEED=5000", "SPEED of [DIVISION0] is not a sane number" },
+        { "a speed that is not a number", "DIVISION1", "SPEED=24", "SPEED=nan",
+            "SPEED of [DIVISION1] is not a sane number" },
+        { "an infinite heading", "DIVISION1", "FORMATIONHEADING=270", "FORMATIONHEADING=inf",
+            "FORMATIONHEADING of [DIVISION1] is not a sane number" },
+        { "a target box past any sea", "SCENARIODATA", "BLUE_TARGETBOX_X=0", "BLUE_TARGETBOX_X=-1e30",
+            "BLUE_TARGETBOX_X of [SCENARIODATA] is not a sane number" },
+        { "hit points that are not a number", "DIVISION0SHIP2", "CURRENTHITPOINTS=80", "CURRENTHITPOINTS=-nan",
+            "CURRENTHITPOINTS of [DIVISION0SHIP2] is not a sane number" },
     };
     for (const Case& c : cases) {
         platform::LogCapture log;
@@ -257,6 +272,9 @@ TEST_F(ScenarioTest, BadScenariosAreRefusedAndLeaveNoBattle)
         ASSERT_NE(text, TinyScenario()) << c.what;
         EXPECT_FALSE(Load(text)) << c.what;
         EXPECT_TRUE(log.Contains("GameWorld::LoadScenario() - ")) << c.what;
+        if (c.diagnostic) {
+            EXPECT_TRUE(log.Contains(std::string("refused: ") + c.diagnostic)) << c.what << ": " << log.Text();
+        }
         for (int side = 0; side < 2; ++side) {
             EXPECT_EQ(game.world.shipCount[side], 0) << c.what;
             for (int i = 0; i < kShipsPerSide; ++i)
