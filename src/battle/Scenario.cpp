@@ -3,11 +3,12 @@
 // against the room the battle has; a file that breaks a limit is refused
 // with one diagnostic line and leaves the battle empty.
 
+#include "base/IniFile.h"
+#include "base/Units.h"
+#include "base/Utilities.h"
 #include "battle/BattleHost.h"
 #include "battle/GameWorld.h"
 #include "battle/ServiceStandIns.h"
-#include "base/IniFile.h"
-#include "base/Utilities.h"
 #include "divisions/Division.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
@@ -373,8 +374,8 @@ bool GameWorld::LoadScenarioFile(const char* path)
         file.Float("FORMATIONSPACING", formationSpacing);
         float speedKnots = 0.0f;
         file.Float("SPEED", speedKnots);
-        float spacingMetres = formationSpacing * 0.9144f;
-        float speedMs = speedKnots * 0.5144445f;
+        float spacingMetres = formationSpacing * kMetresPerYard;
+        float speedMs = speedKnots * kKnotsToMs;
         file.Int("SHIPCNT", shipsInDivision);
         file.Int("FLAGSHIPINDEX", flagshipIndex);
         if (shipsInDivision < 0 || shipsInDivision > kMaxDivisionShips)

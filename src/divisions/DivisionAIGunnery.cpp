@@ -313,7 +313,7 @@ bool TangentCourse(float fromX, float fromZ, float toX, float toZ, float targetH
     double ratio = range / m;
     ratio = ratio > 1.0 ? 1.0 : ratio < -1.0 ? -1.0 : ratio;
     int b = RoundDegrees(Bearing(fromX, fromZ, toX, toZ));
-    int a = static_cast<int>(std::floor(std::asin(ratio) * kDegreesPerRadian + 0.5));
+    int a = static_cast<int>(std::floor(std::asin(ratio) * kDegreesPerRadianDouble + 0.5));
     int c = SignedDifference(targetHeading, Wrap360(b + 180)) >= 0.0 ? b - a : b + a;
     course = Wrap360(c);
     return true;

@@ -170,7 +170,7 @@ bool NeedsLongTurn(const DIVISION_C& d, int heading, int& reciprocal, bool rever
 {
     double present = d.slots[0].heading;
     double rc = SignedDifference(heading, std::floor(present + 0.5));
-    double c = (heading - present) / kDegreesPerRadian;
+    double c = (heading - present) / kDegreesPerRadianDouble;
     if (reverse)
         c = -c;
     int direction = pendingTurnDirection;

@@ -3,17 +3,14 @@
 // one DIVISION_C::Update; divisions are updated one after another on the main
 // thread.
 
-#include "ships/BattleContext.h"
+#include "base/Units.h"
 #include "base/Utilities.h"
 #include "divisions/Division.h"
+#include "ships/BattleContext.h"
 
 #include <cstdint>
 
 namespace divisionstep {
-
-constexpr float kKnot = 0.5144445f;
-constexpr float kDegreesPerRadian = 57.29578f;
-constexpr float kPi = 3.14159265f;
 
 // The step time of the running update, read for ships drifting after a collision.
 extern float stepTime;

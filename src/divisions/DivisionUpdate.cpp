@@ -252,7 +252,7 @@ void DIVISION_C::Update(float dt, bool prediction)
     stepDistance = static_cast<double>(dt) * currentSpeed * (evasiveSteering ? 0.8 : 1.0);
 
     if (!legStarted[0]) {
-        if (!predictionMode && !aiControlled && currentSpeed <= 10.0f * kKnot) {
+        if (!predictionMode && !aiControlled && currentSpeed <= 10.0f * kKnotsToMs) {
             for (int i = 1; i <= shipCount; ++i) {
                 Ship* ship = SlotShip(*this, i);
                 if (ship && ship->transportTask == 1 && InTargetBox(slots[i], side))
