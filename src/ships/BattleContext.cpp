@@ -1,10 +1,10 @@
 #include "ships/BattleContext.h"
 
 #include "base/Units.h"
+#include "platform/Fatal.h"
 #include "platform/Log.h"
 
 #include <cmath>
-#include <cstdlib>
 
 namespace {
 BattleContext* installed = nullptr;
@@ -19,10 +19,8 @@ Vec3 RotateZAxis(double degrees)
 
 BattleContext& Battle()
 {
-    if (!installed) {
-        platform::DebugOutput("Battle() - no battle context installed\n");
-        std::abort();
-    }
+    if (!installed)
+        platform::FatalError("Battle() - no battle context installed");
     return *installed;
 }
 
