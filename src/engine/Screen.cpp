@@ -409,8 +409,13 @@ std::vector<std::pair<Screen*, const char*>>& ScreenTables()
 
 void RegisterScreenTable(Screen* screen, const char* name)
 {
-    if (screen)
-        ScreenTables().emplace_back(screen, name);
+    if (!screen)
+        return;
+    for (const auto& entry : ScreenTables()) {
+        if (entry.first == screen)
+            return;
+    }
+    ScreenTables().emplace_back(screen, name);
 }
 
 bool CheckScreenTables()
