@@ -11,9 +11,10 @@
 #include <vector>
 
 MasterShipTable masterShipList[kNavies];
-bool masterShipListLoaded = false;
 
 namespace {
+
+bool masterShipListLoaded = false;
 
 const char* const kReporter = "LoadScenarioGeneratorMasterShipList()";
 

@@ -26,8 +26,6 @@
 #include <vector>
 #include <zlib.h>
 
-int32_t sideDoctrine[2] = {};
-double sideMoraleThreshold[2] = {};
 float savedTurretBearings[2][14][kMainTurretSlots] = {};
 
 namespace {

@@ -156,7 +156,6 @@ void SetFireSettings(DIVISION_C& d, bool open)
 
 } // namespace
 
-void (*shipMainTargetChooser)(Ship& ship, bool byValue) = ChooseShipTarget;
 double (*visualRangeEstimate)(const Ship& observer, const Ship& target) = SightingEstimate;
 
 Ship* DivisionTargetShip(const DIVISION_C& d)
@@ -194,7 +193,7 @@ bool SelectGunneryTarget(DIVISION_C& d, int reference)
             Ship* s = MemberShip(r, k);
             if (!s)
                 continue;
-            shipMainTargetChooser(*s, !IsNightBattle());
+            ChooseShipTarget(*s, !IsNightBattle());
             if (IsNightBattle() && d.stealth)
                 s->torpedoTarget = s->mainTargets[0];
             if (s == guide) {

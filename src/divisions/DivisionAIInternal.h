@@ -10,6 +10,9 @@
 
 #include <cmath>
 
+// What the last look-ahead found.
+extern PredictionResult predictionResult;
+
 namespace divisionai {
 
 // Percentage roll 0..99.

@@ -18,13 +18,6 @@ extern float stepTime;
 extern bool stragglerRequested;
 extern int stragglerShip;
 
-struct SlotEvent {
-    uint8_t set;
-    int32_t kind; // 1 botched the turn or no steering at the turning point, 2 rudder jammed during or after a turn
-    int32_t direction;
-};
-extern SlotEvent slotEvents[kDivisionSlots];
-
 // Keeps predictionMode for one update and puts back what was there before.
 class PredictionScope {
 public:

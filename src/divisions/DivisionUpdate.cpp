@@ -16,7 +16,17 @@ namespace divisionstep {
 float stepTime = 0.0f;
 bool stragglerRequested = false;
 int stragglerShip = -1;
+
+namespace {
+
+struct SlotEvent {
+    uint8_t set;
+    int32_t kind; // 1 botched the turn or no steering at the turning point, 2 rudder jammed during or after a turn
+    int32_t direction;
+};
 SlotEvent slotEvents[kDivisionSlots];
+
+} // namespace
 
 Ship* SlotShip(const DIVISION_C& d, int slot)
 {

@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-char screenTypedText[kTypedTextSize + 1] = {};
-
 namespace {
+
+char screenTypedText[kTypedTextSize + 1] = {};
 
 using engine::Ui;
 
@@ -136,6 +136,11 @@ bool HasCycle(const Screen& screen, int index, int count, int* marks)
 }
 
 } // namespace
+
+const char* ScreenTypedText()
+{
+    return screenTypedText;
+}
 
 int Screen::ElementCount() const
 {

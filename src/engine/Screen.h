@@ -97,4 +97,4 @@ bool CheckScreenTables();
 
 // The typed text of the screen taking text, filled each frame; handlers read it on event 5.
 constexpr int kTypedTextSize = 48;
-extern char screenTypedText[kTypedTextSize + 1];
+const char* ScreenTypedText();

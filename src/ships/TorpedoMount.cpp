@@ -61,9 +61,9 @@ void TorpedoMount::Clear()
     target = nullptr;
 }
 
-TorpedoPanelValues torpedoPanel;
-
 namespace {
+
+TorpedoPanelValues torpedoPanel;
 
 float Wrap360(float a)
 {
@@ -96,6 +96,11 @@ float RestingTrain(const char* side)
 }
 
 } // namespace
+
+const TorpedoPanelValues& TorpedoPanel()
+{
+    return torpedoPanel;
+}
 
 int TorpedoMount::SpeedSetting() const
 {

@@ -71,7 +71,7 @@ TEST(GameStartUp, ReadsTheSwitchesLoadsTheDataAndHostsTheBattle)
             bool started = in.ok && game.StartUp();
             std::fprintf(stderr, "started %d host %d title %d classes %d guns %d masterlist %d\n", started,
                 &Host() == &game, game.showTitleSwitch, game.world.shipClassCount, game.world.gunCount,
-                masterShipListLoaded);
+                masterShipList[0].count > 0);
             std::exit(0);
         },
         ::testing::ExitedWithCode(0), "started 1 host 1 title 0 classes 96 guns 56 masterlist 1");
