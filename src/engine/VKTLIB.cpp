@@ -30,12 +30,12 @@ void ShowEngineErrorBox(const char* text)
 }
 
 // The box of a fatal error: over the engine's picture once it shows one, else
-// the window system's message box (which answers at once without a display).
+// the window system's message box once video runs; before that the log line is all.
 void ShowFatalErrorBox(const char* text)
 {
     if (boxEngine && boxEngine->primary.IsValid())
         ShowEngineErrorBox(text);
-    else if (engine::Ui().messageBox)
+    else if (platform::VideoStarted() && engine::Ui().messageBox)
         engine::Ui().messageBox(text, "Thalassomachia");
 }
 
