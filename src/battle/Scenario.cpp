@@ -67,6 +67,14 @@ bool CopyChecked(char* field, size_t size, const char* text)
     return true;
 }
 
+// Copies text into a fixed field, cut to fit and terminated.
+void CopyCut(char* field, size_t size, const char* text)
+{
+    size_t n = strnlen(text, size - 1);
+    memcpy(field, text, n);
+    field[n] = '\0';
+}
+
 void UpperCase(char* text)
 {
     for (; *text; ++text) {
@@ -416,7 +424,7 @@ bool GameWorld::LoadScenarioFile(const char* path)
                 return refuse("a ship class is not in the class table");
             }
             char upperName[32];
-            snprintf(upperName, sizeof upperName, "%s", scratchName);
+            CopyCut(upperName, sizeof upperName, scratchName);
             UpperCase(upperName);
             Ship* ship = w.PlaceShip("Meshes", position[0], position[1], position[2], formationHeading, speedMs, side,
                 scratchClass, number, j == flagshipIndex, upperName, formationSpacing);
@@ -424,9 +432,9 @@ bool GameWorld::LoadScenarioFile(const char* path)
                 return refuse("a ship could not be set up from its class");
             const ShipClassData& cls = ship->ClassData();
 
-            snprintf(ship->typeText, sizeof ship->typeText, "%s", scratchType);
-            snprintf(ship->className, sizeof ship->className, "%s", scratchClass);
-            snprintf(ship->shortName, sizeof ship->shortName, "%s", scratchShortName);
+            CopyCut(ship->typeText, sizeof ship->typeText, scratchType);
+            CopyCut(ship->className, sizeof ship->className, scratchClass);
+            CopyCut(ship->shortName, sizeof ship->shortName, scratchShortName);
             snprintf(ship->name, sizeof ship->name, "%s", upperName);
             if (ship->shipType == SHIP_DD && encumbered == 1)
                 ship->transportTask = 1;

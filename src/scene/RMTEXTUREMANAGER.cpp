@@ -293,7 +293,7 @@ bool RMTEXTUREMANAGER::LoadTextureWithSize(
         platform::DebugOutput(text);
         return false;
     }
-    std::snprintf(names[slot], sizeof(names[slot]), "%s", upper);
+    UpperCopy(upper, names[slot], sizeof(names[slot]));
     if (upper[0] == 'X') {
         textures[slot]->SetDecalTransparency(true);
         textures[slot]->SetDecalTransparentColor(0);
@@ -391,7 +391,7 @@ bool RMTEXTUREMANAGER::CreateTexture(const char* name, rm::Texture** out, int r,
     int slot = textureCount;
     textures[slot] = texture;
     surfaces[slot] = surface;
-    std::snprintf(names[slot], sizeof(names[slot]), "%s", upper);
+    UpperCopy(upper, names[slot], sizeof(names[slot]));
     refCounts[slot] = 1;
     ++textureCount;
     *out = texture;
