@@ -166,7 +166,7 @@ void BM_BattleStepOfSize(benchmark::State& state)
     const int window = static_cast<int>(kWindowSeconds / kFrameStep);
     int inWindow = 0;
     Averages averages;
-    uint64_t predictions = 0, before = predictionCount;
+    uint64_t predictions = 0, before = PredictionCount();
     for (auto _ : state) {
         StepBattleFrame(kFrameStep);
         if (++inWindow % kSampleEvery != 0)
@@ -176,15 +176,15 @@ void BM_BattleStepOfSize(benchmark::State& state)
         if (fullRing)
             FillShellRing();
         if (inWindow >= window) {
-            predictions += predictionCount - before;
+            predictions += PredictionCount() - before;
             EndBattle();
             StartBattle(scenario, fullRing);
-            before = predictionCount;
+            before = PredictionCount();
             inWindow = 0;
         }
         state.ResumeTiming();
     }
-    predictions += predictionCount - before;
+    predictions += PredictionCount() - before;
     averages.Report(state, predictions, static_cast<double>(state.iterations()) * kFrameStep);
     EndBattle();
 }
@@ -218,7 +218,7 @@ void RunToEnd(benchmark::State& state, const std::string& scenario)
         }
         SetAllDivisionsAIControlled(true);
         game.world.AccelerateEnd();
-        uint64_t before = predictionCount;
+        uint64_t before = PredictionCount();
         state.ResumeTiming();
         for (long n = 1; !game.world.battleOver && !game.quitRequested; ++n) {
             gameSeconds += StepBattleFrame(kFrameStep);
@@ -230,7 +230,7 @@ void RunToEnd(benchmark::State& state, const std::string& scenario)
             }
         }
         state.PauseTiming();
-        predictions += predictionCount - before;
+        predictions += PredictionCount() - before;
         state.counters["game_minutes"] = game.world.elapsedMinutes;
         EndBattle();
         state.ResumeTiming();

@@ -129,7 +129,7 @@ int OpenMember(const char* path, int entryIndex, int slotIndex)
         ok = ok
             && compressor.DecompressBuffer(
                    packed, static_cast<int>(e.packedSize), data, static_cast<int>(e.size), &inflatedLength)
-                == Z_STREAM_END
+                == Compressor::kStreamEnd
             && inflatedLength == static_cast<int>(e.size);
         std::free(tempPacked);
         if (!ok) {

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <sys/stat.h>
+#include <zlib.h>
 
 Compressor compressor;
 
@@ -21,12 +22,11 @@ int64_t OpenFileLength(FILE* file)
 
 } // namespace
 
+static_assert(Compressor::kStreamEnd == Z_STREAM_END);
+
 Compressor::Compressor()
+    : stream(std::make_unique<z_stream>())
 {
-    std::memset(&stream, 0, sizeof(stream));
-    stream.zalloc = Z_NULL;
-    stream.zfree = Z_NULL;
-    stream.opaque = Z_NULL;
 }
 
 Compressor::~Compressor()
@@ -78,10 +78,10 @@ int Compressor::RunFile(const char* source, const char* destination, int headerL
 {
     result = kSuccess;
     abortFlag = 0;
-    std::memset(&stream, 0, sizeof(stream));
-    stream.avail_in = 0;
-    stream.next_out = outputBuffer;
-    stream.avail_out = kBufferSize;
+    *stream = z_stream {};
+    stream->avail_in = 0;
+    stream->next_out = outputBuffer;
+    stream->avail_out = kBufferSize;
 
     CloseFiles();
     input = source ? platform::OpenFile(source, "rb") : nullptr;
@@ -110,16 +110,16 @@ int Compressor::RunFile(const char* source, const char* destination, int headerL
     if (inputLength < 0)
         inputLength = 0;
 
-    int init = deflating ? deflateInit(&stream, Z_DEFAULT_COMPRESSION) : inflateInit(&stream);
+    int init = deflating ? deflateInit(stream.get(), Z_DEFAULT_COMPRESSION) : inflateInit(stream.get());
     if (init != Z_OK) {
         result = init;
     } else {
         RunStream(deflating);
         Progress(PercentDone());
         if (deflating)
-            deflateEnd(&stream);
+            deflateEnd(stream.get());
         else
-            inflateEnd(&stream);
+            inflateEnd(stream.get());
     }
 
     bool ended = result == Z_OK || result == Z_STREAM_END;
@@ -148,7 +148,7 @@ int Compressor::RunFile(const char* source, const char* destination, int headerL
 void Compressor::RunStream(bool deflating)
 {
     while (!abortFlag && FillInput() > 0) {
-        int r = deflating ? deflate(&stream, Z_NO_FLUSH) : inflate(&stream, Z_NO_FLUSH);
+        int r = deflating ? deflate(stream.get(), Z_NO_FLUSH) : inflate(stream.get(), Z_NO_FLUSH);
         result = r;
         FlushOutput(); // a short write turns the result into -1
         if (result != Z_OK)
@@ -161,7 +161,7 @@ void Compressor::RunStream(bool deflating)
         return;
 
     while (!abortFlag) {
-        int r = deflating ? deflate(&stream, Z_FINISH) : inflate(&stream, Z_FINISH);
+        int r = deflating ? deflate(stream.get(), Z_FINISH) : inflate(stream.get(), Z_FINISH);
         result = r;
         // The last block is written before the end of the stream is tested, or the file's tail is lost.
         int written = FlushOutput();
@@ -180,7 +180,7 @@ void Compressor::RunStream(bool deflating)
 void Compressor::CopyTrailer(int headerLength)
 {
     unsigned char trailer[kTrailerLength];
-    long at = static_cast<long>(headerLength) + static_cast<long>(stream.total_in);
+    long at = static_cast<long>(headerLength) + static_cast<long>(stream->total_in);
     if (std::fseek(input, at, SEEK_SET) != 0
         || std::fread(trailer, 1, kTrailerLength, input) != static_cast<size_t>(kTrailerLength)) {
         result = Z_DATA_ERROR; // the check bytes are missing: the file was cut short
@@ -192,36 +192,41 @@ void Compressor::CopyTrailer(int headerLength)
 
 int Compressor::FillInput()
 {
-    if (stream.avail_in == 0) {
+    if (stream->avail_in == 0) {
         size_t got = std::fread(inputBuffer, 1, kBufferSize, input);
-        stream.next_in = inputBuffer;
-        stream.avail_in = static_cast<uInt>(got);
+        stream->next_in = inputBuffer;
+        stream->avail_in = static_cast<uInt>(got);
     }
-    return static_cast<int>(stream.avail_in);
+    return static_cast<int>(stream->avail_in);
 }
 
 int Compressor::FlushOutput()
 {
-    size_t n = kBufferSize - stream.avail_out;
+    size_t n = kBufferSize - stream->avail_out;
     if (n == 0)
         return 0;
     if (std::fwrite(outputBuffer, 1, n, output) != n) {
         result = kShortWrite;
         return 0;
     }
-    stream.next_out = outputBuffer;
-    stream.avail_out = kBufferSize;
+    stream->next_out = outputBuffer;
+    stream->avail_out = kBufferSize;
     return static_cast<int>(n);
 }
 
 int Compressor::PercentDone() const
 {
     uint64_t length = inputLength > 0 ? static_cast<uint64_t>(inputLength) : 0;
-    uint64_t done = stream.total_in;
+    uint64_t done = stream->total_in;
     if (length == 0)
         return 100;
     uint64_t percent = length <= 10000000u ? done * 100 / length : done / (length / 100);
     return percent > 100 ? 100 : static_cast<int>(percent);
+}
+
+int Compressor::PackedBound(int sourceLength)
+{
+    return sourceLength < 0 ? 0 : static_cast<int>(compressBound(static_cast<uLong>(sourceLength)));
 }
 
 int Compressor::CompressBuffer(const void* source, int sourceLength, void* destination, int capacity, int& packedLength)

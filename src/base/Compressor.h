@@ -5,7 +5,10 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <zlib.h>
+#include <memory>
+
+// zlib's stream state; only the compressor sees zlib.
+struct z_stream_s;
 
 class Compressor {
 public:
@@ -20,6 +23,10 @@ public:
     static constexpr int kCampaignHeader = 108;
     static constexpr int kSavedGameHeader = 344;
     static constexpr int kBufferSize = 4096;
+    // The buffer form's result when the whole stream was written or read (zlib's Z_STREAM_END).
+    static constexpr int kStreamEnd = 1;
+    // The most bytes CompressBuffer can make of sourceLength bytes.
+    static int PackedBound(int sourceLength);
 
     Compressor();
     virtual ~Compressor();
@@ -61,7 +68,7 @@ private:
     void CopyTrailer(int headerLength);
     void CloseFiles();
 
-    z_stream stream;
+    std::unique_ptr<z_stream_s> stream;
     FILE* input = nullptr;
     FILE* output = nullptr;
     int64_t inputLength = 0;

@@ -11,9 +11,10 @@
 #include <vector>
 
 MasterShipTable masterShipList[kNavies];
-bool masterShipListLoaded = false;
 
 namespace {
+
+bool masterShipListLoaded = false;
 
 const char* const kReporter = "LoadScenarioGeneratorMasterShipList()";
 
@@ -128,7 +129,11 @@ bool ParseMasterShipList(const uint8_t* data, size_t size, const ShipClassData* 
             ship.campaignMask = record.campaignMask;
             ship.classIndex = FindShipClass(classes, classCount, ship.className);
             if (ship.classIndex >= 0) {
-                snprintf(ship.typeText, sizeof ship.typeText, "%s", classes[ship.classIndex].typeName);
+                // The type text holds the type name cut to three letters.
+                const char* typeName = classes[ship.classIndex].typeName;
+                size_t length = strnlen(typeName, sizeof ship.typeText - 1);
+                memcpy(ship.typeText, typeName, length);
+                ship.typeText[length] = '\0';
                 ship.type = ShipTypeFromName(ship.typeText);
             } else {
                 ship.type = SHIP_NONE;

@@ -79,7 +79,6 @@ struct MasterShipTable {
 
 // One table per navy: 0 USN, 1 RN, 2 KM, 3 IJN.
 extern MasterShipTable masterShipList[kNavies];
-extern bool masterShipListLoaded;
 
 // Loads (or reloads) "Data\CampaignData.dat", finding each ship's class in the
 // class table given; false when it is missing or broken (the tables then stay as they were).

@@ -13,15 +13,29 @@
 #include <unistd.h>
 
 int32_t randomSeed = 1;
-uint32_t crcTable[256];
+
+namespace {
+
+constexpr std::array<uint32_t, 256> MakeCrcTable()
+{
+    std::array<uint32_t, 256> table {};
+    for (uint32_t i = 0; i < 256; ++i) {
+        uint32_t c = i;
+        for (int bit = 0; bit < 8; ++bit)
+            c = (c & 1) ? (c >> 1) ^ 0xEDB88320u : c >> 1;
+        table[i] = c;
+    }
+    return table;
+}
+
+} // namespace
+
+constinit const std::array<uint32_t, 256> crcTable = MakeCrcTable();
 
 namespace {
 
 LogErrorHook logErrorHook = nullptr;
 bool logErrorToDiagnostics = false;
-
-// Filled at load as well, so a tool or test that forgets InitCrcTable still hashes right.
-const bool crcTableFilled = (InitCrcTable(), true);
 
 int RollDie(int faces)
 {
@@ -126,16 +140,6 @@ int Binomial(int n, int k)
     if (!std::isnormal(q) || q <= 0.0 || q >= 2147483648.0)
         return 50;
     return static_cast<int>(q);
-}
-
-void InitCrcTable()
-{
-    for (uint32_t i = 0; i < 256; ++i) {
-        uint32_t c = i;
-        for (int bit = 0; bit < 8; ++bit)
-            c = (c & 1) ? (c >> 1) ^ 0xEDB88320u : c >> 1;
-        crcTable[i] = c;
-    }
 }
 
 uint32_t UpdateCrc(int length, uint32_t crc, const void* bytes)

@@ -5,6 +5,7 @@
 
 #include "platform/Types.h"
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -25,9 +26,9 @@ double FactorialDouble(double x);
 int Binomial(int n, int k);
 
 // CRC-32 over the reflected polynomial, started at 0 and never inverted, so a
-// message followed by its own CRC (little-endian) has a CRC of 0.
-extern uint32_t crcTable[256];
-void InitCrcTable();
+// message followed by its own CRC (little-endian) has a CRC of 0. The table is
+// made by the compiler.
+extern const std::array<uint32_t, 256> crcTable;
 uint32_t UpdateCrc(int length, uint32_t crc, const void* bytes);
 // What CalculateFileCRC returns when it cannot read the file: never 0, the
 // value every integrity check takes for an intact file.

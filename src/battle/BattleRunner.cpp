@@ -1,10 +1,11 @@
 #include "battle/BattleRunner.h"
 
+#include "base/Units.h"
+#include "base/Utilities.h"
 #include "battle/BattleHost.h"
 #include "battle/GameWorld.h"
-#include "battle/ServiceStandIns.h"
 #include "battle/SavedGame.h"
-#include "base/Utilities.h"
+#include "battle/ServiceStandIns.h"
 #include "battle/VictoryPoints.h"
 #include "divisions/Division.h"
 #include "divisions/DivisionAI.h"
@@ -182,7 +183,7 @@ void ResolveDamagedShips()
                 continue;
             int savedSea = w.seaState;
             w.seaState = 0;
-            int knots = static_cast<int>(s->GetMaxSpeed(nullptr, true) * 1.9438444f);
+            int knots = static_cast<int>(s->GetMaxSpeed(nullptr, true) * kMsToKnots);
             w.seaState = savedSea;
             int bonus;
             if (knots <= 0)

@@ -47,6 +47,17 @@ GameWorld& World()
     return world;
 }
 
+void InstallWorldAsBattleContext()
+{
+    SetBattleContext(&World());
+}
+
+bool StartUpBattle()
+{
+    InstallWorldAsBattleContext();
+    return World().LoadDataTables();
+}
+
 void GameWorld::ShowAlert(const char* text)
 {
     // An alert already shown in this run is only logged: a class model missing

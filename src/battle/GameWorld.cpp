@@ -23,11 +23,7 @@ namespace {
 int lastSnapshotSecond = -1;
 } // namespace
 
-GameWorld::GameWorld()
-{
-    SetBattleContext(this);
-    LoadDataTables();
-}
+GameWorld::GameWorld() = default;
 
 GameWorld::~GameWorld()
 {

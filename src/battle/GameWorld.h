@@ -165,8 +165,16 @@ private:
     bool LoadScenarioFile(const char* path);
 };
 
-// The one battle of the program; it installs itself as the ships' and divisions' context.
+// The one battle of the program. Making it reads and installs nothing:
+// StartUpBattle does that, called by the program's start-up.
 GameWorld& World();
+// Makes World() the ships' and divisions' battle context, for programs that
+// load their own tables.
+void InstallWorldAsBattleContext();
+// The battle's start-up: World() becomes the battle context and reads the
+// class, torpedo and gun tables from the working folder; false when one is
+// missing or broken.
+bool StartUpBattle();
 
 // "%2d:%2d" of whole minutes and seconds.
 void FormatMinutesSeconds(float seconds, char* text, size_t size);

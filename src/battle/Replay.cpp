@@ -10,10 +10,11 @@
 #include <string>
 
 uint8_t replayRecording = 0;
-ReplayRecord replayBuffer[kReplayBufferRecords];
 int replayCount = 0;
 
 namespace {
+
+ReplayRecord replayBuffer[kReplayBufferRecords];
 
 bool AppendBuffer()
 {
@@ -38,6 +39,11 @@ bool AppendBuffer()
 }
 
 } // namespace
+
+const ReplayRecord* BufferedReplayRecords()
+{
+    return replayBuffer;
+}
 
 float GameTimeToSeconds(int year, int month, int day, int hour, int minute, float second)
 {

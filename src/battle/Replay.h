@@ -26,8 +26,9 @@ static_assert(sizeof(ReplayRecord) == 24);
 constexpr int kReplayBufferRecords = 2000;
 
 extern uint8_t replayRecording;
-extern ReplayRecord replayBuffer[kReplayBufferRecords];
+// Records gathered since the last append to "Replay.dat": replayCount of them.
 extern int replayCount;
+const ReplayRecord* BufferedReplayRecords();
 
 // Seconds on the recorder's calendar of 384-day years and 32-day months; a
 // negative year takes all six values from the battle clock.

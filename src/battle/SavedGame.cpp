@@ -2,11 +2,11 @@
 
 #include "base/Compressor.h"
 #include "base/SaneReals.h"
+#include "base/Utilities.h"
 #include "battle/BattleHost.h"
 #include "battle/GameWorld.h"
-#include "battle/ServiceStandIns.h"
 #include "battle/Replay.h"
-#include "base/Utilities.h"
+#include "battle/ServiceStandIns.h"
 #include "divisions/Division.h"
 #include "divisions/DivisionAI.h"
 #include "divisions/TurnPlots.h"
@@ -25,10 +25,7 @@
 #include <memory>
 #include <string>
 #include <vector>
-#include <zlib.h>
 
-int32_t sideDoctrine[2] = {};
-double sideMoraleThreshold[2] = {};
 float savedTurretBearings[2][14][kMainTurretSlots] = {};
 
 namespace {
@@ -292,12 +289,11 @@ bool WriteShellsInFlight(FILE* file)
         }
     }
     // Room for the worst case of deflate, so the packed form never outgrows its buffer.
-    uLong capacity = compressBound(kShellBytes);
-    std::vector<uint8_t> packed(capacity);
+    int capacity = Compressor::PackedBound(kShellBytes);
+    std::vector<uint8_t> packed(static_cast<size_t>(capacity));
     int packedLength = 0;
-    int result
-        = compressor.CompressBuffer(rows.get(), kShellBytes, packed.data(), static_cast<int>(capacity), packedLength);
-    if (result != Z_STREAM_END || packedLength <= 0 || static_cast<uLong>(packedLength) > capacity) {
+    int result = compressor.CompressBuffer(rows.get(), kShellBytes, packed.data(), capacity, packedLength);
+    if (result != Compressor::kStreamEnd || packedLength <= 0 || packedLength > capacity) {
         platform::DebugPrintf("WriteShellsInFlight() - the shells could not be compressed (%d)\n", result);
         return false;
     }
@@ -460,14 +456,13 @@ bool ParseShells(Cursor& in, LoadedGame& g)
     int32_t packed = 0;
     if (!in.TakeInt(packed))
         return Refuse("the shell section is cut short");
-    if (packed <= 0 || static_cast<uLong>(packed) > compressBound(kShellBytes)
-        || static_cast<size_t>(packed) > in.Left())
+    if (packed <= 0 || packed > Compressor::PackedBound(kShellBytes) || static_cast<size_t>(packed) > in.Left())
         return Refuse("the shell section's length is out of range");
     std::vector<uint8_t> bytes(static_cast<size_t>(packed));
     in.Take(bytes.data(), bytes.size());
     int inflated = 0;
     int result = compressor.DecompressBuffer(bytes.data(), packed, g.shells, kShellBytes, &inflated);
-    if (result != Z_STREAM_END || inflated != kShellBytes)
+    if (result != Compressor::kStreamEnd || inflated != kShellBytes)
         return Refuse("the shell section does not inflate to 2000 rows");
     for (ShellStateRecord& row : g.shells) {
         if (!(row.flightTime > 0.0f)) {

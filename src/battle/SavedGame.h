@@ -205,9 +205,6 @@ static_assert(sizeof(FlareRecord) == 64);
 static_assert(offsetof(FlareRecord, launched) == 36);
 static_assert(sizeof(SearchlightRecord) == 40);
 
-// Doctrine and morale threshold of each side, kept for the division AI.
-extern int32_t sideDoctrine[2];
-extern double sideMoraleThreshold[2];
 // The main-turret bearings of the last loaded game, by side, ship and slot.
 extern float savedTurretBearings[2][14][kMainTurretSlots];
 

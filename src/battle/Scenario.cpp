@@ -3,12 +3,13 @@
 // against the room the battle has; a file that breaks a limit is refused
 // with one diagnostic line and leaves the battle empty.
 
+#include "base/IniFile.h"
 #include "base/SaneReals.h"
+#include "base/Units.h"
+#include "base/Utilities.h"
 #include "battle/BattleHost.h"
 #include "battle/GameWorld.h"
 #include "battle/ServiceStandIns.h"
-#include "base/IniFile.h"
-#include "base/Utilities.h"
 #include "divisions/Division.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
@@ -85,6 +86,14 @@ bool CopyChecked(char* field, size_t size, const char* text)
         return false;
     snprintf(field, size, "%s", text);
     return true;
+}
+
+// Copies text into a fixed field, cut to fit and terminated.
+void CopyCut(char* field, size_t size, const char* text)
+{
+    size_t n = strnlen(text, size - 1);
+    memcpy(field, text, n);
+    field[n] = '\0';
 }
 
 void UpperCase(char* text)
@@ -395,8 +404,8 @@ bool GameWorld::LoadScenarioFile(const char* path)
         file.Float("FORMATIONSPACING", formationSpacing);
         float speedKnots = 0.0f;
         file.Float("SPEED", speedKnots, kMaxSaneSpeed);
-        float spacingMetres = formationSpacing * 0.9144f;
-        float speedMs = speedKnots * 0.5144445f;
+        float spacingMetres = formationSpacing * kMetresPerYard;
+        float speedMs = speedKnots * kKnotsToMs;
         file.Int("SHIPCNT", shipsInDivision);
         file.Int("FLAGSHIPINDEX", flagshipIndex);
         if (shipsInDivision < 0 || shipsInDivision > kMaxDivisionShips)
@@ -437,7 +446,7 @@ bool GameWorld::LoadScenarioFile(const char* path)
                 return refuse("a ship class is not in the class table");
             }
             char upperName[32];
-            snprintf(upperName, sizeof upperName, "%s", scratchName);
+            CopyCut(upperName, sizeof upperName, scratchName);
             UpperCase(upperName);
             Ship* ship = w.PlaceShip("Meshes", position[0], position[1], position[2], formationHeading, speedMs, side,
                 scratchClass, number, j == flagshipIndex, upperName, formationSpacing);
@@ -445,9 +454,9 @@ bool GameWorld::LoadScenarioFile(const char* path)
                 return refuse("a ship could not be set up from its class");
             const ShipClassData& cls = ship->ClassData();
 
-            snprintf(ship->typeText, sizeof ship->typeText, "%s", scratchType);
-            snprintf(ship->className, sizeof ship->className, "%s", scratchClass);
-            snprintf(ship->shortName, sizeof ship->shortName, "%s", scratchShortName);
+            CopyCut(ship->typeText, sizeof ship->typeText, scratchType);
+            CopyCut(ship->className, sizeof ship->className, scratchClass);
+            CopyCut(ship->shortName, sizeof ship->shortName, scratchShortName);
             snprintf(ship->name, sizeof ship->name, "%s", upperName);
             if (ship->shipType == SHIP_DD && encumbered == 1)
                 ship->transportTask = 1;

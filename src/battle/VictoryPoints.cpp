@@ -1,5 +1,6 @@
 #include "battle/VictoryPoints.h"
 
+#include "base/Units.h"
 #include "battle/GameWorld.h"
 
 #include <cmath>
@@ -8,8 +9,6 @@
 namespace {
 
 const char* const kNavyNames[4] = { "UNITED STATES NAVY", "ROYAL NAVY", "KRIEGSMARINE", "IMPERIAL JAPANESE NAVY" };
-
-constexpr float kYardsPerMetre = 1.0936133f;
 
 Vec3 ShipPosition(const Ship& ship)
 {

@@ -1,8 +1,9 @@
 #include "divisions/Division.h"
 
 #include "base/MasterShipList.h"
-#include "ships/BattleContext.h"
+#include "base/Units.h"
 #include "platform/Log.h"
+#include "ships/BattleContext.h"
 #include "ships/ShipLimits.h"
 
 #include <cstdio>
@@ -85,7 +86,7 @@ bool DIVISION_C::Init(int sideValue, int numberValue, const char* nameText, int 
         slot.shipIndex = i;
         slot.classIndex = FindShipClass(w.shipClasses, w.shipClassCount, ship->className);
         if (const ShipClassData* row = ClassRow(slot.classIndex)) {
-            float c = (row->length / 3.0f * 0.5f + row->beam / 3.0f * 0.5f) * 0.9144f + 45.72f;
+            float c = (row->length / 3.0f * 0.5f + row->beam / 3.0f * 0.5f) * kMetresPerYard + 45.72f;
             if (c > clearance)
                 clearance = c;
         }
@@ -149,7 +150,7 @@ bool DIVISION_C::Init(int sideValue, int numberValue, const char* nameText, int 
         if (top < knots)
             knots = top;
     }
-    fullSpeed = knots * 0.5144445f;
+    fullSpeed = knots * kKnotsToMs;
     maxSpeed = fullSpeed;
 
     guideShip = guideShipIndex < 0 ? -1 : guideShipIndex;
@@ -274,7 +275,7 @@ float DIVISION_C::RemoveMember(int k)
         if (row->handlingClass < lowestHandlingClass)
             lowestHandlingClass = row->handlingClass;
     }
-    fullSpeed = knots * 0.5144445f;
+    fullSpeed = knots * kKnotsToMs;
     if (turnStrategy == 0 && nextLegOpen == 0 && currentLeg >= 1 && legStarted[currentLeg - 1] == 1 && shipCount >= 1
         && slots[1].legStatus[currentLeg - 1] != 3) {
         nextLegOpen = 1;

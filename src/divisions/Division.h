@@ -4,6 +4,7 @@
 // index on the side) and is stored in saved games byte for byte, so its
 // layout is a file format.
 
+#include "base/Units.h"
 #include "platform/Types.h"
 #include "ships/Ship.h"
 
@@ -159,7 +160,7 @@ public:
     float GetOrderedSpeed() const { return orderedSpeed; }
     bool IsHardTurn() const { return hardTurn[currentLeg] != 0; }
     float GetFormationHeading() const { return formationHeading; }
-    float GetFormationHeadingRadians() const { return formationHeading * 3.14159265f / 180.0f; }
+    float GetFormationHeadingRadians() const { return formationHeading * kPi / 180.0f; }
     int GetFormation() const { return formation; }
     float GetLeadShipHeading() const { return slots[1].heading; }
     float GetOrderedHeading() const { return orderedHeading[currentLeg]; }
@@ -175,7 +176,7 @@ public:
         slots[0].z = pz;
     }
     float GetReferenceHeading() const { return slots[0].heading; }
-    float GetReferenceHeadingRadians() const { return slots[0].heading * 3.14159265f / 180.0f; }
+    float GetReferenceHeadingRadians() const { return slots[0].heading * kPi / 180.0f; }
     int GetCurrentLeg() const { return currentLeg; }
 
     uint8_t reserved0[4];

@@ -17,7 +17,8 @@ int divisionAIScheduleOrder[kDivisionAIScheduleSize];
 int divisionAIScheduleLength = 0;
 int divisionAILastClockKey = -1;
 float divisionAIMoraleClock = 0.0f;
-// sideDoctrine and sideMoraleThreshold live with the saved-game code, which stores them.
+int32_t sideDoctrine[2] = {};
+double sideMoraleThreshold[2] = {};
 
 namespace {
 

@@ -67,7 +67,7 @@ extern int divisionAIDecisionPosition;
 // Clock key of the last decision; -1 before any.
 extern int divisionAILastClockKey;
 extern float divisionAIMoraleClock;
-// Per side: mean doctrine and the share of strength below which the side breaks off.
+// Per side: mean doctrine and the share of strength below which the side breaks off; saved games keep them.
 extern int32_t sideDoctrine[2];
 extern double sideMoraleThreshold[2];
 
@@ -118,9 +118,8 @@ struct PredictionResult {
     uint8_t rangeReached;
     uint8_t otherManoeuvres; // the other ship of the collision is in the normal state and can steer
 };
-extern PredictionResult predictionResult;
 // Look-aheads run since the program started, for the benchmark's counters.
-extern uint64_t predictionCount;
+uint64_t PredictionCount();
 bool PredictDivisionMove(DIVISION_C& d, float time, float distance, float range, int key, float clearance,
                          bool collisionTest);
 bool ContinuePrediction(const DIVISION_C& own, const DIVISION_C* target, int slot);
@@ -141,8 +140,6 @@ float BearingToTargetShip(const DIVISION_C& d);
 void CloseOnTarget(DIVISION_C& d);
 void KeepGunneryStation(DIVISION_C& d);
 Ship* DivisionTargetShip(const DIVISION_C& d);
-// The ship's own choice of main target, by value by day and nearest at night; tests may replace it.
-extern void (*shipMainTargetChooser)(Ship& ship, bool byValue);
 // Visual range in metres at which the observer can expect to see the target; tests may replace it.
 extern double (*visualRangeEstimate)(const Ship& observer, const Ship& target);
 

@@ -156,7 +156,6 @@ void SetFireSettings(DIVISION_C& d, bool open)
 
 } // namespace
 
-void (*shipMainTargetChooser)(Ship& ship, bool byValue) = ChooseShipTarget;
 double (*visualRangeEstimate)(const Ship& observer, const Ship& target) = SightingEstimate;
 
 Ship* DivisionTargetShip(const DIVISION_C& d)
@@ -194,7 +193,7 @@ bool SelectGunneryTarget(DIVISION_C& d, int reference)
             Ship* s = MemberShip(r, k);
             if (!s)
                 continue;
-            shipMainTargetChooser(*s, !IsNightBattle());
+            ChooseShipTarget(*s, !IsNightBattle());
             if (IsNightBattle() && d.stealth)
                 s->torpedoTarget = s->mainTargets[0];
             if (s == guide) {
@@ -313,7 +312,7 @@ bool TangentCourse(float fromX, float fromZ, float toX, float toZ, float targetH
     double ratio = range / m;
     ratio = ratio > 1.0 ? 1.0 : ratio < -1.0 ? -1.0 : ratio;
     int b = RoundDegrees(Bearing(fromX, fromZ, toX, toZ));
-    int a = static_cast<int>(std::floor(std::asin(ratio) * kDegreesPerRadian + 0.5));
+    int a = static_cast<int>(std::floor(std::asin(ratio) * kDegreesPerRadianDouble + 0.5));
     int c = SignedDifference(targetHeading, Wrap360(b + 180)) >= 0.0 ? b - a : b + a;
     course = Wrap360(c);
     return true;

@@ -1,17 +1,19 @@
 #pragma once
 // Small helpers shared by the division AI files only.
 
-#include <cmath>
-
-#include "ships/BattleContext.h"
+#include "base/Units.h"
 #include "base/Utilities.h"
 #include "divisions/Division.h"
 #include "divisions/DivisionAI.h"
+#include "ships/BattleContext.h"
 #include "ships/Ship.h"
 
-namespace divisionai {
+#include <cmath>
 
-constexpr double kDegreesPerRadian = 57.29577951308232;
+// What the last look-ahead found.
+extern PredictionResult predictionResult;
+
+namespace divisionai {
 
 // Percentage roll 0..99.
 inline int Roll()
@@ -47,7 +49,7 @@ inline double SignedDifference(double a, double b)
 // Compass bearing from A to B in [0, 360).
 inline double Bearing(double ax, double az, double bx, double bz)
 {
-    return Wrap360(90.0 - std::atan2(bz - az, bx - ax) * kDegreesPerRadian);
+    return Wrap360(90.0 - std::atan2(bz - az, bx - ax) * kDegreesPerRadianDouble);
 }
 
 inline double Distance(double ax, double az, double bx, double bz)

@@ -9,9 +9,10 @@
 using namespace divisionai;
 
 PredictionResult predictionResult = {};
-uint64_t predictionCount = 0;
 
 namespace {
+
+uint64_t predictionCount = 0;
 
 constexpr float kStep = 3.0f;
 constexpr float kWideClearance = 914.4f;
@@ -37,6 +38,11 @@ bool SlotsWithin(const DivisionSlot& a, const DivisionSlot& b, double limit)
 }
 
 } // namespace
+
+uint64_t PredictionCount()
+{
+    return predictionCount;
+}
 
 void TrialCourse(DIVISION_C& d, float heading, bool longWay)
 {
@@ -170,7 +176,7 @@ bool NeedsLongTurn(const DIVISION_C& d, int heading, int& reciprocal, bool rever
 {
     double present = d.slots[0].heading;
     double rc = SignedDifference(heading, std::floor(present + 0.5));
-    double c = (heading - present) / kDegreesPerRadian;
+    double c = (heading - present) / kDegreesPerRadianDouble;
     if (reverse)
         c = -c;
     int direction = pendingTurnDirection;

@@ -10,7 +10,6 @@ namespace {
 
 const int kTurnAwaySmokeTerm[5] = {-20, -10, 0, 10, 20};
 constexpr double kTrackClearance = 274.32;
-constexpr double kMetresPerYard = 0.9144;
 
 bool MountUsable(const TorpedoMount& m, bool unfiredOnly)
 {
@@ -22,14 +21,14 @@ bool MountUsable(const TorpedoMount& m, bool unfiredOnly)
 bool TrackClear(const Ship& firer, const TorpedoMount& mount, const Ship& target)
 {
     double lead = mount.GetLeadAngle(&target);
-    double run = mount.GetRunDistance(&target, static_cast<float>(lead)) * kMetresPerYard;
-    double reach = mount.ranges[mount.SpeedSetting()] * kMetresPerYard;
+    double run = mount.GetRunDistance(&target, static_cast<float>(lead)) * kMetresPerYardDouble;
+    double reach = mount.ranges[mount.SpeedSetting()] * kMetresPerYardDouble;
     if (!(run > 0.0) || run > reach)
         run = reach;
     int tubes = mount.tubeCount > 0 ? mount.tubeCount : 1;
     double halfFan = (tubes - 1) * 0.5 * mount.GetTubeOffsetAngle(&target, tubes);
     Vec3 a = firer.GetPosition();
-    double dx = std::sin(lead / kDegreesPerRadian), dz = std::cos(lead / kDegreesPerRadian);
+    double dx = std::sin(lead / kDegreesPerRadianDouble), dz = std::cos(lead / kDegreesPerRadianDouble);
     for (const Ship* s : Battle().ships[firer.side]) {
         if (!IsNormal(s) || s == &firer)
             continue;

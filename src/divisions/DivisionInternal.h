@@ -3,30 +3,20 @@
 // one DIVISION_C::Update; divisions are updated one after another on the main
 // thread.
 
-#include "ships/BattleContext.h"
+#include "base/Units.h"
 #include "base/Utilities.h"
 #include "divisions/Division.h"
+#include "ships/BattleContext.h"
 
 #include <cstdint>
 
 namespace divisionstep {
-
-constexpr float kKnot = 0.5144445f;
-constexpr float kDegreesPerRadian = 57.29578f;
-constexpr float kPi = 3.14159265f;
 
 // The step time of the running update, read for ships drifting after a collision.
 extern float stepTime;
 // A member that cannot keep up, to be detached at the end of the update.
 extern bool stragglerRequested;
 extern int stragglerShip;
-
-struct SlotEvent {
-    uint8_t set;
-    int32_t kind; // 1 botched the turn or no steering at the turning point, 2 rudder jammed during or after a turn
-    int32_t direction;
-};
-extern SlotEvent slotEvents[kDivisionSlots];
 
 // Keeps predictionMode for one update and puts back what was there before.
 class PredictionScope {

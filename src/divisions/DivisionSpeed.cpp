@@ -20,7 +20,7 @@ float Rate(int grade)
         grade = 0;
     if (grade > 19)
         grade = 19;
-    return static_cast<float>(grade + 1) * kKnot / 240.0f;
+    return static_cast<float>(grade + 1) * kKnotsToMs / 240.0f;
 }
 
 int WholeMs(float speed)
@@ -107,7 +107,7 @@ void DIVISION_C::UpdateSpeed(float dt)
         int whole = WholeMs(s);
         if (!predictionMode && side == Battle().playerSide && whole < fullWhole && reduced
             && whole != ship->lastMaxSpeed)
-            PostReport(25, ship, static_cast<int>(s / kKnot));
+            PostReport(25, ship, static_cast<int>(s / kKnotsToMs));
         if (s < slowest) {
             slowest = s;
             slowestSlot = i;

@@ -16,7 +16,17 @@ namespace divisionstep {
 float stepTime = 0.0f;
 bool stragglerRequested = false;
 int stragglerShip = -1;
+
+namespace {
+
+struct SlotEvent {
+    uint8_t set;
+    int32_t kind; // 1 botched the turn or no steering at the turning point, 2 rudder jammed during or after a turn
+    int32_t direction;
+};
 SlotEvent slotEvents[kDivisionSlots];
+
+} // namespace
 
 Ship* SlotShip(const DIVISION_C& d, int slot)
 {
@@ -252,7 +262,7 @@ void DIVISION_C::Update(float dt, bool prediction)
     stepDistance = static_cast<double>(dt) * currentSpeed * (evasiveSteering ? 0.8 : 1.0);
 
     if (!legStarted[0]) {
-        if (!predictionMode && !aiControlled && currentSpeed <= 10.0f * kKnot) {
+        if (!predictionMode && !aiControlled && currentSpeed <= 10.0f * kKnotsToMs) {
             for (int i = 1; i <= shipCount; ++i) {
                 Ship* ship = SlotShip(*this, i);
                 if (ship && ship->transportTask == 1 && InTargetBox(slots[i], side))

@@ -279,7 +279,7 @@ float DIVISION_C::ComputeTurnRadius() const
         grade = 0;
     if (grade > 21)
         grade = 21;
-    float radius = kTurnRadiusYards[grade] * 0.9144f;
+    float radius = kTurnRadiusYards[grade] * kMetresPerYard;
     if (hardTurn[currentLeg])
         radius *= 0.75f;
     return radius;

@@ -1,7 +1,8 @@
 #include "engine/Engine3D.h"
 
-#include "scene/RMTEXTUREMANAGER.h"
+#include "base/Units.h"
 #include "platform/Log.h"
+#include "scene/RMTEXTUREMANAGER.h"
 #include "scene/SCENE.h"
 #include "scene/SceneServices.h"
 
@@ -68,7 +69,7 @@ bool Engine3D::MakeViewport(float back, bool setField)
     viewport->SetBack(back);
     viewport->SetFront(1.0f);
     if (setField)
-        viewport->SetField(std::tan(fov / 2.0f * 0.017453292f));
+        viewport->SetField(std::tan(fov / 2.0f * kRadiansPerDegree));
     Services().viewport = viewport;
     return true;
 }

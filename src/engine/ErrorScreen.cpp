@@ -1,12 +1,12 @@
 #include "engine/ErrorScreen.h"
 
 #include "engine/BitMapFont.h"
-#include "engine/UiHost.h"
+#include "platform/Fatal.h"
 #include "platform/Log.h"
 #include "platform/Time.h"
+#include "platform/Video.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 ErrorScreen::ErrorScreen()
@@ -31,24 +31,16 @@ void ErrorScreen::ShowMessage(const char* text)
     }
     const Rect source { 0, 0, kWidth - 1, kHeight - 1 };
     target->BltFast(160, 140, work, &source);
+    // The target is the picture on the screen; it is shown before the wait.
+    platform::Present(*target);
     platform::Sleep(5000);
-}
-
-void ErrorScreen::EndProgram()
-{
-    if (engine::Ui().exitProgram)
-        engine::Ui().exitProgram(kFatalExitCode);
-    std::exit(kFatalExitCode);
 }
 
 bool ErrorScreen::CheckResult(HRESULT code)
 {
     if (code == 0)
         return true;
-    const char* text = GetDXErrorText(code);
-    ShowMessage(text);
-    platform::DebugPrintf("%s\n", text);
-    EndProgram();
+    platform::FatalError(GetDXErrorText(code));
 }
 
 bool ErrorScreen::CheckResultWithContext(const char* context, HRESULT code)
@@ -56,7 +48,5 @@ bool ErrorScreen::CheckResultWithContext(const char* context, HRESULT code)
     if (code == 0)
         return true;
     const std::string text = std::string(context ? context : "") + "  Error:" + GetDXErrorText(code);
-    ShowMessage(text.c_str());
-    platform::DebugPrintf("%s\n", text.c_str());
-    EndProgram();
+    platform::FatalError(text.c_str());
 }

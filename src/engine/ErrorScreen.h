@@ -9,8 +9,6 @@ class ErrorScreen {
 public:
     static constexpr int kWidth = 320;
     static constexpr int kHeight = 200;
-    // Program exit code after a fatal error: a failure, so scripts and the harness see it.
-    static constexpr int kFatalExitCode = 1;
 
     ErrorScreen();
     ErrorScreen(const ErrorScreen&) = delete;
@@ -20,15 +18,13 @@ public:
     void ClearTarget() { target = nullptr; }
     // Logs the text; with a target, draws the box onto it and waits five seconds.
     void ShowMessage(const char* text);
-    // True for 0; any other code shows its text and ends the program.
+    // True for 0; any other code ends the program through platform::FatalError with its text.
     bool CheckResult(HRESULT code);
     bool CheckResultWithContext(const char* context, HRESULT code);
 
     const platform::Surface& GetWorkSurface() const { return work; }
 
 private:
-    [[noreturn]] void EndProgram();
-
     int state = 1;
     platform::Surface* target = nullptr;
     platform::Surface work;

@@ -54,9 +54,10 @@ int TextWidth(const char* text)
 
 Screen generalPopupScreen = MakePopupScreen();
 
-namespace {
-const bool popupRegistered = (RegisterScreenTable(&generalPopupScreen, "general popup"), true);
-} // namespace
+void RegisterGeneralPopupScreen()
+{
+    RegisterScreenTable(&generalPopupScreen, "general popup");
+}
 
 void OpenGeneralPopup(int32_t count, const char* message, const char* const* labels, int32_t x, int32_t y)
 {

@@ -22,6 +22,9 @@ struct GeneralPopupState {
 extern GeneralPopupState generalPopup;
 extern Screen generalPopupScreen;
 
+// Registers the popup's record for the start-up check of every screen record.
+void RegisterGeneralPopupScreen();
+
 // Labels and message longer than 255 characters are cut; count is kept to 1..3.
 void OpenGeneralPopup(int32_t count, const char* message, const char* const* labels, int32_t x, int32_t y);
 void UpdateGeneralPopup();

@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-char screenTypedText[kTypedTextSize + 1] = {};
-
 namespace {
+
+char screenTypedText[kTypedTextSize + 1] = {};
 
 using engine::Ui;
 
@@ -136,6 +136,11 @@ bool HasCycle(const Screen& screen, int index, int count, int* marks)
 }
 
 } // namespace
+
+const char* ScreenTypedText()
+{
+    return screenTypedText;
+}
 
 int Screen::ElementCount() const
 {
@@ -409,8 +414,13 @@ std::vector<std::pair<Screen*, const char*>>& ScreenTables()
 
 void RegisterScreenTable(Screen* screen, const char* name)
 {
-    if (screen)
-        ScreenTables().emplace_back(screen, name);
+    if (!screen)
+        return;
+    for (const auto& entry : ScreenTables()) {
+        if (entry.first == screen)
+            return;
+    }
+    ScreenTables().emplace_back(screen, name);
 }
 
 bool CheckScreenTables()

@@ -88,12 +88,13 @@ struct Screen {
 
 void ResetTextInput(Screen& screen);
 
-// Every static screen record registers here (its owner does it once, before
-// start-up), so that start-up checks all of them in one go.
+// Every static screen record registers here (its owner's register function,
+// called by the program's start-up), so that start-up checks all of them in
+// one go. A record registered again is kept once.
 void RegisterScreenTable(Screen* screen, const char* name);
 // Checks every registered record; logs each fault, false when any.
 bool CheckScreenTables();
 
 // The typed text of the screen taking text, filled each frame; handlers read it on event 5.
 constexpr int kTypedTextSize = 48;
-extern char screenTypedText[kTypedTextSize + 1];
+const char* ScreenTypedText();

@@ -38,8 +38,6 @@ struct UiHost {
     std::function<void(bool busy)> busyCursor;
     // Shows a box with an OK button; false when no box could be shown.
     std::function<bool(const std::string& text, const std::string& caption)> messageBox;
-    // Ends the program after a fatal error.
-    std::function<void(int code)> exitProgram;
 };
 
 // The one host of the running program.

@@ -3,10 +3,12 @@
 #include "base/IniFile.h"
 #include "engine/Bitmap.h"
 #include "engine/ErrorScreen.h"
-#include "scene/RMTEXTUREMANAGER.h"
 #include "engine/Input.h"
+#include "engine/UiHost.h"
+#include "platform/Fatal.h"
 #include "platform/Log.h"
 #include "platform/Video.h"
+#include "scene/RMTEXTUREMANAGER.h"
 #include "scene/SceneServices.h"
 
 #include <cmath>
@@ -27,7 +29,22 @@ void ShowEngineErrorBox(const char* text)
     box.ShowMessage(text);
 }
 
+// The box of a fatal error: over the engine's picture once it shows one, else
+// the window system's message box once video runs; before that the log line is all.
+void ShowFatalErrorBox(const char* text)
+{
+    if (boxEngine && boxEngine->primary.IsValid())
+        ShowEngineErrorBox(text);
+    else if (platform::VideoStarted() && engine::Ui().messageBox)
+        engine::Ui().messageBox(text, "Thalassomachia");
+}
+
 } // namespace
+
+void InstallFatalErrorBox()
+{
+    platform::SetFatalErrorBox(ShowFatalErrorBox);
+}
 
 VKTLIB::VKTLIB() = default;
 

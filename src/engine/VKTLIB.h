@@ -97,3 +97,8 @@ private:
     FlipHooks flipHooks;
     bool videoStartedHere = false;
 };
+
+// Puts up the UI kit's box for platform::FatalError: the error box over the
+// picture of the engine once Init has made one, the window system's message
+// box when only video runs.
+void InstallFatalErrorBox();

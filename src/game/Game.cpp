@@ -1,5 +1,6 @@
 #include "game/Game.h"
 
+#include "base/MasterShipList.h"
 #include "battle/BattleRunner.h"
 #include "divisions/Division.h"
 #include "engine/ErrorScreen.h"
@@ -17,9 +18,29 @@
 
 Game game;
 
-Game::Game()
+bool Game::StartUp()
 {
+    // First, so that whatever fails from here on can be shown.
+    InstallFatalErrorBox();
     ReadIniSwitches("Ini\\VktLib.ini");
+    if (!StartUpBattle()) {
+        platform::DebugOutput("Game::StartUp() - the ship class, torpedo or gun table is missing or broken\n");
+        return false;
+    }
+    if (!LoadScenarioGeneratorMasterShipList(world.shipClasses, world.shipClassCount)) {
+        platform::DebugOutput("Game::StartUp() - the master ship list is missing or broken\n");
+        return false;
+    }
+    SetBattleHost(this);
+    FlipHooks hooks;
+    hooks.updateGeneralPopup = UpdateGeneralPopup;
+    engine.SetFlipHooks(hooks);
+    RegisterGeneralPopupScreen();
+    if (!CheckScreenTables()) {
+        platform::DebugOutput("Game::StartUp() - a screen record is broken\n");
+        return false;
+    }
+    return true;
 }
 
 void Game::ReadIniSwitches(const char* path)

@@ -41,9 +41,17 @@ enum GameCommand {
 
 class Game : public BattleHost {
 public:
-    Game();
+    // Reads nothing and starts nothing: the global game is made before main, StartUp runs from main.
+    Game() = default;
     Game(const Game&) = delete;
     Game& operator=(const Game&) = delete;
+
+    // Everything before the front end, first thing in main: the error box of
+    // fatal errors, the ini switches, the battle's tables and master ship
+    // list, the game as the battle's host, the flip's popup hook and the check
+    // of every screen record. False (after a line naming the fault) when the
+    // game cannot run.
+    bool StartUp();
 
     // Reads the nine switches of "Ini\VktLib.ini" (lines 12 to 20); a missing or short file keeps the defaults.
     void ReadIniSwitches(const char* path);

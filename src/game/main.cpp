@@ -1,11 +1,14 @@
-// Entry of the game. Start-up, the top loop and shutdown arrive with the
-// game core; until then the program says what it is and ends.
-#include "platform/Log.h"
+// Entry of the game: start-up, then (until the front end and the top loop
+// arrive) the program says what it is and ends.
+#include "game/Game.h"
+#include "platform/Fatal.h"
 
 #include <cstdio>
 
 int main()
 {
-    std::printf("Thalassomachia - WWII surface naval combat (start-up not built yet)\n");
+    if (!game.StartUp())
+        platform::FatalError("Thalassomachia cannot start: its data files are missing or broken.");
+    std::printf("Thalassomachia - WWII surface naval combat (the front end is not built yet)\n");
     return 0;
 }

@@ -1,13 +1,13 @@
 #include "scene/DecalAnimation.h"
 
-#include "scene/RMTEXTUREMANAGER.h"
+#include "platform/Fatal.h"
 #include "platform/Log.h"
 #include "scene/ObjectTracker.h"
+#include "scene/RMTEXTUREMANAGER.h"
 #include "scene/SCENE.h"
 #include "scene/SceneServices.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 DecalAnimation::DecalAnimation()
 {
@@ -95,8 +95,7 @@ void DecalAnimation::CopyTo(DecalAnimation* copy)
     copy->framePeriod = framePeriod;
     copy->running = running;
     if (!copy->frameTextures.empty()) {
-        platform::DebugOutput("Exiting DecalAnimation.cpp\n");
-        std::exit(1);
+        platform::FatalError("Exiting DecalAnimation.cpp");
     }
     copy->frameTextures = frameTextures;
     RMTEXTUREMANAGER* cache = Services().textureManager;

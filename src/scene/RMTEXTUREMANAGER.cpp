@@ -1,6 +1,7 @@
 #include "scene/RMTEXTUREMANAGER.h"
 
 #include "base/Catalog.h"
+#include "platform/Fatal.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
 
@@ -8,7 +9,6 @@
 #include <bit>
 #include <cctype>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -293,7 +293,7 @@ bool RMTEXTUREMANAGER::LoadTextureWithSize(
         platform::DebugOutput(text);
         return false;
     }
-    std::snprintf(names[slot], sizeof(names[slot]), "%s", upper);
+    UpperCopy(upper, names[slot], sizeof(names[slot]));
     if (upper[0] == 'X') {
         textures[slot]->SetDecalTransparency(true);
         textures[slot]->SetDecalTransparentColor(0);
@@ -351,10 +351,8 @@ bool RMTEXTUREMANAGER::CreateTexture(const char* name, rm::Texture** out, int r,
     if (format < 0) {
         char text[200];
         std::snprintf(text, sizeof(text), "Tried Creating Unsupported Texture Format %d,%d,%d,%d", r, g, b, a);
-        platform::DebugPrintf("%s\n", text);
-        ShowError(text);
         // A renderer that cannot make the textures it was built around cannot go on.
-        std::exit(1);
+        platform::FatalError(text);
     }
 
     auto show = errorBox ? errorBox : [](const char* t) { platform::DebugPrintf("%s\n", t); };
@@ -393,7 +391,7 @@ bool RMTEXTUREMANAGER::CreateTexture(const char* name, rm::Texture** out, int r,
     int slot = textureCount;
     textures[slot] = texture;
     surfaces[slot] = surface;
-    std::snprintf(names[slot], sizeof(names[slot]), "%s", upper);
+    UpperCopy(upper, names[slot], sizeof(names[slot]));
     refCounts[slot] = 1;
     ++textureCount;
     *out = texture;

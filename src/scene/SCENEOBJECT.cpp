@@ -1,12 +1,12 @@
 #include "scene/SCENEOBJECT.h"
 
+#include "base/Units.h"
 #include "platform/rm/RmMath.h"
 #include "scene/SCENE.h"
 
 #include <cmath>
 
 namespace {
-constexpr float kDegToRad = 0.017453292f;
 bool Turns(float angle) { return angle != 0.0f && angle != 360.0f; }
 } // namespace
 
@@ -15,14 +15,14 @@ void PoseDirections(float yaw, float pitch, float roll, Vec3& dir, Vec3& up)
     up = { 0.0f, 1.0f, 0.0f };
     dir = { 0.0f, 0.0f, 1.0f };
     if (Turns(roll))
-        up = rm::VectorRotate(up, { 0.0f, 0.0f, 1.0f }, roll * kDegToRad);
+        up = rm::VectorRotate(up, { 0.0f, 0.0f, 1.0f }, roll * kRadiansPerDegree);
     if (Turns(pitch)) {
-        dir = rm::VectorRotate(dir, { -1.0f, 0.0f, 0.0f }, pitch * kDegToRad);
-        up = rm::VectorRotate(up, { -1.0f, 0.0f, 0.0f }, pitch * kDegToRad);
+        dir = rm::VectorRotate(dir, { -1.0f, 0.0f, 0.0f }, pitch * kRadiansPerDegree);
+        up = rm::VectorRotate(up, { -1.0f, 0.0f, 0.0f }, pitch * kRadiansPerDegree);
     }
     if (Turns(yaw)) {
-        dir = rm::VectorRotate(dir, { 0.0f, 1.0f, 0.0f }, yaw * kDegToRad);
-        up = rm::VectorRotate(up, { 0.0f, 1.0f, 0.0f }, yaw * kDegToRad);
+        dir = rm::VectorRotate(dir, { 0.0f, 1.0f, 0.0f }, yaw * kRadiansPerDegree);
+        up = rm::VectorRotate(up, { 0.0f, 1.0f, 0.0f }, yaw * kRadiansPerDegree);
     }
 }
 
@@ -47,7 +47,8 @@ SCENEOBJECT::~SCENEOBJECT()
 void SCENEOBJECT::GetCorners(Vec3 out[5]) const
 {
     for (int i = 0; i < 4; ++i) {
-        Vec3 turned = Turns(yaw) ? rm::VectorRotate(corners[i], { 0.0f, 1.0f, 0.0f }, yaw * kDegToRad) : corners[i];
+        Vec3 turned
+            = Turns(yaw) ? rm::VectorRotate(corners[i], { 0.0f, 1.0f, 0.0f }, yaw * kRadiansPerDegree) : corners[i];
         out[i] = { turned.x + position.x, turned.y + position.y, turned.z + position.z };
     }
     out[4] = { 0.0f, corners[4].y + position.y, 0.0f };

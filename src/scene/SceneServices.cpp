@@ -1,8 +1,7 @@
 #include "scene/SceneServices.h"
 
+#include "platform/Fatal.h"
 #include "platform/Log.h"
-
-#include <cstdlib>
 
 SceneServices& Services()
 {
@@ -19,6 +18,5 @@ void ShowSceneError(const char* text)
 
 void FatalSceneError(const char* text)
 {
-    ShowSceneError(text);
-    std::exit(1);
+    platform::FatalError(text);
 }

@@ -23,5 +23,5 @@ SceneServices& Services();
 
 // The error box, then the log.
 void ShowSceneError(const char* text);
-// A failure the battle view cannot go on from: the box, the log, and the end of the program with a failure code.
+// A failure the battle view cannot go on from: the program's fatal-error path.
 [[noreturn]] void FatalSceneError(const char* text);

@@ -1,30 +1,26 @@
 #include "ships/BattleContext.h"
 
+#include "base/Units.h"
+#include "platform/Fatal.h"
 #include "platform/Log.h"
 
 #include <cmath>
-#include <cstdlib>
 
 namespace {
-constexpr double kDegreesToRadians = 0.017453292;
-constexpr double kRadiansToDegrees = 57.29578;
-
 BattleContext* installed = nullptr;
 
 // The unit +z vector turned about the vertical axis by an angle in degrees.
 Vec3 RotateZAxis(double degrees)
 {
-    double a = degrees * kDegreesToRadians;
+    double a = degrees * kRadiansPerDegreeShort;
     return Vec3 { static_cast<float>(std::sin(a)), 0.0f, static_cast<float>(std::cos(a)) };
 }
 } // namespace
 
 BattleContext& Battle()
 {
-    if (!installed) {
-        platform::DebugOutput("Battle() - no battle context installed\n");
-        std::abort();
-    }
+    if (!installed)
+        platform::FatalError("Battle() - no battle context installed");
     return *installed;
 }
 
@@ -50,7 +46,7 @@ float BattleContext::HeadingOf(float x, float, float z)
         return z < 0.0f ? 180.0f : 0.0f;
     if (z == 0.0f)
         return x < 0.0f ? 270.0f : 90.0f;
-    float t = static_cast<float>(std::atan(std::fabs(x) / std::fabs(z)) * kRadiansToDegrees);
+    float t = static_cast<float>(std::atan(std::fabs(x) / std::fabs(z)) * kDegreesPerRadianShort);
     if (x > 0.0f && z > 0.0f)
         return t;
     if (x < 0.0f && z > 0.0f)
@@ -73,7 +69,7 @@ float BattleContext::HeadingBetween(float x1, float, float z1, float x2, float, 
         c = 1.0;
     if (c < -1.0)
         c = -1.0;
-    double a = std::acos(c) * kRadiansToDegrees;
+    double a = std::acos(c) * kDegreesPerRadianShort;
     Vec3 p = RotateZAxis(a);
     Vec3 m = RotateZAxis(-a);
     if (std::fabs(p.x - dx) > std::fabs(m.x - dx))
@@ -92,7 +88,7 @@ float BattleContext::RelativeBearing(float x1, float, float z1, float heading, f
         vx /= len;
         vz /= len;
     }
-    double a = -heading * kDegreesToRadians;
+    double a = -heading * kRadiansPerDegreeShort;
     // Turning about +y by a: x' = x cos a + z sin a, z' = -x sin a + z cos a.
     double rx = vx * std::cos(a) + vz * std::sin(a);
     double rz = -vx * std::sin(a) + vz * std::cos(a);
@@ -100,7 +96,7 @@ float BattleContext::RelativeBearing(float x1, float, float z1, float heading, f
         rz = 1.0;
     if (rz < -1.0)
         rz = -1.0;
-    double b = std::acos(rz) * kRadiansToDegrees;
+    double b = std::acos(rz) * kDegreesPerRadianShort;
     if (rx < 0.0)
         b = 360.0 - b;
     float result = static_cast<float>(b);

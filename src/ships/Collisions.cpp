@@ -4,6 +4,7 @@
 
 #include "ships/Collisions.h"
 
+#include "base/Units.h"
 #include "ships/BattleContext.h"
 #include "ships/Geometry.h"
 #include "ships/MessageQueue.h"
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr float kDegToRad = 0.017453292f;
 constexpr float kCollisionSeconds = 10.0f;
 
 CollisionObserver observer;
@@ -57,7 +57,7 @@ void SetCollisionObserver(const CollisionObserver& o)
 
 void RotatePoint(float x, float z, float* outX, float* outZ, float angle, float scale)
 {
-    float r = angle * kDegToRad;
+    float r = angle * kRadiansPerDegree;
     float c = std::cos(r), s = std::sin(r);
     *outX = (x * c + z * s) * scale;
     *outZ = (-x * s + z * c) * scale;

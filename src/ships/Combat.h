@@ -9,7 +9,7 @@ class Ship;
 class Turret;
 struct ShipClassData;
 
-// What the last hit-chance call worked out; the gun panels show it.
+// What a hit-chance call worked out; the gun panels show the last one.
 struct HitChanceBreakdown {
     float baseChance;
     float finalChance;
@@ -37,7 +37,7 @@ struct HitChanceBreakdown {
     int32_t targetSpeedModifier;
     int32_t targetManoeuvreModifier;
 };
-extern HitChanceBreakdown hitChanceBreakdown;
+const HitChanceBreakdown& LastHitChanceBreakdown();
 
 // The hit chance of one shell of `turret` at its target, in per cent.
 // salvoBarrels 0 is a display call: it applies no salvo rule, draws no random

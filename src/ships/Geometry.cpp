@@ -1,16 +1,12 @@
 #include "ships/Geometry.h"
 
+#include "base/Units.h"
+
 #include <cmath>
-
-namespace {
-
-constexpr float kDegToRad = 0.017453292f;
-
-} // namespace
 
 Vec3 HeadingVector(float headingDegrees)
 {
-    float r = headingDegrees * kDegToRad;
+    float r = headingDegrees * kRadiansPerDegree;
     return Vec3 { std::sin(r), 0.0f, std::cos(r) };
 }
 
@@ -33,7 +29,7 @@ float AngleFromHeading(float heading, float dx, float dz)
     dx /= length;
     dz /= length;
     Vec3 h = HeadingVector(heading);
-    float t = ArcCos(dx * h.x + dz * h.z) / kDegToRad;
+    float t = ArcCos(dx * h.x + dz * h.z) / kRadiansPerDegree;
     Vec3 plus = HeadingVector(heading + t);
     Vec3 minus = HeadingVector(heading - t);
     // Which of the two turns lands on the direction. Comparing x alone cannot

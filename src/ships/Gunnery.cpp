@@ -1,5 +1,6 @@
-#include "ships/BattleContext.h"
+#include "base/Units.h"
 #include "base/Utilities.h"
+#include "ships/BattleContext.h"
 #include "ships/Combat.h"
 #include "ships/GunneryMath.h"
 #include "ships/MessageTable.h"
@@ -10,7 +11,6 @@
 
 namespace {
 
-constexpr float kYardsPerMetre = 1.0936133f;
 constexpr int kMaxBatteryTurrets = kSecondarySides * kSecondaryMountsPerSide;
 
 const int kFlightTime[40] = { 1, 2, 3, 5, 6, 7, 9, 10, 12, 13, 15, 17, 18, 20, 22, 24, 26, 28, 30, 32, 34, 36, 38, 40,

@@ -1,5 +1,7 @@
 #include "ships/GunneryMath.h"
 
+#include "base/Units.h"
+
 #include <cmath>
 
 namespace {
@@ -134,7 +136,7 @@ float RequiredElevation(float rangeYards, float muzzleVelocity, float maxElevati
     if (a > 1.0f)
         e = -maxElevation;
     else
-        e = -(std::asin(a) / 2.0f * 57.29578f);
+        e = -(std::asin(a) / 2.0f * kDegreesPerRadian);
     if (e > 0.0f)
         e = 0.0f;
     if (e < -maxElevation)

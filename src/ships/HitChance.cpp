@@ -1,3 +1,4 @@
+#include "base/Units.h"
 #include "ships/BattleContext.h"
 #include "ships/Combat.h"
 #include "ships/Crew.h"
@@ -5,11 +6,9 @@
 
 #include <cmath>
 
-HitChanceBreakdown hitChanceBreakdown;
-
 namespace {
 
-constexpr float kYardsPerMetre = 1.0936133f;
+HitChanceBreakdown hitChanceBreakdown;
 
 const float kDifficultyFactor[2][4] = { { 1.3f, 1.0f, 0.9f, 0.8f }, { 0.8f, 1.0f, 1.1f, 1.2f } };
 const int kShipTypeModifier[6] = { 20, 15, 0, -5, -10, -50 };
@@ -33,6 +32,11 @@ const float kAspectTable[10][7] = {
 };
 
 } // namespace
+
+const HitChanceBreakdown& LastHitChanceBreakdown()
+{
+    return hitChanceBreakdown;
+}
 
 float ComputeHitChance(const Turret& turret, int n, HitChanceBreakdown& out)
 {

@@ -1,7 +1,8 @@
 #include "ships/Illumination.h"
 
-#include "ships/BattleContext.h"
+#include "base/Units.h"
 #include "base/Utilities.h"
+#include "ships/BattleContext.h"
 #include "ships/Targeting.h"
 
 #include <cmath>
@@ -10,7 +11,6 @@ int starShellCooldown[kSides][kShipsPerSide] = {};
 
 namespace {
 
-constexpr double kDegreesPerRadian = 180.0 / 3.14159265358979323846;
 constexpr float kSlewDegreesPerSecond = 15.0f;
 constexpr float kStarShellSpeed = 1000.0f;
 
@@ -158,7 +158,7 @@ void SearchLight::Update(float dt)
     }
     // A target right at the light would divide by zero.
     float reach = d > 1.0f ? d : 1.0f;
-    light->elevation = static_cast<float>(std::atan(p.y / 2.0f / reach) * kDegreesPerRadian) + pitch;
+    light->elevation = static_cast<float>(std::atan(p.y / 2.0f / reach) * kDegreesPerRadianDouble) + pitch;
     light->SetOn(true);
     light->Update(dt);
 }
@@ -224,7 +224,8 @@ void Ship::UpdateIlluminationTargets(float)
         Vec3 to = t->GetPosition();
         float r = GetRange(t);
         // At 100 m or nearer the shell goes straight up rather than divide by zero or fire backwards.
-        float elevation = r > 100.0f ? static_cast<float>(std::atan(175.0 / (r - 100.0)) * kDegreesPerRadian) : 90.0f;
+        float elevation
+            = r > 100.0f ? static_cast<float>(std::atan(175.0 / (r - 100.0)) * kDegreesPerRadianDouble) : 90.0f;
         TRACER* shell = new TRACER();
         shell->Launch(from, kStarShellSpeed, BattleContext::HeadingOf(to.x - from.x, 0.0f, to.z - from.z), elevation, 1, t);
         int next = w.nextStarShellBurst;

@@ -1,5 +1,6 @@
 #include "ships/LineOfSight.h"
 
+#include "base/Units.h"
 #include "ships/BattleContext.h"
 #include "ships/Geometry.h"
 #include "ships/Ship.h"
@@ -61,7 +62,7 @@ struct SightLine {
         float a = -BattleContext::HeadingOf(to.x - from.x, 0.0f, to.z - from.z);
         if (a < 0.0f)
             a += 360.0f;
-        double radians = a * 3.14159265358979323846 / 180.0;
+        double radians = a * kPiDouble / 180.0;
         cs = static_cast<float>(std::cos(radians));
         sn = static_cast<float>(std::sin(radians));
         float lx;

@@ -1,7 +1,8 @@
 #include "ships/Shells.h"
 
-#include "ships/BattleContext.h"
+#include "base/Units.h"
 #include "base/Utilities.h"
+#include "ships/BattleContext.h"
 #include "ships/Combat.h"
 #include "ships/GunneryMath.h"
 #include "ships/Ship.h"
@@ -107,7 +108,7 @@ void ShellTable::Impact(int row)
     }
     if (!(s.hitChance > 0.0f))
         return;
-    float h = t->GetHeading() * 0.017453292f;
+    float h = t->GetHeading() * kRadiansPerDegree;
     float halfLength = t->length / 2.0f, halfBeam = t->beam / 2.0f;
     int ex = std::abs(static_cast<int>(std::sin(h) * halfLength + halfBeam));
     int ez = std::abs(static_cast<int>(std::cos(h) * halfLength + halfBeam));

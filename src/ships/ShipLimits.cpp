@@ -1,9 +1,10 @@
 #include "ships/ShipLimits.h"
 
+#include "base/Units.h"
+#include "ships/BattleContext.h"
+
 #include <cstring>
 #include <strings.h>
-
-#include "ships/BattleContext.h"
 
 namespace {
 const float kSeaStateLimits[11][6] = {
@@ -31,7 +32,7 @@ float Ship::GetMaxSpeed(uint8_t* reduced, bool applySeaState) const
     if (propulsionDamage != 0)
         return 0.0f;
     const ShipClassData& row = ClassData();
-    float speedMs = row.maxSpeed * 0.5144445f * propulsionPercent / 100.0f;
+    float speedMs = row.maxSpeed * kKnotsToMs * propulsionPercent / 100.0f;
     if (propulsionPercent < 100.0f && reduced)
         *reduced = 1;
     float f = row.floatPoints > 0.0f ? flotation / row.floatPoints : 1.0f;
@@ -42,7 +43,7 @@ float Ship::GetMaxSpeed(uint8_t* reduced, bool applySeaState) const
     }
     speedMs = speedMs * f;
     if (applySeaState) {
-        float limit = SeaStateSpeedLimit(Battle().seaState, shipType) * 0.5144445f;
+        float limit = SeaStateSpeedLimit(Battle().seaState, shipType) * kKnotsToMs;
         if (limit < speedMs)
             speedMs = limit;
     }

@@ -2,6 +2,7 @@
 // the division writes every member's pose; a ship moves itself only while it
 // sinks or recoils from a collision.
 
+#include "base/Units.h"
 #include "ships/BattleContext.h"
 #include "ships/Geometry.h"
 #include "ships/Ship.h"
@@ -139,7 +140,7 @@ float Ship::GetTurnRate(float baseRate, float shipSpeed, int hardRudder) const
 {
     if (steeringDamage != 0)
         return 0.0f;
-    float top = ClassData().maxSpeed * 0.5144445f;
+    float top = ClassData().maxSpeed * kKnotsToMs;
     float r = top > 0.0f ? shipSpeed / top : 0.0f;
     float g = hardRudder == 1 ? baseRate * 2.66f : baseRate * 2.0f;
     if (r >= 0.5f)

@@ -1,32 +1,31 @@
 #include "ships/Spread.h"
 
+#include "base/SaneReals.h"
+#include "base/Units.h"
+#include "base/Utilities.h"
+#include "platform/Log.h"
+#include "ships/BattleContext.h"
+#include "ships/Ship.h"
+#include "ships/Torpedo.h"
+
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
-#include <array>
 #include <new>
 #include <vector>
-
-#include "base/SaneReals.h"
-#include "ships/BattleContext.h"
-#include "base/Utilities.h"
-#include "platform/Log.h"
-#include "ships/Ship.h"
-#include "ships/Torpedo.h"
 
 namespace {
 
 Spread* listHead = nullptr;
 
-constexpr float kKnotsToMs = 0.5144445f;
-constexpr float kMetresPerYard = 0.9144f;
 constexpr float kFanHeight = 3.0f;
 constexpr float kTextureScale = 500.0f;
 constexpr int kMaxSavedSpreads = kSides * kShipsPerSide * kTorpedoMounts;
 
 Vec3 Direction(float heading)
 {
-    double h = heading * 3.14159265358979323846 / 180.0;
+    double h = heading * kPiDouble / 180.0;
     return Vec3 { static_cast<float>(std::sin(h)), 0.0f, static_cast<float>(std::cos(h)) };
 }
 

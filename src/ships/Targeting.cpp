@@ -1,5 +1,6 @@
 #include "ships/Targeting.h"
 
+#include "base/Units.h"
 #include "ships/BattleContext.h"
 #include "ships/Detection.h"
 #include "ships/Ship.h"
@@ -17,7 +18,6 @@ const float kTargetValue[4][kShipTypes] = {
 // A replacement must be this much better than the present target: nearer by this ratio, or worth more by it.
 constexpr float kNearerRatio = 0.9f;
 constexpr float kBetterRatio = 1.1f;
-constexpr float kYardsPerMetre = 1.0936133f;
 
 struct Candidate {
     Ship* ship;

@@ -1,10 +1,11 @@
 #include "ships/Torpedo.h"
 
-#include <cmath>
-
-#include "ships/BattleContext.h"
+#include "base/Units.h"
 #include "base/Utilities.h"
+#include "ships/BattleContext.h"
 #include "ships/Ship.h"
+
+#include <cmath>
 
 namespace {
 
@@ -21,8 +22,6 @@ constexpr int kNationalChance[kLastTableYear - kFirstTableYear + 1][4] = {
     { 60, 80, 70, 90 },
     { 80, 80, 80, 90 },
 };
-
-constexpr double kDegToRad = 3.14159265358979323846 / 180.0;
 
 } // namespace
 
@@ -56,7 +55,7 @@ void Torpedo::Update(float dt)
     runTime += dt;
     if (hitLockout > 0.0f)
         hitLockout -= dt;
-    double h = heading * kDegToRad;
+    double h = heading * kRadiansPerDegreeDouble;
     position.x += static_cast<float>(std::sin(h) * speed * dt);
     position.z += static_cast<float>(std::cos(h) * speed * dt);
     position.y = 0.0f;
@@ -75,7 +74,7 @@ Ship* Torpedo::CheckHit()
                 continue;
             Vec3 p = s->GetPosition();
             double dx = position.x - p.x, dz = position.z - p.z;
-            double h = s->GetHeading() * kDegToRad;
+            double h = s->GetHeading() * kRadiansPerDegreeDouble;
             double along = dx * std::sin(h) + dz * std::cos(h);
             double across = dx * std::cos(h) - dz * std::sin(h);
             if (std::fabs(along) < s->length / 2.0 && std::fabs(across) < s->length / 7.0) {

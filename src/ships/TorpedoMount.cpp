@@ -1,13 +1,14 @@
 #include "ships/TorpedoMount.h"
 
-#include <cmath>
-#include <cstring>
-
-#include "ships/BattleContext.h"
+#include "base/Units.h"
 #include "base/Utilities.h"
 #include "platform/Log.h"
+#include "ships/BattleContext.h"
 #include "ships/Geometry.h"
 #include "ships/Ship.h"
+
+#include <cmath>
+#include <cstring>
 
 bool TorpedoMount::Init(Ship* owner, int modelPart, int number)
 {
@@ -60,15 +61,9 @@ void TorpedoMount::Clear()
     target = nullptr;
 }
 
-TorpedoPanelValues torpedoPanel;
-
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kDegToRad = kPi / 180.0;
-constexpr float kYardsPerMetre = 1.0936133f;
-constexpr float kKnotsToMs = 0.5144445f;
-constexpr float kMetresPerYard = 0.9144f;
+TorpedoPanelValues torpedoPanel;
 
 float Wrap360(float a)
 {
@@ -102,6 +97,11 @@ float RestingTrain(const char* side)
 
 } // namespace
 
+const TorpedoPanelValues& TorpedoPanel()
+{
+    return torpedoPanel;
+}
+
 int TorpedoMount::SpeedSetting() const
 {
     int s = ship ? ship->torpedoSpeed : 0;
@@ -119,7 +119,7 @@ float TorpedoMount::GetLeadAngle(const Ship* aim, bool* reachable) const
     float aspect = BattleContext::RelativeBearing(t.x, t.y, t.z, aim->GetHeading(), m.x, m.y, m.z);
     double targetKnots = aim->speed * 3600.0 / 1852.0;
     double torpedoKnots = speeds[SpeedSetting()];
-    double ratio = torpedoKnots > 0.0 ? std::sin(aspect * kDegToRad) * targetKnots / torpedoKnots : 2.0;
+    double ratio = torpedoKnots > 0.0 ? std::sin(aspect * kRadiansPerDegreeDouble) * targetKnots / torpedoKnots : 2.0;
     bool meets = ratio >= -1.0 && ratio <= 1.0;
     if (reachable)
         *reachable = meets;
@@ -128,7 +128,7 @@ float TorpedoMount::GetLeadAngle(const Ship* aim, bool* reachable) const
         ratio = 1.0;
     if (ratio < -1.0)
         ratio = -1.0;
-    float lead = static_cast<float>(std::asin(ratio) / kDegToRad);
+    float lead = static_cast<float>(std::asin(ratio) / kRadiansPerDegreeDouble);
     float own = ship->GetHeading();
     float bearing = BattleContext::RelativeBearing(m.x, m.y, m.z, own, t.x, t.y, t.z);
     return Wrap360(Wrap360(own + lead) + bearing);
@@ -147,8 +147,8 @@ float TorpedoMount::GetRunDistance(const Ship* aim, float heading) const
     float range = std::sqrt(dx * dx + dz * dz) * kYardsPerMetre;
     float f = Wrap360(180.0f - t);
     float c = Wrap360(180.0f - l - f);
-    double sinF = std::sin(f * kDegToRad);
-    double sinC = std::sin(c * kDegToRad);
+    double sinF = std::sin(f * kRadiansPerDegreeDouble);
+    double sinC = std::sin(c * kRadiansPerDegreeDouble);
     constexpr double kFlat = 1.0e-4;
     if (std::fabs(sinC) > kFlat)
         return static_cast<float>(sinF * range / sinC);
@@ -156,8 +156,8 @@ float TorpedoMount::GetRunDistance(const Ship* aim, float heading) const
         return kNoIntercept; // parallel tracks
     // Torpedo and target on one line (the target heads straight at or away
     // from the ship): the triangle is flat, so meet by the closing speed.
-    double torpedo = speeds[SpeedSetting()] * std::cos(l * kDegToRad);
-    double target = aim->speed * 3600.0 / 1852.0 * std::cos(t * kDegToRad);
+    double torpedo = speeds[SpeedSetting()] * std::cos(l * kRadiansPerDegreeDouble);
+    double target = aim->speed * 3600.0 / 1852.0 * std::cos(t * kRadiansPerDegreeDouble);
     double closing = torpedo - target;
     if (!(closing > 1.0e-6) || !(torpedo > 0.0))
         return kNoIntercept;
@@ -204,7 +204,7 @@ bool TorpedoMount::FireTube(const float* headings)
     int metres = static_cast<int>(Distance3D(o.x, o.y, o.z, p.x, p.y, p.z));
     timeToTarget = speedMs > 0.0f ? metres / speedMs : 0.0f;
     torpedoPanel.rangeMetres = metres;
-    torpedoPanel.targetKnots = static_cast<int>(target->speed * 1.9438444f);
+    torpedoPanel.targetKnots = static_cast<int>(target->speed * kMsToKnots);
     torpedoPanel.fixed = 90;
     Vec3 m = GetWorldPosition();
     Battle().PlaySoundAt(14, 0, m.x, m.y, m.z);
@@ -236,7 +236,7 @@ float TorpedoMount::GetTubeOffsetAngle(const Ship* aim, int tubes) const
         float r = GetHorizontalDistance(aim->GetPosition()) * kYardsPerMetre;
         float h = aim->length * 0.5f;
         if (r > 0.0f && h > 0.0f)
-            half = static_cast<float>(std::atan(h / r) / kDegToRad);
+            half = static_cast<float>(std::atan(h / r) / kRadiansPerDegreeDouble);
         else
             platform::DebugPrintf("TorpedoMount::GetTubeOffsetAngle() - Invalid Range or ship length!\n");
     }
@@ -266,7 +266,7 @@ void TorpedoMount::Update(float dt)
         Vec3 o = ship->GetPosition();
         Vec3 p = target->GetPosition();
         torpedoPanel.rangeMetres = static_cast<int>(Distance3D(o.x, o.y, o.z, p.x, p.y, p.z));
-        torpedoPanel.targetKnots = static_cast<int>(target->speed * 1.9438444f);
+        torpedoPanel.targetKnots = static_cast<int>(target->speed * kMsToKnots);
         torpedoPanel.fixed = 90;
     }
     SPATIALOBJECT* model = ship->lods;

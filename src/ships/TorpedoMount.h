@@ -17,8 +17,7 @@ struct TorpedoPanelValues {
     int targetKnots = 0;
     int fixed = 90;
 };
-extern TorpedoPanelValues torpedoPanel;
-
+const TorpedoPanelValues& TorpedoPanel();
 
 class TorpedoMount : public ShipComponent {
 public:

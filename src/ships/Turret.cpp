@@ -1,5 +1,6 @@
 #include "ships/Turret.h"
 
+#include "base/Units.h"
 #include "ships/BattleContext.h"
 #include "ships/GunneryMath.h"
 #include "ships/Ship.h"
@@ -7,8 +8,6 @@
 #include <cmath>
 
 namespace {
-
-constexpr float kYardsPerMetre = 1.0936133f;
 
 float RangeYards(const Ship* from, const Ship* to)
 {
@@ -35,7 +34,7 @@ Vec3 ShipComponent::GetWorldPosition() const
         return root.position;
     // The part's offset in the ship's frame, turned by the ship's heading.
     const Vec3& offset = full.parts[part].position;
-    float h = root.yaw * 0.017453292f;
+    float h = root.yaw * kRadiansPerDegree;
     float c = std::cos(h), s = std::sin(h);
     return Vec3 { root.position.x + offset.x * c + offset.z * s, root.position.y + offset.y,
         root.position.z - offset.x * s + offset.z * c };

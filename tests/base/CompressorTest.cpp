@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
+#include <zlib.h>
 
 namespace {
 
@@ -241,6 +242,26 @@ TEST(CompressorBufferTest, BuffersRoundTripAndRefuseSmallDestinations)
     EXPECT_NE(compressor.CompressBuffer(plain.data(), static_cast<int>(plain.size()), tiny.data(),
                   static_cast<int>(tiny.size()), packedLength),
         Z_STREAM_END);
+}
+
+TEST(CompressorBufferTest, ThePackedBoundHoldsEvenBytesThatDoNotPack)
+{
+    // Random bytes grow under deflate; the bound must still hold them, to the byte.
+    std::string noise(48000, '\0');
+    uint32_t x = 12345;
+    for (char& c : noise) {
+        x = x * 1103515245u + 12345u;
+        c = static_cast<char>(x >> 24);
+    }
+    const int bound = Compressor::PackedBound(static_cast<int>(noise.size()));
+    ASSERT_GT(bound, static_cast<int>(noise.size()));
+    std::vector<char> packed(static_cast<size_t>(bound));
+    int packedLength = 0;
+    EXPECT_EQ(
+        compressor.CompressBuffer(noise.data(), static_cast<int>(noise.size()), packed.data(), bound, packedLength),
+        Compressor::kStreamEnd);
+    EXPECT_GT(packedLength, static_cast<int>(noise.size()));
+    EXPECT_LE(packedLength, bound);
 }
 
 } // namespace

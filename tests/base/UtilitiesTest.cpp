@@ -123,7 +123,6 @@ std::string CrcBytes(uint32_t crc)
 
 TEST(CrcTest, KnownValuesAndSelfCheck)
 {
-    InitCrcTable();
     EXPECT_EQ(crcTable[0], 0u);
     EXPECT_EQ(crcTable[1], 0x77073096u);
     EXPECT_EQ(crcTable[255], 0x2D02EF8Du);

@@ -129,7 +129,6 @@ inline void UseFixtureWorld()
     SetModelSource(FixtureModel);
     if (loaded)
         return;
-    InitCrcTable();
     InDataFolder in;
     game.world.LoadDataTables();
     LoadScenarioGeneratorMasterShipList(game.world.shipClasses, game.world.shipClassCount);

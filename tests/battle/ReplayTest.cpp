@@ -76,7 +76,7 @@ TEST_F(ReplayTest, PenetrationClasses)
     for (const Case& c : cases) {
         replayCount = 0;
         RecordReplayEvent(REPLAY_SHELL_HIT, w.ships[0][0], &c.penetration);
-        EXPECT_EQ(replayBuffer[0].extra, c.extra) << c.penetration;
+        EXPECT_EQ(BufferedReplayRecords()[0].extra, c.extra) << c.penetration;
     }
 }
 
@@ -100,7 +100,7 @@ TEST_F(ReplayTest, TheTwoThousandAndFirstRecordWritesTheFirstBlock)
     EXPECT_FALSE(platform::FileExists("Replay.dat"));
     RecordReplayEvent(REPLAY_SINKING, w.ships[0][1], nullptr);
     EXPECT_EQ(replayCount, 1);
-    EXPECT_EQ(replayBuffer[0].type, REPLAY_SINKING);
+    EXPECT_EQ(BufferedReplayRecords()[0].type, REPLAY_SINKING);
     EXPECT_EQ(ReplayBytes().size(), 2000u * 24u);
 }
 
@@ -111,10 +111,10 @@ TEST_F(ReplayTest, SnapshotCoversNormalAndSinkingShips)
     w.ships[1][0]->state = SHIPSTATE_OUT_OF_ACTION;
     RecordReplayEvent(REPLAY_SNAPSHOT, nullptr, nullptr);
     ASSERT_EQ(replayCount, 3);
-    EXPECT_EQ(replayBuffer[0].index, 0);
-    EXPECT_EQ(replayBuffer[1].index, 1);
-    EXPECT_EQ(replayBuffer[2].side, 1);
-    EXPECT_EQ(replayBuffer[2].index, 1);
+    EXPECT_EQ(BufferedReplayRecords()[0].index, 0);
+    EXPECT_EQ(BufferedReplayRecords()[1].index, 1);
+    EXPECT_EQ(BufferedReplayRecords()[2].side, 1);
+    EXPECT_EQ(BufferedReplayRecords()[2].index, 1);
 }
 
 TEST_F(ReplayTest, SavedGamesCarryTheLogAndRestoreIt)

@@ -33,7 +33,6 @@ class SavedGameListTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        InitCrcTable();
         platform::MakeDirectory(dir.File("SavedGames"));
         savedGameList = SavedGameListState();
     }

@@ -3,6 +3,7 @@
 #include "UiKitFixtures.h"
 #include "engine/BitMapFont.h"
 #include "engine/DXErrorText.h"
+#include "platform/Fatal.h"
 #include "platform/Log.h"
 #include "platform/Time.h"
 
@@ -92,7 +93,7 @@ TEST_F(ErrorBox, FatalResultShowsTheTextAndEndsWithAFailureCode)
     ErrorScreen box;
     box.SetTarget(&screen);
     platform::SetLogToStderr(true);
-    EXPECT_EXIT(box.CheckResult(dxcode::DDERR_SURFACELOST), ::testing::ExitedWithCode(ErrorScreen::kFatalExitCode),
+    EXPECT_EXIT(box.CheckResult(dxcode::DDERR_SURFACELOST), ::testing::ExitedWithCode(platform::kFatalExitCode),
         "surface memory is gone");
     platform::SetLogToStderr(false);
 }

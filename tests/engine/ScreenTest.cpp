@@ -1,6 +1,7 @@
 #include "engine/Screen.h"
 
 #include "UiKitFixtures.h"
+#include "engine/GeneralPopup.h"
 #include "platform/Log.h"
 
 #include <cstdio>
@@ -229,12 +230,15 @@ TEST(ScreenTable, StartUpCheckFindsBrokenRecords)
 TEST(ScreenTable, RegisteredRecordsAreCheckedTogether)
 {
     // The popup's record is registered by its owner; a broken one joins it here.
+    RegisterGeneralPopupScreen();
     EXPECT_TRUE(CheckScreenTables());
     static Screen broken = MakeTestScreen();
     broken.elements[1].stateCount = 0;
     RegisterScreenTable(&broken, "broken test screen");
+    RegisterScreenTable(&broken, "broken test screen");
     platform::LogCapture log;
     EXPECT_FALSE(CheckScreenTables());
+    EXPECT_EQ(log.Text().find("broken test screen"), log.Text().rfind("broken test screen")) << "checked once";
     EXPECT_TRUE(log.Contains("broken test screen"));
     broken.elements[1].stateCount = 2;
 }

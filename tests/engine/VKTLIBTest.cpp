@@ -1,9 +1,12 @@
 #include "EngineFixture.h"
-#include "scene/RMTEXTUREMANAGER.h"
+#include "platform/Fatal.h"
 #include "platform/Log.h"
+#include "platform/Time.h"
+#include "scene/RMTEXTUREMANAGER.h"
 #include "scene/SceneServices.h"
 
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -160,6 +163,29 @@ TEST_F(VKTLIBTest, TextureErrorsShowTheBoxOnTheEngineScreen)
     // Once the engine is gone nothing points at its screen any more.
     engine.reset();
     EXPECT_EQ(Services().errorBox, nullptr);
+}
+
+TEST_F(VKTLIBTest, AFatalErrorShowsItsBoxInTheWindowThenEndsTheProgram)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    StartEngine();
+    engine->primary.Fill(0);
+    ASSERT_TRUE(platform::Present(engine->primary));
+    // While the box waits, the window must already show it.
+    platform::SetSleepFunction([](uint32_t ms) {
+        platform::Surface shown(640, 480);
+        if (platform::ReadWindowPicture(shown))
+            std::fprintf(stderr, "waited %u with %d shown\n", ms, shown.GetPixel(160, 140));
+    });
+    platform::SetLogToStderr(true);
+    EXPECT_EXIT(
+        {
+            InstallFatalErrorBox();
+            platform::FatalError("the end");
+        },
+        ::testing::ExitedWithCode(platform::kFatalExitCode), "the end\n(.|\n)*waited 5000 with 4 shown");
+    platform::SetLogToStderr(false);
+    platform::SetSleepFunction([](uint32_t) {});
 }
 
 } // namespace

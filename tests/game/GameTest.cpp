@@ -1,7 +1,13 @@
+#include "base/MasterShipList.h"
 #include "battle/BattleTestWorld.h"
+#include "platform/Fatal.h"
 #include "platform/Log.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 using namespace battletest;
 
@@ -43,6 +49,47 @@ TEST(GameSwitches, ReadByPositionAsLowBytes)
     g.balancingLogSwitch = 0;
     g.iniSwitch9 = 0;
     g.iniSwitch2 = 1;
+}
+
+// A data folder of the generated tables and master list with an ini file of our own.
+std::string StartUpFolder(const testsupport::ScratchDir& dir, const std::string& switches)
+{
+    std::filesystem::create_directories(dir.File("Ini"));
+    testsupport::WriteFile(dir.File("Ini/VktLib.ini"), IniWithSwitches({ switches }));
+    std::filesystem::create_directory_symlink(testsupport::GamedataPath("Data"), dir.File("Data"));
+    return dir.Path();
+}
+
+TEST(GameStartUp, ReadsTheSwitchesLoadsTheDataAndHostsTheBattle)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    testsupport::ScratchDir dir;
+    // Start-up changes the state of the whole program, so it runs in a child.
+    EXPECT_EXIT(
+        {
+            battletest::InDataFolder in(StartUpFolder(dir, "SPLASH\tSHOW 0"));
+            bool started = in.ok && game.StartUp();
+            std::fprintf(stderr, "started %d host %d title %d classes %d guns %d masterlist %d\n", started,
+                &Host() == &game, game.showTitleSwitch, game.world.shipClassCount, game.world.gunCount,
+                masterShipList[0].count > 0);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "started 1 host 1 title 0 classes 96 guns 56 masterlist 1");
+}
+
+TEST(GameStartUp, TheProgramStartsInItsDataFolderAndEndsWithAFailureWithout)
+{
+    int status = -1;
+    std::string out = testsupport::RunCommand(
+        "cd '" + testsupport::GamedataPath("") + "' && '" + testsupport::BinPath("thalassomachia") + "'", &status);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_NE(out.find("Thalassomachia"), std::string::npos) << out;
+
+    testsupport::ScratchDir empty;
+    out = testsupport::RunCommand(
+        "cd '" + empty.Path() + "' && '" + testsupport::BinPath("thalassomachia") + "'", &status);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == platform::kFatalExitCode) << status;
+    EXPECT_EQ(out, "") << "nothing but the failure";
 }
 
 TEST(GameFrameTimer, ClampsLongAndBackwardFrames)

@@ -30,11 +30,13 @@ TEST(GamedataClasses, EveryClassSetsUpFromItsModelWithoutAlerts)
         int mains = 0;
         for (const Turret& t : ship.mainTurrets) {
             mains += t.present;
-            if (t.present)
+            if (t.present) {
                 EXPECT_GT(t.GetBarrelCount(), 0) << cls.displayName;
+            }
         }
-        if (cls.mainGunCount > 0)
+        if (cls.mainGunCount > 0) {
             EXPECT_GT(mains, 0) << cls.displayName;
+        }
         EXPECT_EQ(ship.CountTorpedoMounts(), cls.torpedoMountCount) << cls.displayName;
         ship.Reset();
     }

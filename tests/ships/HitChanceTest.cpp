@@ -214,7 +214,7 @@ TEST_F(HitChanceTest, DisplayCallDrawsNothingAndChangesNoState)
     int32_t seed = randomSeed;
     HitChanceBreakdown a {}, b {};
     float first = MainTurret().GetHitChance(0);
-    a = hitChanceBreakdown;
+    a = LastHitChanceBreakdown();
     float second = ComputeHitChance(MainTurret(), 0, b);
     EXPECT_EQ(randomSeed, seed);
     EXPECT_EQ(first, second);

@@ -30,8 +30,7 @@ bool LoadHarnessData()
 {
     // Headless: alerts are logged, not waited on.
     platform::SetSleepFunction([](uint32_t) {});
-    InitCrcTable();
-    if (!game.world.LoadDataTables())
+    if (!StartUpBattle())
         return false;
     LoadScenarioGeneratorMasterShipList(game.world.shipClasses, game.world.shipClassCount);
     game.world.Create3DWorld();

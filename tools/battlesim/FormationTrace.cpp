@@ -1,7 +1,8 @@
 #include "FormationTrace.h"
 
-#include "game/Game.h"
+#include "base/Units.h"
 #include "divisions/Division.h"
+#include "game/Game.h"
 
 #include <cmath>
 #include <cstdio>
@@ -13,7 +14,7 @@ namespace {
 float StationError(const DIVISION_C& d)
 {
     const GameWorld& w = game.world;
-    float h = d.formationHeading * 3.14159265f / 180.0f;
+    float h = d.formationHeading * kPi / 180.0f;
     float worst = 0.0f;
     for (int i = 1; i <= d.shipCount && i < kDivisionSlots; ++i) {
         const Ship* ship = w.GetShip(d.side, d.slots[i].shipIndex);

@@ -26,7 +26,7 @@ std::vector<std::tuple<GpuKind, uint32_t, uint32_t>> TakeGpuDeletes();
 
 namespace {
 
-const char* kVertexShader = R"(#version 330 core
+const char* const kVertexShader = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -87,7 +87,7 @@ void main()
 // Geometry already placed in the world and lit on the CPU: only the camera is left to apply.
 // One program per texture and fog setting (TEXTURED, FOG): the rasteriser evaluates both sides
 // of a branch, so a texture fetch left to a uniform would cost untextured pixels as much.
-const char* kPreparedVertexShader = R"(
+const char* const kPreparedVertexShader = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aColor;
@@ -112,7 +112,7 @@ void main()
 }
 )";
 
-const char* kPreparedFragmentShader = R"(
+const char* const kPreparedFragmentShader = R"(
 in vec4 vColor;
 #if TEXTURED
 in vec2 vUv;
@@ -140,7 +140,7 @@ void main()
 }
 )";
 
-const char* kFragmentShader = R"(#version 330 core
+const char* const kFragmentShader = R"(#version 330 core
 in vec4 vColor;
 in vec2 vUv;
 in float vDepth;

@@ -13,7 +13,7 @@ namespace platform::detail {
 
 namespace {
 
-const char* kVertexShader = R"(#version 330 core
+const char* const kVertexShader = R"(#version 330 core
 out vec2 uv;
 void main()
 {
@@ -23,7 +23,7 @@ void main()
 }
 )";
 
-const char* kFragmentShader = R"(#version 330 core
+const char* const kFragmentShader = R"(#version 330 core
 in vec2 uv;
 out vec4 colour;
 uniform sampler2D picture;

@@ -46,7 +46,7 @@ define dumpstate
   output '(anonymous namespace)::detachingShip'
   echo \n
   echo G_divisionstep__slotEvents = 
-  output divisionstep::slotEvents
+  output 'divisionstep::(anonymous namespace)::slotEvents'
   echo \n
   echo G_divisionstep__stragglerShip = 
   output divisionstep::stragglerShip
