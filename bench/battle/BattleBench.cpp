@@ -8,7 +8,7 @@
 #include "BattleHarness.h"
 #include "BenchScenario.h"
 #include "battle/BattleRunner.h"
-#include "game/Game.h"
+#include "battle/GameWorld.h"
 #include "base/Utilities.h"
 #include "divisions/DivisionAI.h"
 #include "ships/Shells.h"
@@ -64,7 +64,7 @@ std::string BenchScenario(int ships, bool night)
 
 int ShipsFighting()
 {
-    const GameWorld& w = game.world;
+    const GameWorld& w = World();
     int n = 0;
     for (int side = 0; side < 2; ++side) {
         for (int i = 0; i < w.shipCount[side]; ++i) {
@@ -86,7 +86,7 @@ int TorpedoesRunning()
 // Every landed record of the ring flies again (1 to 30 s) at an enemy, with a small hit chance.
 void FillShellRing()
 {
-    GameWorld& w = game.world;
+    GameWorld& w = World();
     Ship* shooters[kShipsPerSide] = {};
     Ship* targets[kShipsPerSide] = {};
     int shooterCount = 0, targetCount = 0;
@@ -144,7 +144,7 @@ bool StartBattle(const std::string& scenario, bool fullRing)
     if (!StartHarnessBattle(scenario.c_str(), 1))
         return false;
     SetAllDivisionsAIControlled(true);
-    game.world.gameLength = 1e9f; // no end while measuring
+    World().gameLength = 1e9f; // no end while measuring
     for (float t = 0.0f; t < kWarmUpSeconds; t += 0.1f)
         StepBattleFrame(0.1f);
     if (fullRing)
@@ -217,10 +217,10 @@ void RunToEnd(benchmark::State& state, const std::string& scenario)
             return;
         }
         SetAllDivisionsAIControlled(true);
-        game.world.AccelerateEnd();
+        World().AccelerateEnd();
         uint64_t before = PredictionCount();
         state.ResumeTiming();
-        for (long n = 1; !game.world.battleOver && !game.quitRequested; ++n) {
+        for (long n = 1; !World().battleOver; ++n) {
             gameSeconds += StepBattleFrame(kFrameStep);
             steps += 1.0;
             if (n % kSampleEvery == 0) {
@@ -231,7 +231,7 @@ void RunToEnd(benchmark::State& state, const std::string& scenario)
         }
         state.PauseTiming();
         predictions += PredictionCount() - before;
-        state.counters["game_minutes"] = game.world.elapsedMinutes;
+        state.counters["game_minutes"] = World().elapsedMinutes;
         EndBattle();
         state.ResumeTiming();
     }
@@ -265,7 +265,7 @@ void BM_LoadScenario(benchmark::State& state)
     }
     for (auto _ : state) {
         SeedRandom(1);
-        benchmark::DoNotOptimize(game.world.LoadScenario(kScenario));
+        benchmark::DoNotOptimize(World().LoadScenario(kScenario));
         EndBattle();
     }
 }
@@ -273,13 +273,13 @@ BENCHMARK(BM_LoadScenario)->Unit(benchmark::kMillisecond);
 
 void BM_BattleStep(benchmark::State& state)
 {
-    if (!Prepare() || !game.world.LoadScenario(kScenario)) {
+    if (!Prepare() || !World().LoadScenario(kScenario)) {
         state.SkipWithError("the scenario cannot be loaded");
         return;
     }
     SetUpBattle();
-    game.world.paused = 0;
-    game.world.gameLength = 1e9f; // no end while measuring
+    World().paused = 0;
+    World().gameLength = 1e9f; // no end while measuring
     const float step = static_cast<float>(state.range(0)) / 1000.0f;
     for (auto _ : state)
         StepBattleFrame(step);

@@ -2,7 +2,7 @@
 
 #include "base/MasterShipList.h"
 #include "battle/BattleRunner.h"
-#include "game/Game.h"
+#include "battle/GameWorld.h"
 #include "base/Utilities.h"
 #include "battle/VictoryPoints.h"
 #include "divisions/Division.h"
@@ -32,20 +32,20 @@ bool LoadHarnessData()
     platform::SetSleepFunction([](uint32_t) {});
     if (!StartUpBattle())
         return false;
-    LoadScenarioGeneratorMasterShipList(game.world.shipClasses, game.world.shipClassCount);
-    game.world.Create3DWorld();
+    LoadScenarioGeneratorMasterShipList(World().shipClasses, World().shipClassCount);
+    World().Create3DWorld();
     return true;
 }
 
 bool StartHarnessBattle(const char* scenario, long seed)
 {
     SeedRandom(static_cast<int>(seed));
-    if (!game.world.LoadScenario(scenario))
+    if (!World().LoadScenario(scenario))
         return false;
     SetUpBattle();
     // The harness writes no autosaves into the data folder.
-    game.world.autosaveInterval = 0;
-    game.world.paused = 0;
+    World().autosaveInterval = 0;
+    World().paused = 0;
     return true;
 }
 
@@ -59,16 +59,16 @@ void SetAllDivisionsAIControlled(bool aiControlled)
 
 std::string SettleBattle()
 {
-    GameWorld& w = game.world;
+    GameWorld& w = World();
     const char* reason = "until";
-    if (game.world.battleOver)
+    if (World().battleOver)
         reason = w.elapsedMinutes > w.gameLength ? "time" : "side";
-    if (game.world.battleOver)
+    if (World().battleOver)
         ResolveDamagedShips();
     ComputeVictoryTotals();
     float sideTotals[2];
-    sideTotals[w.playerSide] = game.world.playerVictoryPoints;
-    sideTotals[w.enemySide] = game.world.enemyVictoryPoints;
+    sideTotals[w.playerSide] = World().playerVictoryPoints;
+    sideTotals[w.enemySide] = World().enemyVictoryPoints;
 
     std::string text;
     char line[256];
@@ -90,7 +90,7 @@ std::string SettleBattle()
 
 uint32_t BattleChecksum()
 {
-    const GameWorld& w = game.world;
+    const GameWorld& w = World();
     uint32_t crc = 0;
     crc = CrcValue(crc, w.hours);
     crc = CrcValue(crc, w.minutes);

@@ -9,7 +9,7 @@
 
 #include "BattleHarness.h"
 #include "battle/BattleRunner.h"
-#include "game/Game.h"
+#include "battle/GameWorld.h"
 #include "battle/SavedGame.h"
 #include "base/Utilities.h"
 #include "divisions/Division.h"
@@ -66,7 +66,7 @@ void Usage()
 
 void PrintCombatLine(const char* line)
 {
-    const GameWorld& w = game.world;
+    const GameWorld& w = World();
     printf("trace: %02d:%02d:%05.2f %s\n", w.hours, w.minutes, static_cast<double>(w.seconds), line);
 }
 
@@ -74,7 +74,7 @@ void PrintCombatLine(const char* line)
 // ship's batteries are set to take the nearest enemy in sight.
 void OpenFire()
 {
-    GameWorld& w = game.world;
+    GameWorld& w = World();
     for (int side = 0; side < 2; ++side) {
         for (int i = 0; i < w.shipCount[side] && i < kShipsPerSide; ++i) {
             Ship* s = w.ships[side][i];
@@ -102,8 +102,8 @@ TracedShip traced[2][kShipsPerSide];
 void RememberShips()
 {
     for (int side = 0; side < 2; ++side) {
-        for (int i = 0; i < game.world.shipCount[side] && i < kShipsPerSide; ++i) {
-            const Ship* s = game.world.ships[side][i];
+        for (int i = 0; i < World().shipCount[side] && i < kShipsPerSide; ++i) {
+            const Ship* s = World().ships[side][i];
             traced[side][i] = { s->state, s->division, s->flotation, s->collisionTimer };
         }
     }
@@ -111,7 +111,7 @@ void RememberShips()
 
 void TraceTime(char* when, size_t size)
 {
-    const GameWorld& w = game.world;
+    const GameWorld& w = World();
     snprintf(when, size, "%02d:%02d:%02d", w.hours, w.minutes, static_cast<int>(w.seconds));
 }
 
@@ -133,7 +133,7 @@ void TraceDetach(const Ship* ship, int from, int to)
 
 void TraceShipChanges()
 {
-    const GameWorld& w = game.world;
+    const GameWorld& w = World();
     for (int side = 0; side < 2; ++side) {
         for (int i = 0; i < w.shipCount[side] && i < kShipsPerSide; ++i) {
             const Ship* s = w.ships[side][i];
@@ -285,7 +285,7 @@ int main(int argc, char** argv)
         }
         SetUpBattle();
         // The harness writes no autosaves into the data folder.
-        game.world.autosaveInterval = 0;
+        World().autosaveInterval = 0;
         SeedRandom(static_cast<int>(seedAfterSave));
     } else if (!StartHarnessBattle(scenario.c_str(), seed)) {
         fprintf(stderr, "battlesim: scenario %s was refused\n", scenario.c_str());
@@ -298,11 +298,11 @@ int main(int argc, char** argv)
         SetAllDivisionsAIControlled(false);
     if (allAi && fromScenario)
         SetAllDivisionsAIControlled(true);
-    GameWorld& w = game.world;
+    GameWorld& w = World();
     w.paused = 0;
     // As the game's ACCELERATE END: the player's divisions go to the computer, 3-s steps, nothing visual.
     if (accelerate)
-        game.world.AccelerateEnd();
+        World().AccelerateEnd();
     int lastTraceMinute = -1;
     if (openFire && fromScenario)
         OpenFire();
@@ -314,7 +314,7 @@ int main(int argc, char** argv)
     if (trace == "torpedo")
         StartTorpedoTrace();
     if (dudTorpedoes)
-        game.world.dudTorpedoes = 1;
+        World().dudTorpedoes = 1;
     bool traceShips = trace == "ships";
     if (traceShips) {
         MessageQueue::SetLogPosts(true);
@@ -325,7 +325,7 @@ int main(int argc, char** argv)
         platform::SetLogToStderr(true);
         RememberShips();
     }
-    while (!game.world.battleOver && !game.quitRequested) {
+    while (!World().battleOver) {
         if (!untilEnd && w.elapsedMinutes >= untilMinutes)
             break;
         if (saveAt >= 0.0 && w.elapsedMinutes >= saveAt) {

@@ -2,7 +2,7 @@
 
 #include "base/Units.h"
 #include "divisions/Division.h"
-#include "game/Game.h"
+#include "battle/GameWorld.h"
 
 #include <cmath>
 #include <cstdio>
@@ -13,7 +13,7 @@ namespace {
 // (line of bearing and column), or from its kept offset (convoy).
 float StationError(const DIVISION_C& d)
 {
-    const GameWorld& w = game.world;
+    const GameWorld& w = World();
     float h = d.formationHeading * kPi / 180.0f;
     float worst = 0.0f;
     for (int i = 1; i <= d.shipCount && i < kDivisionSlots; ++i) {
@@ -40,7 +40,7 @@ float StationError(const DIVISION_C& d)
 
 void FormationTrace::AfterStep()
 {
-    const GameWorld& w = game.world;
+    const GameWorld& w = World();
     for (int side = 0; side < 2; ++side) {
         for (int n = 0; n < kDivisionsPerSide; ++n) {
             const DIVISION_C& d = divisions[side][n];
@@ -73,7 +73,7 @@ void FormationTrace::AfterStep()
 
 void FormationTrace::Finish() const
 {
-    const GameWorld& w = game.world;
+    const GameWorld& w = World();
     for (int side = 0; side < 2; ++side) {
         for (int n = 0; n < kDivisionsPerSide; ++n) {
             const DIVISION_C& d = divisions[side][n];

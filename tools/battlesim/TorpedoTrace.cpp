@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "game/Game.h"
+#include "battle/GameWorld.h"
 #include "ships/Spread.h"
 #include "ships/Torpedo.h"
 
@@ -15,7 +15,7 @@ const char* ShipName(const Ship* s)
 
 void PrintTorpedoEvent(const TorpedoEvent& e)
 {
-    const GameWorld& w = game.world;
+    const GameWorld& w = World();
     printf("torpedo: %02d:%02d:%05.2f ", w.hours, w.minutes, w.seconds);
     switch (e.kind) {
     case TorpedoEventKind::Fired:
@@ -45,7 +45,7 @@ void PrintTorpedoEvent(const TorpedoEvent& e)
 
 void OrderTorpedoFire()
 {
-    GameWorld& w = game.world;
+    GameWorld& w = World();
     for (int side = 0; side < 2; ++side) {
         for (int i = 0; i < w.shipCount[side]; ++i) {
             Ship* s = w.ships[side][i];
