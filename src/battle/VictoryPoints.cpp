@@ -13,8 +13,8 @@ constexpr float kYardsPerMetre = 1.0936133f;
 
 Vec3 ShipPosition(const Ship& ship)
 {
-    const SPATIALOBJECT* model = ship.GetCurrentLOD();
-    return (model && model->PartCount() > 0) ? model->parts[0].position : Vec3 {};
+    const PartModel* model = ship.GetCurrentLOD();
+    return (model && model->PartCount() > 0) ? model->RootPosition() : Vec3 {};
 }
 
 bool NearPoint(const Ship& ship, const Vec3& point)

@@ -1,6 +1,7 @@
 #include "scene/SceneServices.h"
 
 #include "platform/Log.h"
+#include "scene/SCENE.h"
 
 #include <cstdlib>
 
@@ -8,6 +9,15 @@ SceneServices& Services()
 {
     static SceneServices services;
     return services;
+}
+
+SCENE* GetScene()
+{
+    if (Services().scene)
+        return Services().scene;
+    // Never destroyed: objects filed in it may be destroyed after it at exit.
+    static SCENE* headless = new SCENE;
+    return headless;
 }
 
 void ShowSceneError(const char* text)

@@ -14,7 +14,7 @@ namespace {
 
 bool ValidPart(const Ship& s, int part)
 {
-    return s.lods && part >= 0 && part < s.lods[0].PartCount();
+    return s.lods[0] && part >= 0 && part < s.lods[0]->PartCount();
 }
 
 } // namespace
@@ -34,7 +34,7 @@ Vec3 Ship::GetPartWorldPosition(int part) const
     Vec3 root = GetPosition();
     if (!ValidPart(*this, part) || part == 0)
         return root;
-    const Vec3& offset = lods[0].parts[part].position;
+    const Vec3 offset = lods[0]->PartOffset(part);
     float h = GetHeading() * 0.017453292f;
     float c = std::cos(h), s = std::sin(h);
     return Vec3 { root.x + offset.x * c + offset.z * s, root.y + offset.y, root.z - offset.x * s + offset.z * c };
@@ -42,20 +42,19 @@ Vec3 Ship::GetPartWorldPosition(int part) const
 
 void Ship::UpdateModel(float dt, float shipSpeed)
 {
-    if (!lods)
+    if (!lods[0])
         return;
-    SPATIALOBJECT& full = lods[0];
+    PartModel& full = *lods[0];
     const BattleContext& w = Battle();
 
     if (ValidPart(*this, flagPart)) {
         int level
             = (side >= 0 && side < kSides && index >= 0 && index < kShipsPerSide) ? w.visibleToPlayer[side][index] : 0;
-        ModelPart& flag = full.parts[flagPart];
         if (level <= 2) {
-            flag.shown = false;
-        } else if (!flag.shown) {
-            flag.shown = true;
-            flag.yaw = GetHeading() - full.parts[0].yaw;
+            full.HidePart(flagPart);
+        } else if (!full.PartShown(flagPart)) {
+            full.SetPartYaw(flagPart, GetHeading() - full.PartYaw(0));
+            full.ShowPart(flagPart);
         }
     }
 
@@ -69,9 +68,7 @@ void Ship::UpdateModel(float dt, float shipSpeed)
                 bowWaveFrame = (bowWaveFrame + 1) % 3;
             }
         }
-        ModelPart& wave = full.parts[frontWakePart];
-        wave.frameScale = Vec3 { 1.0f, scale, 1.0f };
-        wave.texture = w.sharedTextures[bowWaveFrame];
+        full.SetPartScale(frontWakePart, Vec3 { 1.0f, scale, 1.0f });
     }
 
     auto poseTurret = [&](Turret& t) {
@@ -79,10 +76,10 @@ void Ship::UpdateModel(float dt, float shipSpeed)
             return;
         // The model follows the records; gunnery never reads the model back.
         if (ValidPart(*this, t.part))
-            full.parts[t.part].yaw = t.training;
+            full.SetPartYaw(t.part, t.training);
         for (const Barrel& b : t.barrels) {
             if (b.present && ValidPart(*this, b.part))
-                full.parts[b.part].pitch = b.elevation;
+                full.SetPartPitch(b.part, b.elevation);
         }
         if (!t.knockedOut)
             return;
