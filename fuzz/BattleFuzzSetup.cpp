@@ -1,10 +1,11 @@
 #include "fuzz/BattleFuzzSetup.h"
 
 #include "base/MasterShipList.h"
-#include "battle/GameWorld.h"
 #include "base/Utilities.h"
+#include "battle/GameWorld.h"
 #include "platform/Log.h"
 #include "platform/Time.h"
+#include "scene/HeadlessModel.h"
 
 #include <cstdlib>
 #include <string>

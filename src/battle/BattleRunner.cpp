@@ -71,8 +71,8 @@ void SetUpBattle()
                     if (!turret.present)
                         continue;
                     turret.training = kRestBearings[t];
-                    if (turret.part >= 0 && turret.part < s->lods[0].PartCount())
-                        s->lods[0].parts[turret.part].yaw = kRestBearings[t];
+                    if (turret.part >= 0 && turret.part < s->lods[0]->PartCount())
+                        s->lods[0]->SetPartYaw(turret.part, kRestBearings[t]);
                 }
             } else {
                 s->SetTextureVariant(s->textureVariant);
@@ -82,8 +82,8 @@ void SetUpBattle()
                     if (!turret.present || side > 1 || i >= kShipsPerSide)
                         continue;
                     turret.training = savedTurretBearings[side][i][t];
-                    if (turret.part >= 0 && turret.part < s->lods[0].PartCount())
-                        s->lods[0].parts[turret.part].yaw = turret.training;
+                    if (turret.part >= 0 && turret.part < s->lods[0]->PartCount())
+                        s->lods[0]->SetPartYaw(turret.part, turret.training);
                 }
             }
         }

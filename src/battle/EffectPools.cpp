@@ -28,10 +28,10 @@ bool GameWorld::Create3DWorld()
     ambientLight = nullptr;
     ocean = nullptr;
     sky = nullptr;
-    ambientLight = new standin::LIGHT(0, 128, 128, 128);
-    sunLight = new standin::LIGHT(3, 128, 128, 128);
-    sunLight->yaw = 90.0f;
-    sunLight->pitch = -30.0f;
+    ambientLight = new LIGHT(0, 128, 128, 128);
+    sunLight = new LIGHT(3, 128, 128, 128);
+    sunLight->lightYaw = 90.0f;
+    sunLight->lightPitch = -30.0f;
     sunLight->Update();
     ocean = new OCEAN(1.0f);
     sky = new SKY();

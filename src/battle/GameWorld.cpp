@@ -327,12 +327,13 @@ bool GameWorld::Update(float dt)
                 ship->collisionTimer -= dt;
                 if (ship->collisionTimer < 0.0f)
                     ship->DetachAfterCollision();
-                SPATIALOBJECT* model = ship->GetCurrentLOD();
+                PartModel* model = ship->GetCurrentLOD();
                 if (model && model->PartCount() > 0) {
-                    ModelPart& root = model->parts[0];
-                    root.yaw += dt * ship->recoilTurnRate;
-                    root.position.x += dt * ship->recoilDrift[0];
-                    root.position.z += dt * ship->recoilDrift[2];
+                    model->SetPartYaw(0, model->PartYaw(0) + dt * ship->recoilTurnRate);
+                    Vec3 p = model->RootPosition();
+                    p.x += dt * ship->recoilDrift[0];
+                    p.z += dt * ship->recoilDrift[2];
+                    model->SetRootPosition(p);
                 }
                 ship->recoilTurnRate = DecayTowardZero(ship->recoilTurnRate, 10.0f * dt);
                 ship->recoilDrift[0] = DecayTowardZero(ship->recoilDrift[0], 25.0f * dt);

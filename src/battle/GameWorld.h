@@ -5,7 +5,10 @@
 // It lives inside the one Game object for the whole run; a battle fills it and
 // empties it again.
 
-#include "battle/SceneStandIns.h"
+#include "scene/EffectStandIns.h"
+#include "scene/LIGHT.h"
+#include "scene/SCENE.h"
+#include "scene/SceneServices.h"
 #include "ships/BattleContext.h"
 
 #include <cstdint>
@@ -87,8 +90,8 @@ public:
     OCEAN* ocean = nullptr;
     SKY* sky = nullptr;
     MOON* moon = nullptr;
-    standin::LIGHT* ambientLight = nullptr;
-    standin::LIGHT* sunLight = nullptr;
+    LIGHT* ambientLight = nullptr;
+    LIGHT* sunLight = nullptr;
     int skyLevelWanted = 0;
     int skyLevelApplied = 1;
 

@@ -88,11 +88,11 @@ void FillReplayRecord(int type, const Ship* ship)
     r.side = static_cast<uint8_t>(ship->side);
     r.index = static_cast<uint8_t>(ship->index);
     r.division = static_cast<uint8_t>(ship->division);
-    const SPATIALOBJECT* model = ship->GetCurrentLOD();
+    const PartModel* model = ship->GetCurrentLOD();
     if (model && model->PartCount() > 0) {
-        r.x = model->parts[0].position.x;
-        r.z = model->parts[0].position.z;
-        r.heading = model->parts[0].yaw;
+        r.x = model->RootPosition().x;
+        r.z = model->RootPosition().z;
+        r.heading = model->PartYaw(0);
     } else {
         r.x = r.z = r.heading = 0.0f;
     }

@@ -319,10 +319,10 @@ bool WriteSmokeSection(FILE* file)
                 r.on = s->smokeGenerator && s->smokeGenerator->on ? 1 : 0;
                 r.wasOn = r.on;
                 r.sinceLastPuff = s->smokeGenerator ? s->smokeGenerator->sinceLastPuff : 0.0f;
-                if (const SPATIALOBJECT* model = s->GetCurrentLOD(); model && model->PartCount() > 0) {
-                    r.lastDrop[0] = model->parts[0].position.x;
-                    r.lastDrop[1] = model->parts[0].position.y;
-                    r.lastDrop[2] = model->parts[0].position.z;
+                if (const PartModel* model = s->GetCurrentLOD(); model && model->PartCount() > 0) {
+                    r.lastDrop[0] = model->RootPosition().x;
+                    r.lastDrop[1] = model->RootPosition().y;
+                    r.lastDrop[2] = model->RootPosition().z;
                 }
             } else {
                 r.side = -1;
@@ -1097,16 +1097,16 @@ void ResetStateASaveDoesNotHold()
             // every level of detail takes the pose of the one shown.
             s->verticalSpeed = 0.0f;
             s->verticalAcceleration = 0.0f;
-            if (SPATIALOBJECT* shown = s->GetCurrentLOD(); shown && shown->PartCount() > 0) {
-                ModelPart root = shown->parts[0];
-                for (int lod = 0; s->lods && lod < 3; ++lod) {
-                    if (s->lods[lod].PartCount() == 0)
+            if (const PartModel* shown = s->GetCurrentLOD(); shown && shown->PartCount() > 0) {
+                const Vec3 position = shown->RootPosition();
+                const float yaw = shown->PartYaw(0);
+                for (PartModel* model : s->lods) {
+                    if (!model || model->PartCount() == 0)
                         continue;
-                    ModelPart& r = s->lods[lod].parts[0];
-                    r.position = root.position;
-                    r.yaw = root.yaw;
-                    r.pitch = 0.0f;
-                    r.roll = 0.0f;
+                    model->SetRootPosition(position);
+                    model->SetPartYaw(0, yaw);
+                    model->SetPartPitch(0, 0.0f);
+                    model->SetPartRoll(0, 0.0f);
                 }
             }
             // A ship that sank or is out of action lost every weapon; any other keeps the
@@ -1130,13 +1130,13 @@ void ResetStateASaveDoesNotHold()
                 for (int l = 0; l < kDamageLetters; ++l) {
                     int part = s->damagePart[g][l];
                     bool burning = s->fireEffect[g][l] || s->damageSmoke[g][l];
-                    for (int lod = 0; s->lods && lod < 3; ++lod) {
-                        if (part < 0 || part >= s->lods[lod].PartCount())
+                    for (PartModel* model : s->lods) {
+                        if (!model || part < 0 || part >= model->PartCount())
                             continue;
                         if (burning)
-                            s->lods[lod].ShowPart(part);
+                            model->ShowPart(part);
                         else
-                            s->lods[lod].HidePart(part);
+                            model->HidePart(part);
                     }
                 }
             }

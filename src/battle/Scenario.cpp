@@ -125,10 +125,10 @@ int SeaStateThreshold(int shipType)
 // Part index digits of the torpedo frame a mount sits on ("TORP02" gives 2).
 int TorpedoFrameNumber(const Ship& ship, const TorpedoMount& mount)
 {
-    const SPATIALOBJECT& model = ship.lods[0];
+    const PartModel& model = *ship.lods[0];
     if (mount.part < 0 || mount.part >= model.PartCount())
         return mount.mountNumber + 1;
-    const std::string& name = model.parts[mount.part].name;
+    const std::string& name = model.PartName(mount.part);
     if (name.size() >= 6 && name[4] >= '0' && name[4] <= '9' && name[5] >= '0' && name[5] <= '9')
         return (name[4] - '0') * 10 + (name[5] - '0');
     return mount.mountNumber + 1;

@@ -12,8 +12,8 @@ const char* const kNavyNames[4] = { "UNITED STATES NAVY", "ROYAL NAVY", "KRIEGSM
 
 Vec3 ShipPosition(const Ship& ship)
 {
-    const SPATIALOBJECT* model = ship.GetCurrentLOD();
-    return (model && model->PartCount() > 0) ? model->parts[0].position : Vec3 {};
+    const PartModel* model = ship.GetCurrentLOD();
+    return (model && model->PartCount() > 0) ? model->RootPosition() : Vec3 {};
 }
 
 bool NearPoint(const Ship& ship, const Vec3& point)

@@ -77,10 +77,10 @@ bool DIVISION_C::Init(int sideValue, int numberValue, const char* nameText, int 
             continue;
         }
         DivisionSlot& slot = slots[taken];
-        const SPATIALOBJECT* model = ship->GetCurrentLOD();
+        const PartModel* model = ship->GetCurrentLOD();
         if (model && model->PartCount() > 0) {
-            slot.x = model->parts[0].position.x;
-            slot.z = model->parts[0].position.z;
+            slot.x = model->RootPosition().x;
+            slot.z = model->RootPosition().z;
         }
         slot.heading = formationHeading;
         slot.shipIndex = i;

@@ -46,32 +46,38 @@ const ShipClassData* ClassRow(int classIndex)
 void WriteShip(Ship& ship, float speed, float x, float z, float heading)
 {
     ship.speed = speed;
-    SPATIALOBJECT* model = ship.GetCurrentLOD();
+    PartModel* model = ship.GetCurrentLOD();
     if (!model || model->PartCount() == 0)
         return;
-    model->parts[0].position.x = x;
-    model->parts[0].position.z = z;
-    model->parts[0].yaw = heading;
+    Vec3 p = model->RootPosition();
+    p.x = x;
+    p.z = z;
+    model->SetRootPosition(p);
+    model->SetPartYaw(0, heading);
 }
 
 void WriteShipFullDetail(Ship& ship, float speed, float x, float z, float heading)
 {
     ship.speed = speed;
-    if (!ship.lods || ship.lods[0].PartCount() == 0)
+    PartModel* full = ship.lods[0];
+    if (!full || full->PartCount() == 0)
         return;
-    ship.lods[0].parts[0].position.x = x;
-    ship.lods[0].parts[0].position.z = z;
-    ship.lods[0].parts[0].yaw = heading;
+    Vec3 p = full->RootPosition();
+    p.x = x;
+    p.z = z;
+    full->SetRootPosition(p);
+    full->SetPartYaw(0, heading);
 }
 
 bool ShipPosition(const Ship& ship, float& x, float& z, float& heading)
 {
-    const SPATIALOBJECT* model = ship.GetCurrentLOD();
+    const PartModel* model = ship.GetCurrentLOD();
     if (!model || model->PartCount() == 0)
         return false;
-    x = model->parts[0].position.x;
-    z = model->parts[0].position.z;
-    heading = model->parts[0].yaw;
+    Vec3 p = model->RootPosition();
+    x = p.x;
+    z = p.z;
+    heading = model->PartYaw(0);
     return true;
 }
 
@@ -89,11 +95,13 @@ bool DriftAfterCollision(Ship& ship)
 {
     if (ship.collisionTimer < 0.0f)
         return false;
-    SPATIALOBJECT* model = ship.GetCurrentLOD();
+    PartModel* model = ship.GetCurrentLOD();
     if (model && model->PartCount() > 0) {
-        float h = model->parts[0].yaw / kDegreesPerRadian;
-        model->parts[0].position.x += stepTime * ship.speed * sinf(h);
-        model->parts[0].position.z += stepTime * ship.speed * cosf(h);
+        float h = model->PartYaw(0) / kDegreesPerRadian;
+        Vec3 p = model->RootPosition();
+        p.x += stepTime * ship.speed * sinf(h);
+        p.z += stepTime * ship.speed * cosf(h);
+        model->SetRootPosition(p);
     }
     return true;
 }
@@ -240,12 +248,14 @@ void DIVISION_C::Update(float dt, bool prediction)
         if (recorded && recorded->controller == 2) {
             for (int i = 1; i <= shipCount; ++i) {
                 Ship* ship = SlotShip(*this, i);
-                SPATIALOBJECT* model = ship ? ship->GetCurrentLOD() : nullptr;
+                PartModel* model = ship ? ship->GetCurrentLOD() : nullptr;
                 if (!model || model->PartCount() == 0)
                     continue;
-                float h = model->parts[0].yaw / kDegreesPerRadian;
-                model->parts[0].position.x += dt * ship->speed * sinf(h);
-                model->parts[0].position.z += dt * ship->speed * cosf(h);
+                float h = model->PartYaw(0) / kDegreesPerRadian;
+                Vec3 p = model->RootPosition();
+                p.x += dt * ship->speed * sinf(h);
+                p.z += dt * ship->speed * cosf(h);
+                model->SetRootPosition(p);
             }
             return;
         }

@@ -4,14 +4,18 @@
 #include "platform/Log.h"
 #include "scene/RMTEXTUREMANAGER.h"
 #include "scene/SCENE.h"
+#include "scene/SPATIALOBJECT.h"
 #include "scene/SceneServices.h"
 
 #include <cmath>
 
 Engine3D::~Engine3D()
 {
-    if (Services().scene == scene)
+    if (Services().scene == scene) {
         Services() = SceneServices {};
+        // Models made from now on have no device to draw on.
+        SetPartModelMaker(nullptr);
+    }
     delete scene;
     if (textureManager)
         textureManager->Reset();
@@ -56,6 +60,8 @@ bool Engine3D::Init(const Engine3DSettings& s)
     services.viewport = viewport;
     services.scene = scene;
     services.viewDistance = viewDistance;
+    // Ships' models are drawn from now on.
+    SetPartModelMaker(MakeSpatialObject);
     return true;
 }
 

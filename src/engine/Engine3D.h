@@ -31,7 +31,8 @@ public:
     ~Engine3D();
 
     // Device, scene, camera frame, viewport and texture cache; false (logged) when the device or
-    // viewport cannot be made, which the engine treats as fatal.
+    // viewport cannot be made, which the engine treats as fatal. New models are SPATIALOBJECTs
+    // that draw from then on, until the engine's 3D side goes.
     bool Init(const Engine3DSettings& settings);
     // A new scene and viewport for a battle. Whatever was still in the old scene (the world's
     // lights, sea, sky, moon) is carried into the new one.

@@ -1,8 +1,6 @@
 #include "scene/SCENE.h"
 
-#include "platform/Log.h"
 #include "scene/LIGHT.h"
-#include "scene/SceneServices.h"
 
 #include <algorithm>
 
@@ -157,20 +155,8 @@ void SCENE::SetFog(float start, float end, float density, int red, int green, in
         ocean->frame->SetFog(fog);
 }
 
-void SCENE::Render(float frameTime)
+void SCENE::SetTimeOfDay(int, int, SCENEOBJECT*, SCENEOBJECT*, LIGHT*, LIGHT* ambient, SCENEOBJECT*, int lightLevel)
 {
-    objectFrame->Move(frameTime);
-    rm::Viewport* viewport = Services().viewport;
-    if (!viewport)
-        return;
-    if (ocean && ocean->frame) {
-        // Under the object frame the ocean gets the lights that hang there.
-        objectFrame->AddChild(ocean->frame);
-        viewport->Render(ocean->frame);
-        objectFrame->DeleteChild(ocean->frame);
-    }
-    if (sky && sky->frame)
-        viewport->Render(sky->frame);
-    viewport->Render(objectFrame);
-    viewport->Render(decalFrame);
+    weatherClass = lightLevel;
+    ambientLight = ambient;
 }

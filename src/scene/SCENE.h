@@ -28,6 +28,10 @@ public:
     void Forget(SCENEOBJECT* object);
 
     void SetFog(float start, float end, float density, int red, int green, int blue);
+    // The time of day with the light level 0 to 3. The sky, sea and moon are stand-ins that draw
+    // nothing yet, so only what the scene keeps is set: the weather class and the ambient light.
+    void SetTimeOfDay(int hour, int minute, SCENEOBJECT* ocean, SCENEOBJECT* sky, LIGHT* sun, LIGHT* ambient,
+        SCENEOBJECT* moon, int lightLevel);
     void SetFogFactor(float factor) { fogFactor = factor; }
     // The render pass of a screen that shows the scene outside battle.
     void Render(float frameTime);

@@ -81,6 +81,7 @@ SPATIALOBJECT::LoadResult SPATIALOBJECT::LoadFile(
         BuildPart(part, shadowLight, variant);
     frame = partFrames.empty() ? nullptr : partFrames[0];
     ComputeBounds();
+    ComputePlacedBox();
     return LoadResult::Loaded;
 }
 
@@ -97,6 +98,7 @@ void SPATIALOBJECT::BuildPart(const Z3dPart& part, LIGHT* shadowLight, int varia
     partIsDummy.push_back(part.isDummy ? 1 : 0);
     partParents.push_back(part.parent);
     partVisible.push_back(1);
+    partScales.push_back({ 1.0f, 1.0f, 1.0f });
     partFrames.push_back(partFrame);
 
     // Textures per material, with the hull and gun variant rule.
@@ -187,6 +189,16 @@ void SPATIALOBJECT::Pose(int i)
     float turn = i == 0 ? partYaw[i] + 180.0f : partYaw[i];
     PoseDirections(turn, partPitch[i], partRoll[i], dir, up);
     f->SetOrientation(parent, dir, up);
+    const Vec3& s = partScales[i];
+    if (s.x != 1.0f || s.y != 1.0f || s.z != 1.0f) {
+        rm::Matrix m = f->LocalMatrix();
+        for (int k = 0; k < 3; ++k) {
+            m.m[k] *= s.x;
+            m.m[4 + k] *= s.y;
+            m.m[8 + k] *= s.z;
+        }
+        f->SetLocalMatrix(m);
+    }
 }
 
 void SPATIALOBJECT::Update()
@@ -301,9 +313,77 @@ void SPATIALOBJECT::Destructor()
     partIsDummy.clear();
     partParents.clear();
     partVisible.clear();
+    partScales.clear();
     partFrames.clear();
     partMeshes.clear();
     partVertexTables.clear();
     partCount = 0;
     frame = nullptr;
+    ClearPlacedBox();
+}
+
+void SPATIALOBJECT::AddBareRoot(const char* partName)
+{
+    Z3dPart root;
+    root.name = partName ? partName : "";
+    root.nodeName = root.name;
+    BuildPart(root, nullptr, -1);
+    frame = partFrames[0];
+    ComputeBounds();
+    ComputePlacedBox();
+}
+
+const std::string& SPATIALOBJECT::PartName(int part) const
+{
+    static const std::string none;
+    return Valid(part) ? partNames[part] : none;
+}
+
+Vec3 SPATIALOBJECT::PartOffset(int part) const
+{
+    // Summed from the part up as the file reader sums it; the root's own position is the pose.
+    Vec3 sum;
+    for (int i = part; i > 0 && i < partCount; i = partParents[i])
+        sum = { sum.x + partPositions[i].x, sum.y + partPositions[i].y, sum.z + partPositions[i].z };
+    return sum;
+}
+
+bool SPATIALOBJECT::PartMeshBounds(int part, Vec3& least, Vec3& greatest) const
+{
+    return Valid(part) && !partIsDummy[part] && partMeshes[part]->GetBox(least, greatest);
+}
+
+void SPATIALOBJECT::SetRootPosition(const Vec3& value)
+{
+    if (partCount > 0)
+        partPositions[0] = value;
+}
+
+void SPATIALOBJECT::SetPartYaw(int part, float value)
+{
+    if (Valid(part))
+        partYaw[part] = value;
+}
+
+void SPATIALOBJECT::SetPartPitch(int part, float value)
+{
+    if (Valid(part))
+        partPitch[part] = value;
+}
+
+void SPATIALOBJECT::SetPartRoll(int part, float value)
+{
+    if (Valid(part))
+        partRoll[part] = value;
+}
+
+void SPATIALOBJECT::SetPartScale(int part, const Vec3& value)
+{
+    if (Valid(part))
+        partScales[part] = value;
+}
+
+PartModel* MakeSpatialObject()
+{
+    return new SPATIALOBJECT;
 }

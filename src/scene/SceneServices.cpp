@@ -2,11 +2,21 @@
 
 #include "platform/Fatal.h"
 #include "platform/Log.h"
+#include "scene/SCENE.h"
 
 SceneServices& Services()
 {
     static SceneServices services;
     return services;
+}
+
+SCENE* GetScene()
+{
+    if (Services().scene)
+        return Services().scene;
+    // Never destroyed: objects filed in it may be destroyed after it at exit.
+    static SCENE* headless = new SCENE;
+    return headless;
 }
 
 void ShowSceneError(const char* text)

@@ -21,6 +21,10 @@ struct SceneServices {
 
 SceneServices& Services();
 
+// The scene objects are filed in: the engine's when it has made one, else a scene of its own that
+// nothing draws, so a battle without a 3D device keeps its objects' membership all the same.
+SCENE* GetScene();
+
 // The error box, then the log.
 void ShowSceneError(const char* text);
 // A failure the battle view cannot go on from: the program's fatal-error path.

@@ -7,8 +7,8 @@
 // their own. Ships and divisions never reach the game object itself.
 
 #include "base/DataTables.h"
-#include "battle/SceneStandIns.h"
 #include "platform/Types.h"
+#include "scene/EffectStandIns.h"
 #include "ships/Ship.h"
 #include "ships/TorpedoData.h"
 

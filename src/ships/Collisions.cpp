@@ -68,11 +68,11 @@ void RotatePoint(float x, float z, float* outX, float* outZ, float angle, float 
 ModelBox GetModelBox(const Ship* ship)
 {
     ModelBox box {};
-    if (!ship || !ship->lods)
+    if (!ship || !ship->lods[0])
         return box;
-    const SPATIALOBJECT& model = ship->lods[0];
-    box.min = model.corners[3];
-    box.max = model.corners[5];
+    const Vec3* corners = ship->lods[0]->PlacedBox();
+    box.min = corners[3];
+    box.max = corners[5];
     return box;
 }
 

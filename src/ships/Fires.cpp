@@ -57,7 +57,8 @@ void Ship::StartFireEffect()
         for (int g : groups) {
             for (int l = 0; l < kDamageLetters; ++l) {
                 int part = damagePart[g][l];
-                if (part >= 0 && lods && part < lods[0].PartCount() && lods[0].parts[part].shown && !fireEffect[g][l]) {
+                if (part >= 0 && lods[0] && part < lods[0]->PartCount() && lods[0]->PartShown(part)
+                    && !fireEffect[g][l]) {
                     cg[n] = g;
                     cl[n] = l;
                     ++n;

@@ -49,18 +49,18 @@ int DamagePart(const Ship* ship, int group, int letter)
 
 bool IsPartShown(const Ship* ship, int part)
 {
-    if (!ship->lods || part < 0 || part >= ship->lods[0].PartCount())
+    if (!ship->lods[0] || part < 0 || part >= ship->lods[0]->PartCount())
         return false;
-    return ship->lods[0].parts[part].shown;
+    return ship->lods[0]->PartShown(part);
 }
 
 void ShowDamagePart(Ship* ship, int part)
 {
-    if (!ship->lods || part < 0)
+    if (part < 0)
         return;
     for (int lod = 0; lod < 3; ++lod) {
-        if (part < ship->lods[lod].PartCount())
-            ship->lods[lod].ShowPart(part);
+        if (ship->lods[lod] && part < ship->lods[lod]->PartCount())
+            ship->lods[lod]->ShowPart(part);
     }
 }
 

@@ -122,8 +122,8 @@ void SearchLight::Update(float dt)
         light->SetOn(false);
         return;
     }
-    const SPATIALOBJECT* model = ship->GetCurrentLOD();
-    float pitch = model && model->PartCount() > 0 ? model->parts[0].pitch : 0.0f;
+    const PartModel* model = ship->GetCurrentLOD();
+    float pitch = model && model->PartCount() > 0 ? model->PartPitch(0) : 0.0f;
     Vec3 p = GetWorldPosition();
     light->position = p;
     light->elevation = pitch;
@@ -160,7 +160,6 @@ void SearchLight::Update(float dt)
     float reach = d > 1.0f ? d : 1.0f;
     light->elevation = static_cast<float>(std::atan(p.y / 2.0f / reach) * kDegreesPerRadianDouble) + pitch;
     light->SetOn(true);
-    light->Update(dt);
 }
 
 void Ship::UpdateSearchlights(float dt)

@@ -75,19 +75,20 @@ struct SightLine {
     }
 };
 
-const SPATIALOBJECT* BlockerModel(const Ship* blocker)
+const PartModel* BlockerModel(const Ship* blocker)
 {
-    const SPATIALOBJECT* model = blocker ? blocker->GetCurrentLOD() : nullptr;
+    const PartModel* model = blocker ? blocker->GetCurrentLOD() : nullptr;
     return model && model->PartCount() > 0 ? model : nullptr;
 }
 
 // The footprint keeps the box as loaded, not turned by the heading.
-bool FootprintCrosses(const SightLine& line, const SPATIALOBJECT& model)
+bool FootprintCrosses(const SightLine& line, const PartModel& model)
 {
-    const Vec3& c = model.parts[0].position;
+    const Vec3 c = model.RootPosition();
+    const Vec3* corners = model.PlacedBox();
     float x[4], z[4];
     for (int k = 0; k < 4; ++k)
-        line.Rotate(model.corners[k].x + c.x - line.p.x, model.corners[k].z + c.z - line.p.z, x[k], z[k]);
+        line.Rotate(corners[k].x + c.x - line.p.x, corners[k].z + c.z - line.p.z, x[k], z[k]);
     // The closing edge from corner 3 back to corner 0 is not tested.
     for (int k = 0; k < 3; ++k) {
         if (SegmentCrossesAxis(x[k], z[k], x[k + 1], z[k + 1], line.length))
@@ -100,10 +101,10 @@ bool FootprintCrosses(const SightLine& line, const SPATIALOBJECT& model)
 
 bool ShipBlocksLine(const Vec3& p, const Vec3& q, const Ship* blocker)
 {
-    const SPATIALOBJECT* model = BlockerModel(blocker);
+    const PartModel* model = BlockerModel(blocker);
     if (!model)
         return false;
-    const Vec3& c = model->parts[0].position;
+    const Vec3 c = model->RootPosition();
     if (!WithinReach(c, p) && !WithinReach(c, q))
         return false;
     return FootprintCrosses(SightLine(p, q), *model);
@@ -137,7 +138,7 @@ void UpdateLineOfSight()
     // reach of a ship in the way depends on one end of the line only.
     struct Entry {
         const Ship* ship = nullptr;
-        const SPATIALOBJECT* model = nullptr;
+        const PartModel* model = nullptr;
         Vec3 position;
     };
     Entry entries[kSides * kShipsPerSide];
@@ -156,7 +157,7 @@ void UpdateLineOfSight()
     bool near[kSides * kShipsPerSide][kSides * kShipsPerSide] = {};
     for (int a = 0; a < count; ++a) {
         for (int b = 0; b < count; ++b)
-            near[a][b] = entries[b].model && WithinReach(entries[b].model->parts[0].position, entries[a].position);
+            near[a][b] = entries[b].model && WithinReach(entries[b].model->RootPosition(), entries[a].position);
     }
 
     for (int s = 0; s < kSides; ++s) {

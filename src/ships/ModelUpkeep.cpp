@@ -5,6 +5,7 @@
 // (it blocks the line of sight); everything else is for the eye and draws no
 // random numbers.
 
+#include "base/Units.h"
 #include "ships/BattleContext.h"
 #include "ships/Ship.h"
 
@@ -14,7 +15,7 @@ namespace {
 
 bool ValidPart(const Ship& s, int part)
 {
-    return s.lods && part >= 0 && part < s.lods[0].PartCount();
+    return s.lods[0] && part >= 0 && part < s.lods[0]->PartCount();
 }
 
 } // namespace
@@ -34,33 +35,32 @@ Vec3 Ship::GetPartWorldPosition(int part) const
     Vec3 root = GetPosition();
     if (!ValidPart(*this, part) || part == 0)
         return root;
-    const Vec3& offset = lods[0].parts[part].position;
-    float h = GetHeading() * 0.017453292f;
+    const Vec3 offset = lods[0]->PartOffset(part);
+    float h = GetHeading() * kRadiansPerDegree;
     float c = std::cos(h), s = std::sin(h);
     return Vec3 { root.x + offset.x * c + offset.z * s, root.y + offset.y, root.z - offset.x * s + offset.z * c };
 }
 
 void Ship::UpdateModel(float dt, float shipSpeed)
 {
-    if (!lods)
+    if (!lods[0])
         return;
-    SPATIALOBJECT& full = lods[0];
+    PartModel& full = *lods[0];
     const BattleContext& w = Battle();
 
     if (ValidPart(*this, flagPart)) {
         int level
             = (side >= 0 && side < kSides && index >= 0 && index < kShipsPerSide) ? w.visibleToPlayer[side][index] : 0;
-        ModelPart& flag = full.parts[flagPart];
         if (level <= 2) {
-            flag.shown = false;
-        } else if (!flag.shown) {
-            flag.shown = true;
-            flag.yaw = GetHeading() - full.parts[0].yaw;
+            full.HidePart(flagPart);
+        } else if (!full.PartShown(flagPart)) {
+            full.SetPartYaw(flagPart, GetHeading() - full.PartYaw(0));
+            full.ShowPart(flagPart);
         }
     }
 
     if (currentLod == 0 && ValidPart(*this, frontWakePart)) {
-        float top = ClassData().maxSpeed * 0.5144445f;
+        float top = ClassData().maxSpeed * kKnotsToMs;
         float scale = top > 0.0f ? shipSpeed / top : 0.0f;
         if (!w.paused) {
             bowWaveTimer += dt;
@@ -69,9 +69,7 @@ void Ship::UpdateModel(float dt, float shipSpeed)
                 bowWaveFrame = (bowWaveFrame + 1) % 3;
             }
         }
-        ModelPart& wave = full.parts[frontWakePart];
-        wave.frameScale = Vec3 { 1.0f, scale, 1.0f };
-        wave.texture = w.sharedTextures[bowWaveFrame];
+        full.SetPartScale(frontWakePart, Vec3 { 1.0f, scale, 1.0f });
     }
 
     auto poseTurret = [&](Turret& t) {
@@ -79,10 +77,10 @@ void Ship::UpdateModel(float dt, float shipSpeed)
             return;
         // The model follows the records; gunnery never reads the model back.
         if (ValidPart(*this, t.part))
-            full.parts[t.part].yaw = t.training;
+            full.SetPartYaw(t.part, t.training);
         for (const Barrel& b : t.barrels) {
             if (b.present && ValidPart(*this, b.part))
-                full.parts[b.part].pitch = b.elevation;
+                full.SetPartPitch(b.part, b.elevation);
         }
         if (!t.knockedOut)
             return;

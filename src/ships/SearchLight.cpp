@@ -1,7 +1,5 @@
 #include "ships/SearchLight.h"
 
-#include "battle/SceneStandIns.h"
-
 void SearchLight::Attach(Ship* owner, int modelPart, int mountSide)
 {
     present = 1;
@@ -12,7 +10,7 @@ void SearchLight::Attach(Ship* owner, int modelPart, int mountSide)
     status = 0;
     powerLost = 0;
     delete light;
-    light = new SEARCHLIGHT();
+    light = new SearchlightBeam();
 }
 
 void SearchLight::Detach()

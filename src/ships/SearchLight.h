@@ -1,18 +1,29 @@
 #pragma once
-// A searchlight mount and a running light: ship components with a scene object each.
+// A searchlight mount with its beam, and a running light with its decal.
 
+#include "scene/EffectStandIns.h"
 #include "ships/Turret.h"
+
+// A searchlight's beam as the simulation keeps it: lit or dark, where it points and where it
+// stands. Spotting reads it and saved games keep it; the 3D view only draws it.
+struct SearchlightBeam {
+    void SetOn(bool lit) { on = lit ? 1 : 0; }
+    uint8_t on = 0;
+    float bearing = 0.0f; // degrees
+    float elevation = 0.0f; // degrees
+    Vec3 position;
+};
 
 class SearchLight : public ShipComponent {
 public:
     // Fits the mount on a model part; side 0 port, 1 starboard.
     void Attach(Ship* owner, int modelPart, int mountSide);
-    // Ship reset: the light goes dark and its scene object is deleted.
+    // Ship reset: the light goes dark and its beam is deleted.
     void Detach();
     // Slews the beam toward the target and lights it; dark without a target or when not working.
     void Update(float dt);
 
-    SEARCHLIGHT* light = nullptr;
+    SearchlightBeam* light = nullptr;
     int32_t side = 0;
     Ship* target = nullptr;
 };

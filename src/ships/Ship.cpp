@@ -1,9 +1,11 @@
 #include "ships/Ship.h"
 
+#include "scene/SCENE.h"
+#include "scene/SceneServices.h"
+#include "ships/BattleContext.h"
+
 #include <cmath>
 #include <cstring>
-
-#include "ships/BattleContext.h"
 
 const char* const kDamageLocationNames[kDamageGroups][kDamageLetters] = {
     {"Damage_HullPA", "Damage_HullPB", "Damage_HullPC"},    {"Damage_HullSA", "Damage_HullSB", "Damage_HullSC"},
@@ -12,16 +14,19 @@ const char* const kDamageLocationNames[kDamageGroups][kDamageLetters] = {
     {"Damage_StrctFA", "", ""},                             {"Damage_DeckA", "Damage_DeckB", "Damage_DeckC"},
 };
 
-ModelHolder::ModelHolder() : lods(new SPATIALOBJECT[3]) {}
+ModelHolder::ModelHolder()
+{
+    for (PartModel*& model : lods)
+        model = MakePartModel();
+}
 
 ModelHolder::~ModelHolder()
 {
-    if (lods) {
-        for (int i = 0; i < 3; ++i)
-            GetScene()->RemoveObject(&lods[i]);
+    for (PartModel*& model : lods) {
+        GetScene()->RemoveObject(model);
+        delete model;
+        model = nullptr;
     }
-    delete[] lods;
-    lods = nullptr;
 }
 
 Ship::Ship()
@@ -47,7 +52,7 @@ const ShipClassData& Ship::ClassData() const
     return w.shipClasses[classIndex];
 }
 
-bool Ship::LoadModel(const char* folder, standin::LIGHT* shadowLight, int variant)
+bool Ship::LoadModel(const char* folder, LIGHT* shadowLight, int variant)
 {
     textureVariant = variant;
     int loaderVariant = variant < 1 ? -1 : variant;
@@ -56,22 +61,23 @@ bool Ship::LoadModel(const char* folder, standin::LIGHT* shadowLight, int varian
                             std::string(folder) + "\\" + key + "_L.z3d"};
     bool all = true;
     for (int level = 0; level < 3; ++level) {
-        SPATIALOBJECT& model = lods[level];
+        PartModel& model = *lods[level];
         if (model.PartCount() > 0)
             model.Destructor();
-        if (!model.Load(names[level], level == 0 ? shadowLight : nullptr, loaderVariant)) {
+        if (!model.Load(names[level].c_str(), level == 0 ? shadowLight : nullptr, loaderVariant)) {
             all = false;
             // The ship's pose lives in the root part, so a model that could not be read still gets one.
-            ModelPart root;
-            root.name = "Root";
-            model.AddPart(root);
+            model.Destructor();
+            model.AddBareRoot("Root");
         }
-        model.parts[0].position.y = 0.0f;
+        Vec3 root = model.RootPosition();
+        root.y = 0.0f;
+        model.SetRootPosition(root);
         model.Update();
     }
-    for (ModelPart& part : lods[0].parts) {
-        if (part.name == "HullBot")
-            part.shown = false;
+    for (int i = 0; i < lods[0]->PartCount(); ++i) {
+        if (lods[0]->PartName(i) == "HullBot")
+            lods[0]->HidePart(i);
     }
     return all;
 }
@@ -81,56 +87,60 @@ void Ship::SetTextureVariant(int variant)
     if (variant == textureVariant)
         return;
     struct Pose {
-        Vec3 position;
         float yaw, pitch;
     };
     std::vector<Pose> saved[3];
+    Vec3 savedRoot[3];
     for (int level = 0; level < 3; ++level) {
-        for (const ModelPart& p : lods[level].parts)
-            saved[level].push_back({p.position, p.yaw, p.pitch});
-        GetScene()->RemoveObject(&lods[level]);
+        PartModel& model = *lods[level];
+        for (int i = 0; i < model.PartCount(); ++i)
+            saved[level].push_back({ model.PartYaw(i), model.PartPitch(i) });
+        savedRoot[level] = model.RootPosition();
+        GetScene()->RemoveObject(&model);
     }
     textureVariant = variant;
     LoadModel("Meshes", nullptr, variant);
-    for (ModelPart& p : lods[0].parts) {
-        if (p.name.compare(0, 6, "Damage") == 0)
-            p.shown = false;
+    for (int i = 0; i < lods[0]->PartCount(); ++i) {
+        if (lods[0]->PartName(i).compare(0, 6, "Damage") == 0)
+            lods[0]->HidePart(i);
     }
     for (int level = 0; level < 3; ++level) {
-        std::vector<ModelPart>& parts = lods[level].parts;
-        for (size_t i = 0; i < parts.size() && i < saved[level].size(); ++i) {
-            parts[i].position = saved[level][i].position;
-            parts[i].yaw = saved[level][i].yaw;
-            parts[i].pitch = saved[level][i].pitch;
+        PartModel& model = *lods[level];
+        if (model.PartCount() > 0 && !saved[level].empty())
+            model.SetRootPosition(savedRoot[level]);
+        for (int i = 0; i < model.PartCount() && i < static_cast<int>(saved[level].size()); ++i) {
+            model.SetPartYaw(i, saved[level][i].yaw);
+            model.SetPartPitch(i, saved[level][i].pitch);
         }
     }
 }
 
 void Ship::SelectLOD()
 {
-    SPATIALOBJECT& old = lods[currentLod];
+    const PartModel& old = *lods[currentLod];
     Vec3 camera = Battle().cameraPosition;
-    ModelPart root = old.PartCount() > 0 ? old.parts[0] : ModelPart{};
-    float dx = root.position.x - camera.x, dy = root.position.y - camera.y, dz = root.position.z - camera.z;
+    // An empty model stands at the origin, unturned.
+    Vec3 position = old.RootPosition();
+    float yaw = old.PartYaw(0), pitch = old.PartPitch(0), roll = old.PartRoll(0);
+    float dx = position.x - camera.x, dy = position.y - camera.y, dz = position.z - camera.z;
     float d = std::sqrt(dx * dx + dy * dy + dz * dz);
     for (int level = 0; level < 3; ++level)
-        GetScene()->RemoveObject(&lods[level]);
+        GetScene()->RemoveObject(lods[level]);
     int level = d >= Battle().lodFarDistance ? 2 : d >= Battle().lodMiddleDistance ? 1 : 0;
-    auto copyPose = [&root](SPATIALOBJECT& model) {
+    auto copyPose = [&](PartModel& model) {
         if (model.PartCount() == 0)
             return;
-        ModelPart& r = model.parts[0];
-        r.position = root.position;
-        r.yaw = root.yaw;
-        r.pitch = root.pitch;
-        r.roll = root.roll;
+        model.SetRootPosition(position);
+        model.SetPartYaw(0, yaw);
+        model.SetPartPitch(0, pitch);
+        model.SetPartRoll(0, roll);
     };
-    copyPose(lods[level]);
+    copyPose(*lods[level]);
     currentLod = level;
     if (visible)
-        GetScene()->AddObject(&lods[level]);
-    copyPose(lods[0]);
-    lods[0].UpdatePart(0);
+        GetScene()->AddObject(lods[level]);
+    copyPose(*lods[0]);
+    lods[0]->UpdatePart(0);
 }
 
 bool Ship::Reset()
@@ -151,14 +161,11 @@ bool Ship::Reset()
                 b.present = 0;
         }
     }
-    if (inUse) {
-        for (int level = 0; level < 3; ++level)
-            GetScene()->RemoveObject(&lods[level]);
+    for (PartModel*& model : lods) {
+        GetScene()->RemoveObject(model);
+        delete model;
+        model = MakePartModel();
     }
-    for (int level = 0; level < 3; ++level)
-        GetScene()->RemoveObject(&lods[level]);
-    delete[] lods;
-    lods = new SPATIALOBJECT[3];
     currentLod = 0;
     for (SearchLight& s : searchlights)
         s.Detach();

@@ -5,15 +5,18 @@
 // owning copy semantics: every pointer is a plain reference or an object the
 // ship frees in Reset, so a byte-wise copy taken aside and put back is safe.
 
-#include <cstdint>
-
-#include "battle/SceneStandIns.h"
+#include "scene/EffectStandIns.h"
+#include "scene/PartModel.h"
 #include "ships/SearchLight.h"
+#include "ships/SmokeScreen.h"
 #include "ships/TorpedoMount.h"
 #include "ships/Turret.h"
 
+#include <cstdint>
+
 class TAG;
 class MenuItem;
+class LIGHT;
 struct ShipClassData;
 
 constexpr int kSides = 2;
@@ -34,7 +37,9 @@ enum ShipState : int32_t {
     SHIPSTATE_DISENGAGED = 4,
 };
 
-// The 3D model with its three levels of detail, and the ship's ID tag.
+// The 3D model with its three levels of detail, and the ship's ID tag. The
+// models come from the scene's maker: drawn when the engine has a 3D device,
+// headless otherwise; either way the simulation reads only the same parts.
 class ModelHolder {
 public:
     ModelHolder();
@@ -47,7 +52,7 @@ public:
     char className[32] = {};
     char shortName[32] = {};
     char name[32] = {};
-    SPATIALOBJECT* lods = nullptr; // array of three
+    PartModel* lods[3] = {}; // full, medium and low detail
     int32_t currentLod = 0;
     int32_t textureVariant = 0;
     TAG* tag = nullptr;
@@ -83,13 +88,13 @@ public:
 
     // Set-up from the class row and the named parts of the model. False when
     // the class is not in the table (the ship is then left unused).
-    bool SetupFromClass(bool viewerPools, standin::LIGHT* shadowLight, const char* classNameText, int variant);
+    bool SetupFromClass(bool viewerPools, LIGHT* shadowLight, const char* classNameText, int variant);
     bool Reset();
-    SPATIALOBJECT* GetCurrentLOD() const { return lods ? &lods[currentLod] : nullptr; }
+    PartModel* GetCurrentLOD() const { return lods[currentLod]; }
     const ShipClassData& ClassData() const;
 
     // Model upkeep of the full, medium and low detail models.
-    bool LoadModel(const char* folder, standin::LIGHT* shadowLight, int variant);
+    bool LoadModel(const char* folder, LIGHT* shadowLight, int variant);
     void SetTextureVariant(int variant);
     void SelectLOD();
     bool RestoreModel(const char*) { return true; }
@@ -125,11 +130,11 @@ public:
 
     // Geometry of the ship's pose.
     static Vec3 GetHeadingVector(float heading);
-    float GetBearingTo(const SPATIALOBJECT* record) const;
+    float GetBearingTo(const PartModel* record) const;
     float GetBearingTo(const Ship* other) const;
-    float GetBearingFromPoint(float pointX, float pointZ, const SPATIALOBJECT* record) const;
+    float GetBearingFromPoint(float pointX, float pointZ, const PartModel* record) const;
     float GetAspectAngle(const Ship* other) const;
-    float GetRange(const SPATIALOBJECT* record) const;
+    float GetRange(const PartModel* record) const;
     float GetRange(const Ship* other) const;
 
     // State changes and status queries.

@@ -8,11 +8,11 @@
 
 namespace {
 
-Vec3 RecordPosition(const SPATIALOBJECT* record)
+Vec3 RecordPosition(const PartModel* record)
 {
     if (!record || record->PartCount() == 0)
         return Vec3 {};
-    return record->parts[0].position;
+    return record->RootPosition();
 }
 
 } // namespace
@@ -22,7 +22,7 @@ Vec3 Ship::GetHeadingVector(float heading)
     return HeadingVector(heading);
 }
 
-float Ship::GetBearingTo(const SPATIALOBJECT* record) const
+float Ship::GetBearingTo(const PartModel* record) const
 {
     Vec3 own = GetPosition();
     Vec3 p = RecordPosition(record);
@@ -34,7 +34,7 @@ float Ship::GetBearingTo(const Ship* other) const
     return other ? GetBearingTo(other->GetCurrentLOD()) : 0.0f;
 }
 
-float Ship::GetBearingFromPoint(float pointX, float pointZ, const SPATIALOBJECT* record) const
+float Ship::GetBearingFromPoint(float pointX, float pointZ, const PartModel* record) const
 {
     Vec3 p = RecordPosition(record);
     return AngleFromHeading(GetHeading(), pointX - p.x, pointZ - p.z);
@@ -52,7 +52,7 @@ float Ship::GetAspectAngle(const Ship* other) const
     return b;
 }
 
-float Ship::GetRange(const SPATIALOBJECT* record) const
+float Ship::GetRange(const PartModel* record) const
 {
     Vec3 own = GetPosition();
     Vec3 p = RecordPosition(record);

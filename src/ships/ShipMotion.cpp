@@ -15,10 +15,10 @@ namespace {
 
 Vec3 Ship::GetPosition() const
 {
-    const SPATIALOBJECT* model = GetCurrentLOD();
+    const PartModel* model = GetCurrentLOD();
     if (!model || model->PartCount() == 0)
         return Vec3 {};
-    return model->parts[0].position;
+    return model->RootPosition();
 }
 
 Vec3& Ship::GetPosition(Vec3& out) const
@@ -29,24 +29,24 @@ Vec3& Ship::GetPosition(Vec3& out) const
 
 float Ship::GetHeading() const
 {
-    const SPATIALOBJECT* model = GetCurrentLOD();
+    const PartModel* model = GetCurrentLOD();
     if (!model || model->PartCount() == 0)
         return 0.0f;
-    return model->parts[0].yaw;
+    return model->PartYaw(0);
 }
 
 void Ship::SetHeading(float heading)
 {
-    SPATIALOBJECT* model = GetCurrentLOD();
+    PartModel* model = GetCurrentLOD();
     if (model && model->PartCount() > 0)
-        model->parts[0].yaw = heading;
+        model->SetPartYaw(0, heading);
 }
 
 void Ship::SetPosition(const Vec3& position)
 {
-    SPATIALOBJECT* model = GetCurrentLOD();
+    PartModel* model = GetCurrentLOD();
     if (model && model->PartCount() > 0)
-        model->parts[0].position = position;
+        model->SetRootPosition(position);
 }
 
 bool Ship::Turn(float degrees)

@@ -1,8 +1,11 @@
+#include "base/Units.h"
 #include "ships/ShipSaveState.h"
 
 #include "base/SaneReals.h"
-#include "ships/BattleContext.h"
 #include "platform/Log.h"
+#include "scene/SCENE.h"
+#include "scene/SceneServices.h"
+#include "ships/BattleContext.h"
 #include "ships/Ship.h"
 
 #include <cmath>
@@ -194,9 +197,9 @@ void ReadMountState(const MountStateRecord& r, Ship& ship, Turret& mount)
     mount.status = r.status;
     mount.powerLost = r.powerLost;
     mount.training = r.bearing;
-    SPATIALOBJECT& full = ship.lods[0];
+    PartModel& full = *ship.lods[0];
     if (mount.part >= 0 && mount.part < full.PartCount())
-        full.parts[mount.part].yaw = r.bearing;
+        full.SetPartYaw(mount.part, r.bearing);
     for (int b = 0; b < kBarrelsPerTurret; ++b) {
         Barrel& barrel = mount.barrels[b];
         // A barrel the class does not fit stays away, whatever the file says.
@@ -228,13 +231,13 @@ void WriteShipState(const Ship& s, ShipStateRecord& r)
         memcpy(r.typeTextTail, s.typeText + 4, sizeof s.typeText - 4);
     r.typeTextTail[sizeof s.typeText - 5] = '\0';
     r.textureVariant = s.textureVariant;
-    const SPATIALOBJECT* model = s.GetCurrentLOD();
+    const PartModel* model = s.GetCurrentLOD();
     if (model && model->PartCount() > 0) {
-        const ModelPart& root = model->parts[0];
-        r.position[0] = root.position.x;
-        r.position[1] = root.position.y;
-        r.position[2] = root.position.z;
-        r.heading = root.yaw;
+        const Vec3 root = model->RootPosition();
+        r.position[0] = root.x;
+        r.position[1] = root.y;
+        r.position[2] = root.z;
+        r.heading = model->PartYaw(0);
     }
     r.speed = s.speed;
     r.nation = s.nation;
@@ -526,15 +529,14 @@ bool ReadShipState(const ShipStateRecord& r)
 
     delete s.wake;
     s.wake = new WAKE();
-    s.wake->Init(s.ClassData().maxSpeed * 0.5144445f);
+    s.wake->Init(s.ClassData().maxSpeed * kKnotsToMs);
 
     s.speed = r.speed;
-    SPATIALOBJECT* model = s.GetCurrentLOD();
-    model->parts[0].position = { r.position[0], r.position[1], r.position[2] };
-    model->parts[0].yaw = r.heading;
+    PartModel* model = s.GetCurrentLOD();
+    model->SetRootPosition({ r.position[0], r.position[1], r.position[2] });
+    model->SetPartYaw(0, r.heading);
     s.textureVariant = r.textureVariant;
     s.index = r.index;
-    model->parts[0].shown = true;
 
     s.nation = r.nation;
     s.visible = r.visible;
@@ -585,7 +587,7 @@ bool ReadShipState(const ShipStateRecord& r)
     memcpy(s.radarContact, r.radarContact, sizeof r.radarContact);
 
     // Fires and damage smoke are made anew where the masks say they were.
-    SPATIALOBJECT& full = s.lods[0];
+    PartModel& full = *s.lods[0];
     for (int g = 0; g < kDamageGroups; ++g) {
         for (int l = 0; l < kDamageLetters; ++l) {
             s.damagePart[g][l] = r.damagePart[g][l];

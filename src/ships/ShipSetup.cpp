@@ -1,12 +1,15 @@
+#include "base/Units.h"
+#include "platform/Log.h"
+#include "scene/SCENE.h"
+#include "scene/SceneServices.h"
+#include "ships/BattleContext.h"
+#include "ships/Ship.h"
+
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <strings.h>
-
-#include "ships/BattleContext.h"
-#include "platform/Log.h"
-#include "ships/Ship.h"
 
 namespace {
 
@@ -55,7 +58,7 @@ void ToUpper(char* text)
 
 } // namespace
 
-bool Ship::SetupFromClass(bool viewerPools, standin::LIGHT* shadowLight, const char* classNameText, int variant)
+bool Ship::SetupFromClass(bool viewerPools, LIGHT* shadowLight, const char* classNameText, int variant)
 {
     BattleContext& w = Battle();
     snprintf(className, sizeof className, "%s", classNameText);
@@ -96,11 +99,11 @@ bool Ship::SetupFromClass(bool viewerPools, standin::LIGHT* shadowLight, const c
     LoadModel("Meshes", shadowLight, variant);
     ToUpper(className);
     ToUpper(name);
-    SPATIALOBJECT& full = lods[0];
-    if (full.PartCount() > 0 && full.parts[0].hasMesh) {
-        const ModelPart& root = full.parts[0];
-        float dx = root.meshMax.x - root.meshMin.x;
-        float dz = root.meshMax.z - root.meshMin.z;
+    PartModel& full = *lods[0];
+    Vec3 hullLeast, hullGreatest;
+    if (full.PartCount() > 0 && full.PartMeshBounds(0, hullLeast, hullGreatest)) {
+        float dx = hullGreatest.x - hullLeast.x;
+        float dz = hullGreatest.z - hullLeast.z;
         length = dx > dz ? dx : dz;
         beam = dx > dz ? dz : dx;
     }
@@ -178,7 +181,7 @@ bool Ship::SetupFromClass(bool viewerPools, standin::LIGHT* shadowLight, const c
     sinkingStyle = 0;
 
     for (int i = 0; i < full.PartCount(); ++i) {
-        const std::string partName = full.parts[i].name;
+        const std::string partName = full.PartName(i);
         if (StartsWith(partName, "Flag")) {
             flagPart = i;
         } else if (StartsWith(partName, "FrontWake")) {
@@ -216,7 +219,7 @@ bool Ship::SetupFromClass(bool viewerPools, standin::LIGHT* shadowLight, const c
                     if (kDamageLocationNames[g][l][0] && partName == kDamageLocationNames[g][l]) {
                         damagePart[g][l] = i;
                         firePart[g][l] = i;
-                        full.parts[i].frameScale = {2.0f, 2.0f, 2.0f};
+                        full.SetPartScale(i, { 2.0f, 2.0f, 2.0f });
                         location = true;
                         break;
                     }
@@ -251,14 +254,14 @@ bool Ship::SetupFromClass(bool viewerPools, standin::LIGHT* shadowLight, const c
                 }
                 secondaryMounts[side][n - 1].Init(this, i, side, n, 0);
                 secondaryMountCount[side] += 1;
-                full.parts[i].yaw = kSecondaryYaw[side];
+                full.SetPartYaw(i, kSecondaryYaw[side]);
                 secondaryMounts[side][n - 1].training = kSecondaryYaw[side];
             } else {
                 int slot = MainTurretSlot(gun[3]);
                 if (slot < 0)
                     continue;
                 mainTurrets[slot].Init(this, i, slot, 0, 1);
-                full.parts[i].yaw = static_cast<float>(kMainTurretYaw[slot]);
+                full.SetPartYaw(i, static_cast<float>(kMainTurretYaw[slot]));
                 mainTurrets[slot].training = static_cast<float>(kMainTurretYaw[slot]);
             }
         } else if (StartsWith(partName, "Bar")) {
@@ -358,16 +361,16 @@ Ship* BattleContext::PlaceShip(const char* meshFolder, float x, float y, float z
         return nullptr;
     ship->formationSpacingYards = spacingYards;
     ship->side = side;
-    SPATIALOBJECT* model = ship->GetCurrentLOD();
-    model->parts[0].position = {x, y, z};
-    model->parts[0].yaw = heading;
+    PartModel* model = ship->GetCurrentLOD();
+    model->SetRootPosition({ x, y, z });
+    model->SetPartYaw(0, heading);
     ship->orderedSpeed = speedMs;
     ship->speed = speedMs;
     ship->division = divisionNumber;
     ship->originalDivision = divisionNumber;
     snprintf(ship->name, sizeof ship->name, "%s", shipName);
     ship->wake = new WAKE();
-    ship->wake->Init(ship->ClassData().maxSpeed * 0.5144445f);
+    ship->wake->Init(ship->ClassData().maxSpeed * kKnotsToMs);
     for (FUNNELSMOKE* f : ship->funnelSmoke) {
         if (f)
             f->Reset();

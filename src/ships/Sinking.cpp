@@ -1,8 +1,10 @@
 // A sinking ship goes down on an even keel, bow up or bow down, either upright
 // or after capsizing, and is declared sunk once its hull is deep enough.
 
-#include "ships/BattleContext.h"
 #include "base/Utilities.h"
+#include "scene/SCENE.h"
+#include "scene/SceneServices.h"
+#include "ships/BattleContext.h"
 #include "ships/MessageQueue.h"
 #include "ships/MessageTable.h"
 #include "ships/Ship.h"
@@ -15,9 +17,9 @@ constexpr float kOutOfSight = 10000000.0f;
 void ShowHullBottom(Ship& s)
 {
     for (int level = 0; level < 3; ++level) {
-        int part = s.lods[level].FindPart("HullBot");
+        int part = s.lods[level]->FindPart("HullBot");
         if (part >= 0)
-            s.lods[level].ShowPart(part);
+            s.lods[level]->ShowPart(part);
     }
 }
 
@@ -27,15 +29,17 @@ void Ship::UpdateSinking(float dt, OCEAN*)
 {
     if (state != SHIPSTATE_SINKING)
         return;
-    SPATIALOBJECT* model = GetCurrentLOD();
+    PartModel* model = GetCurrentLOD();
     if (!model || model->PartCount() == 0)
         return;
-    ModelPart& root = model->parts[0];
+    Vec3 position = model->RootPosition();
+    float pitch = model->PartPitch(0);
+    float roll = model->PartRoll(0);
     float h = dt / 2.0f;
 
-    if (root.position.y < kSunkDepth) {
+    if (position.y < kSunkDepth) {
         state = SHIPSTATE_SUNK;
-        root.position = Vec3 { kOutOfSight, kOutOfSight, kOutOfSight };
+        model->SetRootPosition(Vec3 { kOutOfSight, kOutOfSight, kOutOfSight });
         GetScene()->RemoveObject(model);
         ForgetContacts();
         if (sinkEffect)
@@ -49,36 +53,39 @@ void Ship::UpdateSinking(float dt, OCEAN*)
 
     bool effectActive = sinkEffect && sinkEffect->active;
     speed = 0.0f;
-    bool steep = root.pitch > 15.0f || root.pitch < -15.0f;
+    bool steep = pitch > 15.0f || pitch < -15.0f;
     verticalAcceleration -= h * (steep ? 0.008f : 0.0008f);
     verticalSpeed += verticalAcceleration;
 
     if (sinkingStyle >= 3 && sinkingStyle <= 5) {
-        if (root.roll == 180.0f || root.roll == -180.0f) {
+        if (roll == 180.0f || roll == -180.0f) {
             if (sinkingStyle == 5)
-                root.pitch -= 2.0f * h;
+                pitch -= 2.0f * h;
             else if (sinkingStyle == 4)
-                root.pitch += 2.0f * h;
-        } else if (root.roll == 0.0f) {
-            root.roll += (RandomNumber() & 1) ? 2.0f * h : -2.0f * h;
+                pitch += 2.0f * h;
+        } else if (roll == 0.0f) {
+            roll += (RandomNumber() & 1) ? 2.0f * h : -2.0f * h;
             ShowHullBottom(*this);
-        } else if (root.roll > 0.0f) {
-            root.roll += root.roll <= 5.0f ? 4.0f * h : 64.0f * h;
-            if (root.roll > 180.0f)
-                root.roll = 180.0f;
+        } else if (roll > 0.0f) {
+            roll += roll <= 5.0f ? 4.0f * h : 64.0f * h;
+            if (roll > 180.0f)
+                roll = 180.0f;
         } else {
-            root.roll += root.roll >= -5.0f ? -4.0f * h : -64.0f * h;
-            if (root.roll < -180.0f)
-                root.roll = 180.0f;
+            roll += roll >= -5.0f ? -4.0f * h : -64.0f * h;
+            if (roll < -180.0f)
+                roll = 180.0f;
         }
     } else {
         if (sinkingStyle == 2)
-            root.pitch -= 2.0f * h;
+            pitch -= 2.0f * h;
         else if (sinkingStyle == 1)
-            root.pitch += 2.0f * h;
+            pitch += 2.0f * h;
         if (!effectActive)
             ShowHullBottom(*this);
     }
     // Once per call whatever the step: the descent follows the calls, not the clock.
-    root.position.y += verticalSpeed;
+    position.y += verticalSpeed;
+    model->SetRootPosition(position);
+    model->SetPartPitch(0, pitch);
+    model->SetPartRoll(0, roll);
 }

@@ -40,14 +40,14 @@ bool TorpedoMount::Init(Ship* owner, int modelPart, int number)
     const TorpedoData& t = w.torpedoTypes[type];
     memcpy(ranges, t.range, sizeof ranges);
     memcpy(speeds, t.speed, sizeof speeds);
-    SPATIALOBJECT& model = owner->lods[0];
+    PartModel& model = *owner->lods[0];
     if (part >= 0 && part < model.PartCount()) {
         if (strcmp(mountSide, "Stbd") == 0)
-            model.parts[part].yaw = 90.0f;
+            model.SetPartYaw(part, 90.0f);
         else if (strcmp(mountSide, "Port") == 0)
-            model.parts[part].yaw = 270.0f;
+            model.SetPartYaw(part, 270.0f);
         else if (strcmp(mountSide, "Center") == 0)
-            model.parts[part].yaw = 0.0f;
+            model.SetPartYaw(part, 0.0f);
     }
     navy = owner->nation;
     for (int i = 0; i < tubeCount; ++i)
@@ -269,9 +269,9 @@ void TorpedoMount::Update(float dt)
         torpedoPanel.targetKnots = static_cast<int>(target->speed * kMsToKnots);
         torpedoPanel.fixed = 90;
     }
-    SPATIALOBJECT* model = ship->lods;
+    PartModel* model = ship->lods[0];
     if (model && part >= 0 && part < model->PartCount())
-        model->parts[part].yaw = train;
+        model->SetPartYaw(part, train);
     bool anyRunning = false;
     for (int i = 0; i < tubeCount; ++i) {
         torpedoes[i].Update(dt);

@@ -25,19 +25,18 @@ Vec3 ShipComponent::GetWorldPosition() const
 {
     if (!ship)
         return Vec3 {};
-    const SPATIALOBJECT* model = ship->GetCurrentLOD();
+    const PartModel* model = ship->GetCurrentLOD();
     if (!model || model->PartCount() == 0)
         return Vec3 {};
-    const ModelPart& root = model->parts[0];
-    const SPATIALOBJECT& full = ship->lods[0];
+    const Vec3 root = model->RootPosition();
+    const PartModel& full = *ship->lods[0];
     if (part <= 0 || part >= full.PartCount())
-        return root.position;
+        return root;
     // The part's offset in the ship's frame, turned by the ship's heading.
-    const Vec3& offset = full.parts[part].position;
-    float h = root.yaw * kRadiansPerDegree;
+    const Vec3 offset = full.PartOffset(part);
+    float h = model->PartYaw(0) * kRadiansPerDegree;
     float c = std::cos(h), s = std::sin(h);
-    return Vec3 { root.position.x + offset.x * c + offset.z * s, root.position.y + offset.y,
-        root.position.z - offset.x * s + offset.z * c };
+    return Vec3 { root.x + offset.x * c + offset.z * s, root.y + offset.y, root.z - offset.x * s + offset.z * c };
 }
 
 float ShipComponent::GetHorizontalDistance(const Vec3& shipPosition) const
@@ -75,13 +74,13 @@ void Turret::Init(Ship* owner, int modelPart, int slotOrSide, int mount, int mai
     if (!owner || position < 0 || position >= kMainTurretSlots)
         return;
     char letter = kMainTurretLetters[position];
-    SPATIALOBJECT& model = owner->lods[0];
+    PartModel& model = *owner->lods[0];
     for (int i = 0; i < model.PartCount(); ++i) {
-        ModelPart& p = model.parts[i];
-        if (p.name.size() < 15 || p.name.compare(0, 6, "Damage") != 0 || p.name[10] != letter)
+        const std::string& partName = model.PartName(i);
+        if (partName.size() < 15 || partName.compare(0, 6, "Damage") != 0 || partName[10] != letter)
             continue;
         int sideIndex = -1;
-        switch (p.name[14]) {
+        switch (partName[14]) {
         case 'L':
             sideIndex = 0;
             break;
@@ -100,7 +99,7 @@ void Turret::Init(Ship* owner, int modelPart, int slotOrSide, int mount, int mai
         model.HidePart(i);
         if (sideIndex >= 0)
             damageParts[sideIndex] = i;
-        p.frameScale = { 2.0f, 2.0f, 2.0f };
+        model.SetPartScale(i, { 2.0f, 2.0f, 2.0f });
     }
 }
 

@@ -2,10 +2,10 @@
 // The base record of every fitted ship part, and the gun records on it: a
 // turret (main turret or secondary mount) and its barrels.
 
-#include <cstdint>
-
-#include "battle/SceneStandIns.h"
 #include "platform/Types.h"
+#include "scene/EffectStandIns.h"
+
+#include <cstdint>
 
 class Ship;
 class Turret;

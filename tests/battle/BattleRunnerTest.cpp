@@ -55,8 +55,8 @@ TEST_F(BattleRunnerTest, TurretsStartAtTheirRestBearings)
     const Ship* bb = w.ships[0][0];
     const Turret& x = bb->mainTurrets[17]; // X
     ASSERT_TRUE(x.present);
-    EXPECT_FLOAT_EQ(bb->lods[0].parts[x.part].yaw, 180.0f);
-    EXPECT_FLOAT_EQ(bb->lods[0].parts[bb->mainTurrets[0].part].yaw, 0.0f);
+    EXPECT_FLOAT_EQ(bb->lods[0]->PartYaw(x.part), 180.0f);
+    EXPECT_FLOAT_EQ(bb->lods[0]->PartYaw(bb->mainTurrets[0].part), 0.0f);
 }
 
 TEST_F(BattleRunnerTest, EndGameGivesThePlayersFleetUp)
@@ -142,9 +142,9 @@ TEST_F(BattleRunnerTest, EndBattleEmptiesTheBattle)
     ASSERT_NE(w.ships[0][1], nullptr);
     Vec3 from = w.ships[0][0]->GetPosition(), to = w.ships[1][0]->GetPosition();
     float length = std::hypot(to.x - from.x, to.z - from.z);
-    ModelPart& root = w.ships[0][1]->GetCurrentLOD()->parts[0];
-    root.position.x = from.x + (to.x - from.x) * 200.0f / length;
-    root.position.z = from.z + (to.z - from.z) * 200.0f / length;
+    Ship* between = w.ships[0][1];
+    between->SetPosition({ from.x + (to.x - from.x) * 200.0f / length, between->GetPosition().y,
+        from.z + (to.z - from.z) * 200.0f / length });
     UpdateLineOfSight();
     ASSERT_EQ(GetLineOfSight(0, 0, 1, 0), kLineBlockedByShip);
     EndBattle();

@@ -4,11 +4,12 @@
 // global game, complete fixture ship models, and scenario texts to vary.
 
 #include "base/MasterShipList.h"
-#include "battle/BattleRunner.h"
-#include "game/Game.h"
 #include "base/Utilities.h"
+#include "battle/BattleRunner.h"
 #include "divisions/Division.h"
+#include "game/Game.h"
 #include "platform/Time.h"
+#include "scene/HeadlessModel.h"
 #include "support/TestSupport.h"
 
 #include <cstdint>

@@ -200,11 +200,14 @@ TEST_F(GameWorldTest, AutosaveComesAfterItsInterval)
 
 TEST_F(GameWorldTest, LightIsAppliedOnceAfterALoad)
 {
-    int calls = GetScene()->timeOfDayCalls;
+    SCENE* scene = GetScene();
+    scene->weatherClass = -1;
     w.Update(0.1f);
+    EXPECT_EQ(scene->weatherClass, 1); // sea state 3
+    EXPECT_EQ(scene->ambientLight, w.ambientLight);
+    scene->weatherClass = -1;
     w.Update(0.1f);
-    EXPECT_EQ(GetScene()->timeOfDayCalls, calls + 1);
-    EXPECT_EQ(GetScene()->lastLightLevel, 1); // sea state 3
+    EXPECT_EQ(scene->weatherClass, -1) << "applied again";
 }
 
 TEST_F(GameWorldTest, RecoilDecaysWithoutPassingZero)
@@ -214,11 +217,11 @@ TEST_F(GameWorldTest, RecoilDecaysWithoutPassingZero)
     ship->speed = 0.0f; // only the recoil moves it
     ship->recoilTurnRate = 4.0f;
     ship->recoilDrift[0] = -10.0f;
-    float yaw = ship->GetCurrentLOD()->parts[0].yaw;
-    float x = ship->GetCurrentLOD()->parts[0].position.x;
+    float yaw = ship->GetHeading();
+    float x = ship->GetPosition().x;
     w.Update(1.0f);
-    EXPECT_FLOAT_EQ(ship->GetCurrentLOD()->parts[0].yaw, yaw + 4.0f);
-    EXPECT_FLOAT_EQ(ship->GetCurrentLOD()->parts[0].position.x, x - 10.0f);
+    EXPECT_FLOAT_EQ(ship->GetHeading(), yaw + 4.0f);
+    EXPECT_FLOAT_EQ(ship->GetPosition().x, x - 10.0f);
     EXPECT_FLOAT_EQ(ship->recoilTurnRate, 0.0f);
     EXPECT_FLOAT_EQ(ship->recoilDrift[0], 0.0f);
     EXPECT_FLOAT_EQ(ship->collisionTimer, 4.0f);

@@ -40,8 +40,8 @@ protected:
 TEST_F(ReplayTest, RecordsAreTwentyFourBytesOfShipAndClock)
 {
     Ship* ship = w.ships[1][1];
-    ship->GetCurrentLOD()->parts[0].position = { 123.5f, 0.0f, -77.25f };
-    ship->GetCurrentLOD()->parts[0].yaw = 271.0f;
+    ship->SetPosition({ 123.5f, 0.0f, -77.25f });
+    ship->SetHeading(271.0f);
     ship->division = 3;
     float penetration = 7.0f;
     RecordReplayEvent(REPLAY_SHELL_HIT, ship, &penetration);

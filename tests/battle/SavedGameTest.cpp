@@ -152,7 +152,7 @@ TEST_F(SavedGameTest, RoundTripKeepsTheBattleAndGivesTheSameBytes)
     // The battle runner's set-up points a loaded game's turrets where they were, not at rest.
     SetUpBattle();
     EXPECT_FLOAT_EQ(bb->mainTurrets[0].training, 47.5f);
-    EXPECT_FLOAT_EQ(bb->lods[0].parts[bb->mainTurrets[0].part].yaw, 47.5f);
+    EXPECT_FLOAT_EQ(bb->lods[0]->PartYaw(bb->mainTurrets[0].part), 47.5f);
 
     ASSERT_TRUE(SaveGameFile(first.c_str(), "Round trip"));
     EndBattle();

@@ -52,7 +52,7 @@ TEST_F(ScenarioTest, LoadsTheFixtureIntoTheBattleState)
     EXPECT_EQ(bb->index, 0);
     EXPECT_FLOAT_EQ(bb->speed, 20.0f * 0.5144445f);
     EXPECT_FLOAT_EQ(bb->formationSpacing, 600.0f * 0.9144f);
-    EXPECT_FLOAT_EQ(bb->GetCurrentLOD()->parts[0].yaw, 90.0f);
+    EXPECT_FLOAT_EQ(bb->GetHeading(), 90.0f);
     EXPECT_EQ(bb->radarRating, 3); // second half of 1942 reads "Good"
     EXPECT_EQ(bb->mainTurrets[0].ammunition, 1);
     EXPECT_FLOAT_EQ(ShipAt(0, 2)->structure, 80.0f);
@@ -321,9 +321,9 @@ TEST_F(ScenarioTest, MissingFileIsRefused)
 TEST_F(ScenarioTest, LoadingTwiceReplacesTheFirstShips)
 {
     ASSERT_TRUE(Load(TinyScenario()));
-    int objects = GetScene()->ObjectCount();
+    int objects = SCENE::objectCount;
     ASSERT_TRUE(Load(TinyScenario()));
-    EXPECT_EQ(GetScene()->ObjectCount(), objects);
+    EXPECT_EQ(SCENE::objectCount, objects);
     EXPECT_EQ(game.world.shipCount[0], 3);
     EXPECT_EQ(game.world.shipCount[1], 2);
 }

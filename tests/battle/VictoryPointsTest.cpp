@@ -98,7 +98,7 @@ TEST_F(VictoryPointsTest, BombardmentContestedOrEarned)
     int total = 120 + 25 + 25;
     EXPECT_EQ(game.world.GetMissionPoints(0), 120 * 40 / 100 + 2 * (25 * 40 / 100) - total * 20 / 100);
     // An enemy inside 5000 yards contests the bombardment whatever side 0 does.
-    w.ships[1][0]->GetCurrentLOD()->parts[0].position = { 3000.0f, 0.0f, 0.0f };
+    w.ships[1][0]->SetPosition({ 3000.0f, 0.0f, 0.0f });
     EXPECT_EQ(game.world.GetMissionPoints(0), -(total * 20 / 100));
     // With no magazine supply a ship earns nothing.
     w.ships[1][0]->state = SHIPSTATE_SUNK;

@@ -46,8 +46,8 @@ std::vector<Pose> ColumnAfter(double step, double turnAt, double total)
     }
     for (int side = 0; side < 2; ++side) {
         for (int i = 0; i < w.shipCount[side]; ++i) {
-            const ModelPart& root = w.ships[side][i]->GetCurrentLOD()->parts[0];
-            poses.push_back({ root.position.x, root.position.z, root.yaw });
+            const Ship* s = w.ships[side][i];
+            poses.push_back({ s->GetPosition().x, s->GetPosition().z, s->GetHeading() });
         }
     }
     EndBattle();

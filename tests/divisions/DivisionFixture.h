@@ -22,8 +22,7 @@ struct Pose {
 
 inline Pose PoseOf(const Ship* ship)
 {
-    const ModelPart& root = ship->GetCurrentLOD()->parts[0];
-    return Pose { root.position.x, root.position.z, root.yaw };
+    return Pose { ship->GetPosition().x, ship->GetPosition().z, ship->GetHeading() };
 }
 
 inline float Distance(float ax, float az, float bx, float bz)

@@ -64,9 +64,9 @@ TEST_F(Formation, AZeroStepPutsShipsBackOnStationWithoutMovingThem)
 {
     ASSERT_TRUE(Load());
     Pose before = PoseOf(w.ships[0][1]);
-    ModelPart& root = w.ships[0][1]->GetCurrentLOD()->parts[0];
-    root.position.x += 40.0f;
-    root.yaw = 10.0f;
+    Ship* moved = w.ships[0][1];
+    moved->SetPosition({ moved->GetPosition().x + 40.0f, moved->GetPosition().y, moved->GetPosition().z });
+    moved->SetHeading(10.0f);
     Div().Update(0.0f);
     Pose after = PoseOf(w.ships[0][1]);
     EXPECT_FLOAT_EQ(after.x, before.x);

@@ -1,18 +1,19 @@
 // Models built from .z3d files: parts, dummies, variant textures, split vertices, posing,
 // hiding, picking on a generated ship, and refusal of bad files.
-#include "scene/RMTEXTUREMANAGER.h"
+#include "scene/SPATIALOBJECT.h"
+
 #include "platform/Log.h"
 #include "platform/rm/RmMath.h"
 #include "scene/LIGHT.h"
 #include "scene/ObjectTracker.h"
+#include "scene/RMTEXTUREMANAGER.h"
 #include "scene/SCENE.h"
-#include "scene/SPATIALOBJECT.h"
 #include "scene/SceneServices.h"
 #include "support/TestSupport.h"
 
-#include <gtest/gtest.h>
-
+#include <cmath>
 #include <filesystem>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -173,6 +174,29 @@ TEST_F(SpatialObjectTest, PosingHidingAndShowingParts)
     model.SetPartColor(-1, 10, 20, 30, 255);
     EXPECT_EQ(model.partMeshes[4]->GroupColor(0), 0xFF0A141Eu);
     scene.RemoveObject(&model);
+}
+
+TEST_F(SpatialObjectTest, AScaledPartGrowsAboutItsOwnPlace)
+{
+    SPATIALOBJECT model;
+    ASSERT_TRUE(model.Load(Fixture("model_good.z3d").c_str(), nullptr, -1));
+    model.partYaw[0] = 90;
+    auto reach = [&] {
+        rm::Matrix world = model.partFrames[3]->WorldMatrix();
+        Vec3 origin = world.TransformPoint({ 0, 0, 0 }), corner = world.TransformPoint({ 1, 1, 0 });
+        return std::hypot(corner.x - origin.x, corner.y - origin.y, corner.z - origin.z);
+    };
+    model.SetPartScale(3, { 2, 2, 2 });
+    model.Update();
+    EXPECT_NEAR(reach(), 2 * std::sqrt(2.0f), 1e-4f);
+    Vec3 at = model.partFrames[3]->GetPosition(model.partFrames[2]);
+    EXPECT_NEAR(at.x, 1.5f, 1e-4f);
+    EXPECT_NEAR(at.y, 1.0f, 1e-4f);
+    EXPECT_NEAR(at.z, -2.0f, 1e-4f);
+    // Posed again at scale 1 it is its own size, not the last scale's.
+    model.SetPartScale(3, { 1, 1, 1 });
+    model.Update();
+    EXPECT_NEAR(reach(), std::sqrt(2.0f), 1e-4f);
 }
 
 TEST_F(SpatialObjectTest, PickingAGeneratedShipFindsItsParts)

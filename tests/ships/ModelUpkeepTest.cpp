@@ -49,7 +49,6 @@ TEST_F(ModelUpkeepTest, EnsignShownOnlyToAPlayerWhoKnowsTheShip)
 {
     Ship* enemy = S(1, 0);
     ASSERT_NE(enemy->flagPart, -1);
-    ModelPart& flag = enemy->lods[0].parts[enemy->flagPart];
     struct Case {
         int level;
         bool shown;
@@ -57,7 +56,7 @@ TEST_F(ModelUpkeepTest, EnsignShownOnlyToAPlayerWhoKnowsTheShip)
     for (const Case& c : cases) {
         w.visibleToPlayer[1][0] = c.level;
         enemy->UpdateModel(0.1f, 0.0f);
-        EXPECT_EQ(flag.shown, c.shown) << c.level;
+        EXPECT_EQ(enemy->lods[0]->PartShown(enemy->flagPart), c.shown) << c.level;
     }
 }
 
@@ -68,8 +67,8 @@ TEST_F(ModelUpkeepTest, ModelFollowsTheTurretRecords)
     t.training = 123.0f;
     t.barrels[0].elevation = -7.0f;
     bb->UpdateModel(0.1f, 0.0f);
-    EXPECT_EQ(bb->lods[0].parts[t.part].yaw, 123.0f);
-    EXPECT_EQ(bb->lods[0].parts[t.barrels[0].part].pitch, -7.0f);
+    EXPECT_EQ(bb->lods[0]->PartYaw(t.part), 123.0f);
+    EXPECT_EQ(bb->lods[0]->PartPitch(t.barrels[0].part), -7.0f);
 }
 
 TEST_F(ModelUpkeepTest, BowWaveCyclesAtFullDetail)

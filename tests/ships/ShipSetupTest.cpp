@@ -68,7 +68,7 @@ TEST_F(ShipSetupTest, CompleteModelSetsUpWithoutAlerts)
             if (kDamageLocationNames[g][l][0]) {
                 EXPECT_NE(ship.damagePart[g][l], -1) << g << l;
                 EXPECT_EQ(ship.firePart[g][l], ship.damagePart[g][l]);
-                EXPECT_FALSE(ship.lods[0].parts[ship.damagePart[g][l]].shown);
+                EXPECT_FALSE(ship.lods[0]->PartShown(ship.damagePart[g][l]));
             }
         }
     }
@@ -78,18 +78,18 @@ TEST_F(ShipSetupTest, CompleteModelSetsUpWithoutAlerts)
     EXPECT_TRUE(ship.mainTurrets[17].present);
     EXPECT_FALSE(ship.mainTurrets[2].present);
     EXPECT_EQ(ship.mainTurrets[17].GetBarrelCount(), 3);
-    EXPECT_FLOAT_EQ(ship.lods[0].parts[ship.mainTurrets[17].part].yaw, 180.0f);
+    EXPECT_FLOAT_EQ(ship.lods[0]->PartYaw(ship.mainTurrets[17].part), 180.0f);
     EXPECT_EQ(ship.secondaryMountCount[0], 5);
     EXPECT_EQ(ship.secondaryMountCount[1], 5);
-    EXPECT_FLOAT_EQ(ship.lods[0].parts[ship.secondaryMounts[0][0].part].yaw, 270.0f);
-    EXPECT_FLOAT_EQ(ship.lods[0].parts[ship.secondaryMounts[1][4].part].yaw, 90.0f);
+    EXPECT_FLOAT_EQ(ship.lods[0]->PartYaw(ship.secondaryMounts[0][0].part), 270.0f);
+    EXPECT_FLOAT_EQ(ship.lods[0]->PartYaw(ship.secondaryMounts[1][4].part), 90.0f);
     EXPECT_EQ(ship.secondaryMounts[1][4].mountNumber, 5);
     EXPECT_TRUE(ship.searchlights[0].present);
     EXPECT_EQ(ship.searchlights[0].side, 0);
     EXPECT_EQ(ship.searchlights[1].side, 1);
     EXPECT_TRUE(ship.runningLights[3].present);
     EXPECT_EQ(ship.runningLights[3].kind, 2);
-    EXPECT_FALSE(ship.lods[0].parts[ship.lods[0].FindPart("HullBot")].shown);
+    EXPECT_FALSE(ship.lods[0]->PartShown(ship.lods[0]->FindPart("HullBot")));
     EXPECT_EQ(ship.messageReported[34], 1);
     EXPECT_EQ(ship.messageReported[35], 0);
     EXPECT_EQ(ship.torpedoSpread, 1);
@@ -115,7 +115,7 @@ TEST_F(ShipSetupTest, MissingPartsAreReportedAndTheShipStillSetsUp)
     EXPECT_TRUE(log.Contains("TEST CRUISER: vessel has no smoke stacks labeled"));
     EXPECT_FALSE(log.Contains("StrctSC"));
     EXPECT_EQ(ship.flagPart, -1);
-    EXPECT_FALSE(ship.lods[0].parts[ship.lods[0].FindPart("Damage_StrctSC")].shown);
+    EXPECT_FALSE(ship.lods[0]->PartShown(ship.lods[0]->FindPart("Damage_StrctSC")));
 }
 
 TEST_F(ShipSetupTest, FiveSmokestacksUseTheFirstFour)
@@ -145,7 +145,7 @@ TEST_F(ShipSetupTest, GunNamesWithAndWithoutThePrefix)
     ASSERT_TRUE(ship.SetupFromClass(false, nullptr, "Test Destroyer", 0));
     EXPECT_TRUE(ship.secondaryMounts[2][1].present);
     EXPECT_EQ(ship.secondaryMounts[2][1].GetBarrelCount(), 1);
-    EXPECT_FLOAT_EQ(ship.lods[0].parts[ship.secondaryMounts[2][1].part].yaw, 0.0f);
+    EXPECT_FLOAT_EQ(ship.lods[0]->PartYaw(ship.secondaryMounts[2][1].part), 0.0f);
     int mains = 0;
     for (const Turret& t : ship.mainTurrets)
         mains += t.present;
@@ -206,13 +206,13 @@ TEST_F(ShipSetupTest, ResetLeavesAReusableSlot)
 {
     ASSERT_TRUE(ship.SetupFromClass(false, nullptr, "Test Destroyer", 0));
     GetScene()->AddObject(ship.GetCurrentLOD());
-    int objects = GetScene()->ObjectCount();
+    int objects = SCENE::objectCount;
     ship.Reset();
-    EXPECT_EQ(GetScene()->ObjectCount(), objects - 1);
+    EXPECT_EQ(SCENE::objectCount, objects - 1);
     EXPECT_EQ(ship.inUse, 0);
     EXPECT_EQ(ship.collisionTimer, -1.0f);
     EXPECT_EQ(ship.mapIconIndex, -1);
-    EXPECT_EQ(ship.lods[0].PartCount(), 0);
+    EXPECT_EQ(ship.lods[0]->PartCount(), 0);
     EXPECT_EQ(ship.wake, nullptr);
     EXPECT_EQ(ship.smokeGenerator, nullptr);
     EXPECT_EQ(ship.funnelSmoke[0], nullptr);

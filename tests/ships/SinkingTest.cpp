@@ -31,35 +31,35 @@ TEST_F(SinkingTest, EachStyleGoesDownItsOwnWay)
         s->state = SHIPSTATE_SINKING;
         s->sinkingStyle = c.style;
         s->speed = 8.0f;
-        int hullBot = s->lods[0].FindPart("HullBot");
+        int hullBot = s->lods[0]->FindPart("HullBot");
         ASSERT_GE(hullBot, 0);
-        EXPECT_FALSE(s->lods[0].parts[hullBot].shown);
+        EXPECT_FALSE(s->lods[0]->PartShown(hullBot));
         float pitchBeforeCapsized = 0.0f;
         int calls = 0;
         while (s->state == SHIPSTATE_SINKING && calls < 100000) {
-            const ModelPart& root = s->GetCurrentLOD()->parts[0];
-            if (c.capsizes && std::fabs(root.roll) != 180.0f)
-                pitchBeforeCapsized = root.pitch;
-            float pitch = root.pitch, roll = root.roll;
+            const PartModel* model = s->GetCurrentLOD();
+            float pitch = model->PartPitch(0), roll = model->PartRoll(0);
+            if (c.capsizes && std::fabs(roll) != 180.0f)
+                pitchBeforeCapsized = pitch;
             s->UpdateSinking(0.5f, nullptr);
             ++calls;
             if (s->state != SHIPSTATE_SINKING)
                 break;
-            const ModelPart& now = s->GetCurrentLOD()->parts[0];
+            const float nowPitch = model->PartPitch(0), nowRoll = model->PartRoll(0);
             EXPECT_EQ(s->speed, 0.0f);
             if (calls == 1 && c.style < 3) {
-                EXPECT_TRUE(s->lods[0].parts[hullBot].shown) << c.style;
+                EXPECT_TRUE(s->lods[0]->PartShown(hullBot)) << c.style;
             }
             bool pitching = c.pitchSign != 0 && (!c.capsizes || std::fabs(roll) == 180.0f);
             if (!pitching) {
-                EXPECT_EQ(now.pitch, pitch) << c.style << " call " << calls;
+                EXPECT_EQ(nowPitch, pitch) << c.style << " call " << calls;
             } else {
-                EXPECT_EQ(now.pitch - pitch > 0.0f ? 1 : -1, c.pitchSign) << c.style << " call " << calls;
+                EXPECT_EQ(nowPitch - pitch > 0.0f ? 1 : -1, c.pitchSign) << c.style << " call " << calls;
             }
             if (!c.capsizes) {
-                EXPECT_EQ(now.roll, 0.0f) << c.style;
+                EXPECT_EQ(nowRoll, 0.0f) << c.style;
             } else {
-                EXPECT_LE(std::fabs(now.roll), 180.0f);
+                EXPECT_LE(std::fabs(nowRoll), 180.0f);
             }
         }
         EXPECT_EQ(s->state, SHIPSTATE_SUNK) << c.style;

@@ -96,11 +96,16 @@ TEST_F(TurretTest, AimIsTheSameAtEveryLevelOfDetail)
         t.training = 0.0f;
         for (Barrel& b : t.barrels)
             b.elevation = 0.0f;
-        ModelPart root = bb->lods[bb->currentLod].parts[0];
+        const Vec3 position = bb->GetPosition();
+        const float heading = bb->GetHeading();
         bb->currentLod = level;
-        bb->lods[level].parts[0] = root;
-        if (level > 0)
-            bb->lods[level].parts.resize(1); // a low-detail model without turret parts
+        if (level > 0) {
+            // A low-detail model without turret parts.
+            bb->lods[level]->Destructor();
+            bb->lods[level]->AddBareRoot("Hull");
+        }
+        bb->SetPosition(position);
+        bb->SetHeading(heading);
         t.target = target;
         Run(t, 7.0f);
         training[level] = t.training;

@@ -75,10 +75,10 @@ std::string SettleBattle()
     for (int side = 0; side < 2; ++side) {
         for (int i = 0; i < w.shipCount[side]; ++i) {
             const Ship* s = w.ships[side][i];
-            const ModelPart& root = s->GetCurrentLOD()->parts[0];
+            const Vec3 root = s->GetCurrentLOD()->RootPosition();
             int state = s->state >= 0 && s->state <= 4 ? s->state : 0;
             snprintf(line, sizeof line, "ship: %d %d \"%s\" %s %.1f %.1f %.1f %.1f %.1f\n", side, i, s->className,
-                kStateNames[state], s->structure, s->flotation, root.position.x, root.position.y, root.position.z);
+                kStateNames[state], s->structure, s->flotation, root.x, root.y, root.z);
             text += line;
         }
     }
@@ -102,17 +102,17 @@ uint32_t BattleChecksum()
             const Ship* s = w.ships[side][i];
             if (!s)
                 continue;
-            const ModelPart& root = s->GetCurrentLOD()->parts[0];
+            const Vec3 root = s->GetCurrentLOD()->RootPosition();
             crc = CrcValue(crc, side);
             crc = CrcValue(crc, i);
             crc = CrcValue(crc, s->state);
             crc = CrcValue(crc, s->structure);
             crc = CrcValue(crc, s->flotation);
             crc = CrcValue(crc, s->speed);
-            crc = CrcValue(crc, root.position.x);
-            crc = CrcValue(crc, root.position.y);
-            crc = CrcValue(crc, root.position.z);
-            crc = CrcValue(crc, root.yaw);
+            crc = CrcValue(crc, root.x);
+            crc = CrcValue(crc, root.y);
+            crc = CrcValue(crc, root.z);
+            crc = CrcValue(crc, s->GetCurrentLOD()->PartYaw(0));
         }
         for (const DIVISION_C& d : divisions[side])
             crc = Crc(crc, &d, sizeof d);

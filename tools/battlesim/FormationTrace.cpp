@@ -20,7 +20,7 @@ float StationError(const DIVISION_C& d)
         const Ship* ship = w.GetShip(d.side, d.slots[i].shipIndex);
         if (!ship || ship->state != SHIPSTATE_NORMAL || ship->GetCurrentLOD()->PartCount() == 0)
             continue;
-        const ModelPart& root = ship->GetCurrentLOD()->parts[0];
+        const Vec3 root = ship->GetCurrentLOD()->RootPosition();
         float x, z;
         if (d.formation == FORMATION_CONVOY) {
             x = d.slots[0].x + d.slots[i].stationOffsetX;
@@ -29,7 +29,7 @@ float StationError(const DIVISION_C& d)
             x = d.slots[0].x + d.slots[i].targetStation * sinf(h);
             z = d.slots[0].z + d.slots[i].targetStation * cosf(h);
         }
-        float e = hypotf(root.position.x - x, root.position.z - z);
+        float e = hypotf(root.x - x, root.z - z);
         if (e > worst)
             worst = e;
     }
@@ -84,7 +84,7 @@ void FormationTrace::Finish() const
                 const Ship* ship = w.GetShip(side, d.slots[i].shipIndex);
                 if (!ship || ship->GetCurrentLOD()->PartCount() == 0)
                     continue;
-                float e = fabsf(ship->GetCurrentLOD()->parts[0].yaw - d.GetReferenceHeading());
+                float e = fabsf(ship->GetCurrentLOD()->PartYaw(0) - d.GetReferenceHeading());
                 if (e > 180.0f)
                     e = 360.0f - e;
                 if (e > worstHeadingError)

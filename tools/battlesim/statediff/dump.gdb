@@ -111,8 +111,8 @@ define dumpstate
   echo G_replayRecording = 
   output replayRecording
   echo \n
-  echo G_standin__SMOKESCREEN__Puffs = 
-  output standin::SMOKESCREEN::Puffs()
+  echo G_SMOKESCREEN__Puffs = 
+  output SMOKESCREEN::Puffs()
   echo \n
   set $s = 0
   while $s < 2
@@ -121,9 +121,11 @@ define dumpstate
       if game.world.ships[$s][$i] != 0
         printf "SHIP %d %d\n", $s, $i
         print *game.world.ships[$s][$i]
-        print game.world.ships[$s][$i]->lods[0]
-        print game.world.ships[$s][$i]->lods[1]
-        print game.world.ships[$s][$i]->lods[2]
+        set print object on
+        print *game.world.ships[$s][$i]->lods[0]
+        print *game.world.ships[$s][$i]->lods[1]
+        print *game.world.ships[$s][$i]->lods[2]
+        set print object off
         if game.world.ships[$s][$i]->smokeGenerator != 0
           print *game.world.ships[$s][$i]->smokeGenerator
         end
