@@ -829,25 +829,13 @@ void ApplySearchlights(const LoadedGame& g)
 // Back to an empty battle after a load that failed half way.
 void ClearBattle()
 {
-    GameWorld& w = World();
-    Spread::DestroyAll();
-    ShellTable::Clear();
-    for (int side = 0; side < 2; ++side) {
-        for (int i = 0; i < kShipsPerSide; ++i) {
-            if (Ship* s = w.ships[side][i])
-                s->Reset();
-        }
-        w.shipCount[side] = 0;
-        w.divisionCount[side] = 0;
-        for (DIVISION_C& d : divisions[side])
-            d.Clear();
-    }
+    World().ResetBattle(ShipSlots::Reused);
 }
 
 bool ApplySavedGame(const LoadedGame& g)
 {
     GameWorld& w = World();
-    ResetBattleObjects();
+    w.ResetBattle(ShipSlots::Reused);
     ApplyBattleRecord(g.battle);
     for (const ShipStateRecord& r : g.ships) {
         if (!ReadShipState(r)) {
@@ -1024,53 +1012,6 @@ bool ReadSavedGame(FILE* file)
     if (!ReadWholeFile(file, bytes))
         return Refuse("the file cannot be read");
     return ReadSavedGameBytes(bytes.data(), bytes.size());
-}
-
-void ResetBattleObjects()
-{
-    GameWorld& w = World();
-    for (int side = 0; side < 2; ++side) {
-        w.shipCount[side] = 0;
-        for (int i = 0; i < kShipsPerSide; ++i) {
-            Ship*& ship = w.ships[side][i];
-            if (ship)
-                ship->Reset();
-            else
-                ship = new Ship();
-        }
-        for (DIVISION_C& d : divisions[side])
-            d.Clear();
-    }
-    auto* scene = GetScene();
-    if (w.sky)
-        scene->AddObject(w.sky);
-    if (w.ocean)
-        scene->AddObject(w.ocean);
-    if (w.sunLight)
-        scene->AddObject(w.sunLight);
-    if (w.ambientLight)
-        scene->AddObject(w.ambientLight);
-    w.DeleteAllBlackSmoke(false);
-    w.DeleteAllFires(false);
-    w.DeleteAllHitExplosions(false);
-    w.ResetSinks(false);
-    w.ResetCannonFire(false);
-    w.ResetDestroyedTurrets(false);
-    // Effects of the battle that was running are not part of the one being read.
-    SMOKESCREEN::DestroyAll();
-    DestroyAllSplashes();
-    DestroyAllFlares();
-    DestroyTracers();
-    ShellTable::Clear();
-    Spread::DestroyAll();
-    w.paused = 1;
-    w.currentSlot = 0;
-    w.slotCount = 1;
-    for (float& t : w.slotTime)
-        t = 0.0f;
-    for (StarShellBurst& b : w.starShellBursts)
-        b.burnTime = 0.0f;
-    w.nextStarShellBurst = 0;
 }
 
 void ResetStateASaveDoesNotHold()

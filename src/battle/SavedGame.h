@@ -218,8 +218,6 @@ bool WriteSavedGame(FILE* file, const char* description);
 bool ReadSavedGame(FILE* file);
 // The same over bytes in memory (the stream without the CRC).
 bool ReadSavedGameBytes(const uint8_t* data, size_t size);
-// Empties the battle for reading a saved game into it.
-void ResetBattleObjects();
 
 // Saves the battle as "SavedGames\<name>.tm" (".ctm" in a campaign battle).
 // The name is cut at its first dot and must be a plain file name. The file is

@@ -75,12 +75,7 @@ protected:
         for (int i = 0; i < 20; ++i)
             StepBattleFrame(1.0f);
     }
-    void TearDown() override
-    {
-        EndBattle();
-        // The top loop frees a battle's turn plots before the next one; they point at ships freed on the next load.
-        FreeTurnPlots();
-    }
+    void TearDown() override { EndBattle(); }
 
     // A few kinds of lasting state a battle builds up, so the round trip has something to carry.
     void MarkBattle()
@@ -283,6 +278,64 @@ TEST_F(SavedGameTest, FiredSpreadsComeBackInOrderAndRunOn)
     for (int i = 0; i < static_cast<int>(runTime) + 5 && Spread::First(); ++i)
         StepBattleFrame(1.0f);
     EXPECT_EQ(Spread::First(), nullptr) << "a spread is freed once its run is over";
+}
+
+// What a battle leaves behind points at its ships: whichever way the battle is emptied, none of it
+// survives, and a save taken afterwards reads no freed ship.
+TEST_F(SavedGameTest, EveryResetLeavesNothingOfTheBattleBefore)
+{
+    GameWorld& w = game.world;
+    const std::string before = RawStream();
+    auto load
+        = [&before]() { return ReadSavedGameBytes(reinterpret_cast<const uint8_t*>(before.data()), before.size()); };
+    struct Case {
+        const char* name;
+        std::function<bool()> reset;
+        int shipsAfter;
+    } cases[] = {
+        { "a scenario loaded over the battle",
+            [] { return game.world.LoadScenario((FixtureData() + "/Scenarios/Tiny.sch").c_str()); }, 3 },
+        { "a saved game loaded over the battle", load, 3 },
+        { "the end of the battle",
+            [] {
+                EndBattle();
+                return true;
+            },
+            0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(load());
+        // A plotted turn, a fired spread, a shell in flight and a smoke puff, all holding the ships of this battle.
+        divisions[0][0].SetTurnAngle(90.0f);
+        StepBattleFrame(1.0f);
+        ASSERT_GT(turnPlotCount, 0);
+        Ship* dd = nullptr;
+        for (int i = 0; i < w.shipCount[0] && !dd; ++i) {
+            if (w.ships[0][i]->torpedoMounts[0].present)
+                dd = w.ships[0][i];
+        }
+        ASSERT_NE(dd, nullptr);
+        dd->torpedoMounts[0].target = w.ships[1][0];
+        Spread* spread = Spread::Create(false);
+        ASSERT_NE(spread, nullptr);
+        spread->AddMount(&dd->torpedoMounts[0]);
+        spread->Fire();
+        ShellTable::shells[3].flightTime = 4.0f;
+        ShellTable::shells[3].shooter = w.ships[0][0];
+        ShellTable::shells[3].target = w.ships[1][0];
+        SMOKESCREEN::AddPuff({ 10.0f, 0.0f, 10.0f }, 1.0f);
+
+        ASSERT_TRUE(c.reset());
+        EXPECT_EQ(turnPlotCount, 0);
+        EXPECT_EQ(Spread::First(), nullptr);
+        EXPECT_EQ(ShellTable::InFlight(), 0);
+        EXPECT_TRUE(SMOKESCREEN::Puffs().empty());
+        EXPECT_EQ(w.shipCount[0], c.shipsAfter);
+        // The save walks the plot table, the spreads and the shells: none of them may reach a freed ship.
+        std::string after = RawStream();
+        EXPECT_GT(after.size(), sizeof(SavedGameHeader) + sizeof(BattleStateRecord));
+    }
 }
 
 TEST_F(SavedGameTest, StreamHoldsEachSidesShipsInOrder)

@@ -62,7 +62,6 @@ TEST_F(TurnPlots, MadeFromTheHeadsCircle)
             EXPECT_EQ(d.firstPlot[0], -1);
         }
         EndBattle();
-        FreeTurnPlots();
     }
 }
 
