@@ -1,6 +1,7 @@
 #include "ships/ShipSaveState.h"
 
 #include "base/SaneReals.h"
+#include "base/SavedSections.h"
 #include "ships/BattleContext.h"
 #include "platform/Log.h"
 #include "ships/Ship.h"
@@ -8,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -702,5 +704,52 @@ bool ReadShipState(const ShipStateRecord& r)
     s.mainRoundsTotal = r.mainRoundsTotal;
 
     w.shipCount[r.side] += 1;
+    return true;
+}
+
+bool WriteShipSection(FILE* file)
+{
+    const BattleContext& w = Battle();
+    bool ok = true;
+    for (int side = 0; side < kSides; ++side) {
+        for (int i = 0; i < w.shipCount[side] && i < kShipsPerSide; ++i) {
+            const Ship* s = w.ships[side][i];
+            std::unique_ptr<ShipStateRecord> record(new ShipStateRecord);
+            if (s)
+                WriteShipState(*s, *record);
+            else
+                memset(record.get(), 0, sizeof *record);
+            ok = ok && PutBytes(file, record.get(), sizeof *record);
+        }
+    }
+    return ok;
+}
+
+bool ReadShipSection(SectionReader& in, int32_t total, std::vector<ShipStateRecord>& ships)
+{
+    if (total < 0 || total > kSides * kShipsPerSide)
+        return in.Refuse("the ship count is out of range");
+    int counted[kSides] = {};
+    ships.resize(static_cast<size_t>(total));
+    for (ShipStateRecord& r : ships) {
+        if (!in.Take(&r, sizeof r))
+            return in.Refuse("the ship records are cut short");
+        char why[96];
+        if (!CheckShipStateRecord(r, why, sizeof why))
+            return in.Refuse("%s", why);
+        // Side 0's ships first, each side's slots in order from 0.
+        if ((r.side == 0 && counted[1] > 0) || r.index != counted[r.side])
+            return in.Refuse("the ship records are out of order");
+        counted[r.side] += 1;
+    }
+    return true;
+}
+
+bool ApplyShipSection(const std::vector<ShipStateRecord>& ships)
+{
+    for (const ShipStateRecord& r : ships) {
+        if (!ReadShipState(r))
+            return false;
+    }
     return true;
 }

@@ -1,12 +1,14 @@
-#include "battle/BattleTestWorld.h"
-#include "base/Compressor.h"
 #include "battle/SavedGame.h"
+
+#include "base/Compressor.h"
+#include "battle/BattleTestWorld.h"
 #include "battle/SavedGameList.h"
 #include "divisions/TurnPlots.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
 #include "ships/Shells.h"
 #include "ships/ShipSaveState.h"
+#include "ships/SmokeAndLightSaveState.h"
 #include "ships/Spread.h"
 
 #include <algorithm>
@@ -14,9 +16,9 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
-#include <vector>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <vector>
 
 using namespace battletest;
 
