@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 namespace {
 
@@ -108,171 +109,132 @@ void SplitDescription(GameWorld& w)
     }
 }
 
+// One field's copy between the record and the battle: numbers as they are, arrays element by element (a
+// text whole, bytes past its end included, as the battle holds it), a point as its three coordinates.
+template <class To, class From>
+requires std::is_arithmetic_v<To> && std::is_arithmetic_v<From>
+void Copy(To& to, const From& from)
+{
+    to = static_cast<To>(from);
+}
+
+void Copy(float (&to)[3], const Vec3& from)
+{
+    to[0] = from.x;
+    to[1] = from.y;
+    to[2] = from.z;
+}
+
+void Copy(Vec3& to, const float (&from)[3])
+{
+    to = { from[0], from[1], from[2] };
+}
+
+template <class To, class From, size_t N> void Copy(To (&to)[N], const From (&from)[N])
+{
+    for (size_t i = 0; i < N; ++i)
+        Copy(to[i], from[i]);
+}
+
+// Every field the record shares with the battle, in the record's order, each with the battle's value it keeps.
+// Saving and loading both run through this one list, so neither can keep a field the other loses. Outside it
+// are the reserved bytes, the total ship count (written from the ship counts; a load counts the ship records
+// instead) and the description lines (written as they stand; a load makes them again from the description).
+template <class Record, class Field> void VisitBattleRecord(Record& r, GameWorld& w, Field&& field)
+{
+    field(r.replayRecording, replayRecording);
+    field(r.isDay, w.isDay);
+    field(r.isNight, w.isNight);
+    field(r.hours, w.hours);
+    field(r.minutes, w.minutes);
+    field(r.day, w.day);
+    field(r.seconds, w.seconds);
+    field(r.lastSecond, w.lastSecond);
+    field(r.startHour, w.startHour);
+    field(r.startMinute, w.startMinute);
+    field(r.divisionCount, w.divisionCount);
+    field(r.month, w.month);
+    field(r.year, w.year);
+    field(r.seaState, w.seaState);
+    field(r.sunriseHour, w.sunriseHour);
+    field(r.sunsetHour, w.sunsetHour);
+    field(r.sunriseMinute, w.sunriseMinute);
+    field(r.sunsetMinute, w.sunsetMinute);
+    field(r.windSpeed, w.windSpeed);
+    field(r.windDirection, w.windDirection);
+    field(r.visibility, w.visibility);
+    field(r.radarConditions, w.radarConditions);
+    field(r.gameLength, w.gameLength);
+    field(r.elapsedMinutes, w.elapsedMinutes);
+    field(r.extensionUsed, w.extensionUsed);
+    field(r.rain, w.rain);
+    field(r.playerFlags, w.playerFlags);
+    field(r.doctrine, sideDoctrine);
+    field(r.moraleThreshold, sideMoraleThreshold);
+    field(r.skyLevelWanted, w.skyLevelWanted);
+    field(r.skyLevelApplied, w.skyLevelApplied);
+    field(r.playerSide, w.playerSide);
+    field(r.enemySide, w.enemySide);
+    field(r.mapShown, w.mapShown);
+    field(r.mapModeSwitch, w.mapModeSwitch);
+    field(r.title, w.title);
+    field(r.visibleToPlayer, w.visibleToPlayer);
+    field(r.victoryConditions, w.victoryConditions);
+    field(r.victoryPointMods, w.victoryPointMods);
+    field(r.victoryMods, w.victoryMods);
+    field(r.airSuperiority, w.airSuperiority);
+    field(r.location, w.location);
+    field(r.description, w.description);
+    field(r.descriptionLineCount, w.descriptionLineCount);
+    field(r.briefings, w.briefings);
+    field(r.sideNavy, w.sideNavy);
+    field(r.selectedShip, w.selectedShip);
+    field(r.dataTagMode, w.dataTagMode);
+    field(r.playerDivision, w.playerDivision);
+    field(r.difficulty, w.difficulty);
+    field(r.divisionTextures, w.divisionTextures);
+    field(r.divisionTextureVariant, w.divisionTextureVariant);
+    field(r.singleDivisionMode, w.singleDivisionMode);
+    field(r.mapOptions, w.mapOptions);
+    field(r.ddTransports, w.ddTransports);
+    field(r.targetBoxCentre, w.targetBoxCentre);
+    field(r.targetBoxSize, w.targetBoxSize);
+    field(r.disengageHeading, w.disengageHeading);
+    field(r.battleType, w.battleType);
+    field(r.forceType, w.forceType);
+    field(r.underFire, w.underFire);
+    field(r.realismOptions[0], w.restrictedVisibility);
+    field(r.realismOptions[1], w.restrictedAmmunition);
+    field(r.realismOptions[2], w.restrictedEnemyDamageInfo);
+    field(r.realismOptions[3], w.restrictedVictoryPointsInfo);
+    field(r.realismOptions[4], w.mistakenManeuvers);
+    field(r.realismOptions[5], w.limitedCourseChanges);
+    field(r.realismOptions[6], w.dudTorpedoes);
+    field(r.realismOptions[7], w.nationalCharacteristics);
+    field(r.reservedWords5, w.savedReservedWords5);
+    field(r.reservedWords14, w.savedReservedWords14);
+    field(r.reservedBytes5, w.savedReservedBytes5);
+    field(r.reservedBytes14, w.savedReservedBytes14);
+}
+
 } // namespace
 
 void FillBattleRecord(BattleStateRecord& r)
 {
-    const GameWorld& w = World();
+    GameWorld& w = World();
     memset(&r, 0, sizeof r);
-    r.replayRecording = replayRecording;
-    r.isDay = w.isDay;
-    r.isNight = w.isNight;
-    r.hours = w.hours;
-    r.minutes = w.minutes;
-    r.day = w.day;
-    r.seconds = w.seconds;
-    r.lastSecond = w.lastSecond;
-    r.startHour = w.startHour;
-    r.startMinute = w.startMinute;
+    VisitBattleRecord(r, w, [](auto& kept, const auto& live) { Copy(kept, live); });
     r.totalShips = w.shipCount[0] + w.shipCount[1];
-    r.divisionCount[0] = w.divisionCount[0];
-    r.divisionCount[1] = w.divisionCount[1];
-    r.month = w.month;
-    r.year = w.year;
-    r.seaState = w.seaState;
-    r.sunriseHour = w.sunriseHour;
-    r.sunsetHour = w.sunsetHour;
-    r.sunriseMinute = w.sunriseMinute;
-    r.sunsetMinute = w.sunsetMinute;
-    r.windSpeed = w.windSpeed;
-    r.windDirection = w.windDirection;
-    r.visibility = w.visibility;
-    r.radarConditions = w.radarConditions;
-    r.gameLength = w.gameLength;
-    r.elapsedMinutes = w.elapsedMinutes;
-    r.extensionUsed = w.extensionUsed;
-    r.rain = w.rain;
-    memcpy(r.playerFlags, w.playerFlags, 2);
-    for (int s = 0; s < 2; ++s) {
-        r.doctrine[s] = sideDoctrine[s];
-        r.moraleThreshold[s] = sideMoraleThreshold[s];
-    }
-    r.skyLevelWanted = w.skyLevelWanted;
-    r.skyLevelApplied = w.skyLevelApplied;
-    r.playerSide = w.playerSide;
-    r.enemySide = w.enemySide;
-    r.mapShown = w.mapShown;
-    r.mapModeSwitch = w.mapModeSwitch;
-    memcpy(r.title, w.title, sizeof r.title);
-    memcpy(r.visibleToPlayer, w.visibleToPlayer, sizeof r.visibleToPlayer);
-    memcpy(r.victoryConditions, w.victoryConditions, sizeof r.victoryConditions);
-    memcpy(r.victoryPointMods, w.victoryPointMods, sizeof r.victoryPointMods);
-    memcpy(r.victoryMods, w.victoryMods, sizeof r.victoryMods);
-    r.airSuperiority = w.airSuperiority;
-    memcpy(r.location, w.location, sizeof r.location);
-    memcpy(r.description, w.description, sizeof r.description);
-    r.descriptionLineCount = w.descriptionLineCount;
     memcpy(r.descriptionLines, w.descriptionLines, sizeof r.descriptionLines);
-    memcpy(r.briefings, w.briefings, sizeof r.briefings);
-    memcpy(r.sideNavy, w.sideNavy, sizeof r.sideNavy);
-    r.selectedShip = w.selectedShip;
-    r.dataTagMode = World().dataTagMode;
-    r.playerDivision = World().playerDivision;
-    r.difficulty = World().difficulty;
-    memcpy(r.divisionTextures, World().divisionTextures, sizeof r.divisionTextures);
-    r.divisionTextureVariant = w.divisionTextureVariant;
-    r.singleDivisionMode = World().singleDivisionMode;
-    memcpy(r.mapOptions, w.mapOptions, sizeof r.mapOptions);
-    r.ddTransports = w.ddTransports;
-    for (int s = 0; s < 2; ++s) {
-        r.targetBoxCentre[s][0] = w.targetBoxCentre[s].x;
-        r.targetBoxCentre[s][1] = w.targetBoxCentre[s].y;
-        r.targetBoxCentre[s][2] = w.targetBoxCentre[s].z;
-    }
-    memcpy(r.targetBoxSize, w.targetBoxSize, sizeof r.targetBoxSize);
-    memcpy(r.disengageHeading, w.disengageHeading, sizeof r.disengageHeading);
-    r.battleType = w.battleType;
-    memcpy(r.forceType, w.forceType, sizeof r.forceType);
-    memcpy(r.underFire, w.underFire, sizeof r.underFire);
-    const uint8_t realism[8] = { World().restrictedVisibility, World().restrictedAmmunition,
-        World().restrictedEnemyDamageInfo, World().restrictedVictoryPointsInfo, World().mistakenManeuvers,
-        World().limitedCourseChanges, World().dudTorpedoes, World().nationalCharacteristics };
-    memcpy(r.realismOptions, realism, sizeof realism);
-    memcpy(r.reservedWords5, w.savedReservedWords5, sizeof r.reservedWords5);
-    memcpy(r.reservedWords14, w.savedReservedWords14, sizeof r.reservedWords14);
-    memcpy(r.reservedBytes5, w.savedReservedBytes5, sizeof r.reservedBytes5);
-    memcpy(r.reservedBytes14, w.savedReservedBytes14, sizeof r.reservedBytes14);
 }
 
 void ApplyBattleRecord(const BattleStateRecord& r)
 {
     GameWorld& w = World();
-    replayRecording = r.replayRecording;
-    w.isDay = r.isDay;
-    w.isNight = r.isNight;
-    w.hours = r.hours;
-    w.minutes = r.minutes;
-    w.day = r.day;
-    w.seconds = r.seconds;
-    w.lastSecond = r.lastSecond;
-    w.startHour = r.startHour;
-    w.startMinute = r.startMinute;
-    w.divisionCount[0] = r.divisionCount[0];
-    w.divisionCount[1] = r.divisionCount[1];
-    w.month = r.month;
-    w.year = r.year;
-    w.seaState = r.seaState;
-    w.sunriseHour = r.sunriseHour;
-    w.sunsetHour = r.sunsetHour;
-    w.sunriseMinute = r.sunriseMinute;
-    w.sunsetMinute = r.sunsetMinute;
-    w.windSpeed = r.windSpeed;
-    w.windDirection = r.windDirection;
-    w.visibility = r.visibility;
-    w.radarConditions = r.radarConditions;
-    w.gameLength = r.gameLength;
-    w.elapsedMinutes = r.elapsedMinutes;
-    w.extensionUsed = r.extensionUsed;
-    w.rain = r.rain;
-    memcpy(w.playerFlags, r.playerFlags, 2);
-    for (int s = 0; s < 2; ++s) {
-        sideDoctrine[s] = r.doctrine[s];
-        sideMoraleThreshold[s] = r.moraleThreshold[s];
-    }
-    w.skyLevelWanted = r.skyLevelWanted;
-    w.skyLevelApplied = r.skyLevelApplied;
-    w.playerSide = r.playerSide;
-    w.enemySide = r.enemySide;
-    w.mapShown = r.mapShown;
-    w.mapModeSwitch = r.mapModeSwitch;
-    memcpy(w.title, r.title, sizeof w.title);
-    memcpy(w.visibleToPlayer, r.visibleToPlayer, sizeof w.visibleToPlayer);
-    memcpy(w.victoryConditions, r.victoryConditions, sizeof w.victoryConditions);
-    memcpy(w.victoryPointMods, r.victoryPointMods, sizeof w.victoryPointMods);
-    memcpy(w.victoryMods, r.victoryMods, sizeof w.victoryMods);
-    w.airSuperiority = r.airSuperiority;
-    memcpy(w.location, r.location, sizeof w.location);
-    memcpy(w.description, r.description, sizeof w.description);
-    w.descriptionLineCount = r.descriptionLineCount;
-    memcpy(w.briefings, r.briefings, sizeof w.briefings);
-    memcpy(w.sideNavy, r.sideNavy, sizeof w.sideNavy);
-    w.selectedShip = r.selectedShip;
-    World().dataTagMode = r.dataTagMode;
-    World().playerDivision = r.playerDivision;
-    World().difficulty = r.difficulty;
-    memcpy(World().divisionTextures, r.divisionTextures, sizeof World().divisionTextures);
-    w.divisionTextureVariant = r.divisionTextureVariant;
-    World().singleDivisionMode = r.singleDivisionMode;
-    w.ddTransports = r.ddTransports;
-    for (int s = 0; s < 2; ++s)
-        w.targetBoxCentre[s] = { r.targetBoxCentre[s][0], r.targetBoxCentre[s][1], r.targetBoxCentre[s][2] };
-    memcpy(w.targetBoxSize, r.targetBoxSize, sizeof w.targetBoxSize);
-    memcpy(w.disengageHeading, r.disengageHeading, sizeof w.disengageHeading);
-    w.battleType = r.battleType;
-    memcpy(w.forceType, r.forceType, sizeof w.forceType);
-    memcpy(w.underFire, r.underFire, sizeof w.underFire);
-    uint8_t* realism[8] = { &World().restrictedVisibility, &World().restrictedAmmunition,
-        &World().restrictedEnemyDamageInfo, &World().restrictedVictoryPointsInfo, &World().mistakenManeuvers,
-        &World().limitedCourseChanges, &World().dudTorpedoes, &World().nationalCharacteristics };
-    for (int i = 0; i < 8; ++i)
-        *realism[i] = r.realismOptions[i];
-    memcpy(w.savedReservedWords5, r.reservedWords5, sizeof r.reservedWords5);
-    memcpy(w.savedReservedWords14, r.reservedWords14, sizeof r.reservedWords14);
-    memcpy(w.savedReservedBytes5, r.reservedBytes5, sizeof r.reservedBytes5);
-    memcpy(w.savedReservedBytes14, r.reservedBytes14, sizeof r.reservedBytes14);
-    SplitDescription(w);
+    // The map's options start from their defaults before the record's replace them.
     ResetMapOptions(w.mapOptions);
-    memcpy(w.mapOptions, r.mapOptions, sizeof w.mapOptions);
+    VisitBattleRecord(r, w, [](const auto& kept, auto& live) { Copy(live, kept); });
+    SplitDescription(w);
 }
 
 bool WriteBattleRecordSection(FILE* file)

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <sys/stat.h>
 #include <vector>
 
@@ -338,6 +339,64 @@ TEST_F(SavedGameTest, EveryResetLeavesNothingOfTheBattleBefore)
         std::string after = RawStream();
         EXPECT_GT(after.size(), sizeof(SavedGameHeader) + sizeof(BattleStateRecord));
     }
+}
+
+// Fills every byte of a record with a value of its own: non-zero, and below 0x7f so that no real is a NaN or
+// an infinity.
+template <class Record> void FillWithDistinctBytes(Record& r)
+{
+    auto* bytes = reinterpret_cast<uint8_t*>(&r);
+    for (size_t i = 0; i < sizeof r; ++i)
+        bytes[i] = static_cast<uint8_t>(1 + (i * 7) % 101);
+}
+
+// The first byte where two records differ, or -1.
+template <class Record> long FirstDifference(const Record& a, const Record& b)
+{
+    const auto* x = reinterpret_cast<const uint8_t*>(&a);
+    const auto* y = reinterpret_cast<const uint8_t*>(&b);
+    for (size_t i = 0; i < sizeof a; ++i) {
+        if (x[i] != y[i])
+            return static_cast<long>(i);
+    }
+    return -1;
+}
+
+// Zeroes a field, as a reserved one is written.
+template <class Field> void Zero(Field& field)
+{
+    memset(&field, 0, sizeof field);
+}
+
+// A battle record whose every field holds a value of its own comes back byte for byte through the battle: a
+// field that is saved but not loaded, loaded but not saved, or neither, comes back different.
+TEST_F(SavedGameTest, EveryFieldOfTheBattleRecordComesBack)
+{
+    GameWorld& w = game.world;
+    alignas(8) BattleStateRecord before;
+    FillBattleRecord(before);
+    alignas(8) BattleStateRecord r;
+    FillWithDistinctBytes(r);
+    // What the format leaves reserved is written as zero.
+    Zero(r.reserved3);
+    Zero(r.reserved103);
+    Zero(r.reserved145);
+    Zero(r.reserved9504);
+    Zero(r.reserved9566);
+    Zero(r.reserved9630);
+    Zero(r.reserved9727);
+    // The ship count follows the ships; the description lines are made again from the description.
+    r.totalShips = w.shipCount[0] + w.shipCount[1];
+    memcpy(r.description, "First\nSecond", 13);
+    memset(r.descriptionLines, 0, sizeof r.descriptionLines);
+    memcpy(r.descriptionLines[0], "First", 5);
+    memcpy(r.descriptionLines[1], "Second", 6);
+
+    ApplyBattleRecord(r);
+    alignas(8) BattleStateRecord after;
+    FillBattleRecord(after);
+    ApplyBattleRecord(before);
+    EXPECT_EQ(FirstDifference(r, after), -1) << "the first byte of the battle record that did not come back";
 }
 
 TEST_F(SavedGameTest, StreamHoldsEachSidesShipsInOrder)
