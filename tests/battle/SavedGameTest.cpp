@@ -399,6 +399,138 @@ TEST_F(SavedGameTest, EveryFieldOfTheBattleRecordComesBack)
     EXPECT_EQ(FirstDifference(r, after), -1) << "the first byte of the battle record that did not come back";
 }
 
+// The same for the record of a ship with turrets, secondary mounts, searchlights and torpedoes. Fields whose
+// values the ship's class or the battle limits get values that fit.
+TEST_F(SavedGameTest, EveryFieldOfTheShipRecordComesBack)
+{
+    GameWorld& w = game.world;
+    Ship* ship = w.ships[1][0];
+    ASSERT_TRUE(ship->torpedoMounts[0].present && ship->secondaryMounts[0][0].present == 1
+        && ship->searchlights[0].present && ship->mainTurrets[0].present == 1)
+        << "the fixture's cruiser carries every kind of mount";
+    std::unique_ptr<ShipStateRecord> before(new ShipStateRecord), r(new ShipStateRecord), after(new ShipStateRecord);
+    WriteShipState(*ship, *before);
+    FillWithDistinctBytes(*r);
+
+    // Ship numbers must name ships in the battle: they are kept as pointers.
+    const int32_t numbers[] = { -1, 0, 1, 2, 14, 15 };
+    int next = 0;
+    auto number = [&]() { return numbers[next++ % 6]; };
+    auto text = [](char* field, size_t size, const char* value) {
+        memset(field, 0, size);
+        memcpy(field, value, strlen(value));
+    };
+    // The slot and class it is read into.
+    r->shipNumber = before->shipNumber;
+    r->side = before->side;
+    r->index = before->index;
+    memcpy(r->className, before->className, sizeof r->className);
+    r->textureVariant = (before->textureVariant + 1) % 9;
+    // Texts end within their field, with zeros after.
+    text(r->name, sizeof r->name, "SOME NAME");
+    text(r->shortName, sizeof r->shortName, "SHORT");
+    text(r->rudderJamText, sizeof r->rudderJamText, "JAMMED");
+    memcpy(r->typeTextHead, "ABCD", 4);
+    text(r->typeTextTail, sizeof r->typeTextTail, "EF");
+    // A fire or smoke for each of the 24 damage locations at most.
+    r->fireMask = 0x00a5a5a5;
+    r->smokeMask = 0x005a5a5a;
+    for (int m = 0; m < kSearchlightMounts; ++m)
+        r->searchlightDamage[m] = static_cast<int8_t>(ship->searchlights[m].present ? 5 + m : 0);
+    for (int32_t* field : { &r->mainTargets[0], &r->mainTargets[1], &r->secondaryTargets[0], &r->secondaryTargets[1],
+             &r->searchlightTargets[0], &r->searchlightTargets[1], &r->starShellTargets[0], &r->starShellTargets[1],
+             &r->torpedoTarget })
+        *field = number();
+    for (int32_t& n : r->visibleShips)
+        n = number();
+    Zero(r->reserved141);
+    Zero(r->reserved176);
+    Zero(r->reserved182);
+    Zero(r->typeTextEnd);
+    Zero(r->reserved317);
+    Zero(r->reserved341);
+    Zero(r->reserved995);
+    Zero(r->reserved1289);
+    Zero(r->reserved1301);
+    Zero(r->reserved1309);
+    Zero(r->reserved1321);
+    Zero(r->reserved1329);
+    Zero(r->reserved1341);
+    Zero(r->reserved1349);
+    Zero(r->reserved1357);
+    Zero(r->reserved1365);
+    Zero(r->reserved1373);
+    Zero(r->reserved1390);
+    Zero(r->reserved1411);
+    Zero(r->reserved1417);
+    Zero(r->reserved1434);
+    Zero(r->reserved1455);
+    Zero(r->reserved1461);
+    Zero(r->reserved1482);
+    Zero(r->reserved1490);
+    Zero(r->reserved1498);
+    Zero(r->reserved1653);
+    // Torpedo mounts the class fits, each with more tubes than it had; the rest as they were.
+    for (int m = 0; m < kTorpedoMounts; ++m) {
+        TorpedoMountStateRecord& t = r->torpedoMounts[m];
+        if (!ship->torpedoMounts[m].present) {
+            t = before->torpedoMounts[m];
+            continue;
+        }
+        t.fitted = 1;
+        t.damage = static_cast<int8_t>(9 + m);
+        Zero(t.reserved2);
+        t.tubeCount = 7;
+        t.target = number();
+        for (int k = 0; k < kTorpedoesPerMount; ++k) {
+            TorpedoStateRecord& torpedo = t.torpedoes[k];
+            if (k >= t.tubeCount) {
+                memset(&torpedo, 0, sizeof torpedo);
+                continue;
+            }
+            torpedo.target = number();
+            Zero(torpedo.reserved);
+        }
+    }
+    // Gun mounts and barrels the class fits; the rest as they were.
+    auto mount = [&](const Turret& live, const MountStateRecord& was, MountStateRecord& m) {
+        if (live.present != 1) {
+            m = was;
+            return;
+        }
+        m.present = 1;
+        m.target = number();
+        Zero(m.reserved0);
+        Zero(m.reserved1);
+        Zero(m.reserved2);
+        for (int b = 0; b < kBarrelsPerTurret; ++b) {
+            if (!live.barrels[b].present) {
+                m.barrels[b] = was.barrels[b];
+                continue;
+            }
+            m.barrels[b].present = 1;
+            Zero(m.barrels[b].reserved0);
+            Zero(m.barrels[b].reserved1);
+        }
+    };
+    for (int t = 0; t < kMainTurretSlots; ++t)
+        mount(ship->mainTurrets[t], before->mainTurrets[t], r->mainTurrets[t]);
+    for (int g = 0; g < kSecondarySides; ++g) {
+        for (int m = 0; m < kSecondaryMountsPerSide; ++m)
+            mount(ship->secondaryMounts[g][m], before->secondaryMounts[g][m], r->secondaryMounts[g][m]);
+    }
+
+    // Each ship is reset before it is read, as a load resets the whole battle first.
+    int ships = w.shipCount[1];
+    ship->Reset();
+    ASSERT_TRUE(ReadShipState(*r));
+    WriteShipState(*ship, *after);
+    ship->Reset();
+    ASSERT_TRUE(ReadShipState(*before));
+    w.shipCount[1] = ships;
+    EXPECT_EQ(FirstDifference(*r, *after), -1) << "the first byte of the ship record that did not come back";
+}
+
 TEST_F(SavedGameTest, StreamHoldsEachSidesShipsInOrder)
 {
     GameWorld& w = game.world;
