@@ -144,9 +144,9 @@ bool GameWorld::LoadScenarioFile(const char* path)
         return false;
     };
 
-    // 1. An empty battle with a new ship in every slot; what an earlier battle that was not
-    // torn down left behind (its ships, plots, shells, smoke and effects) is released first.
-    // The world objects go back into the scene.
+    // 1. and 3. An empty battle with a new ship in every slot and the world objects back in the
+    // scene; what an earlier battle that was not torn down left behind (its ships, plots,
+    // shells, spreads, smoke and effects) is released first.
     w.ResetBattle(ShipSlots::New);
 
     // 2. Battle defaults.
@@ -179,7 +179,7 @@ bool GameWorld::LoadScenarioFile(const char* path)
     w.extensionUsed = 0.0f;
     Host().SetBusyCursor(true);
 
-    // 3. The file.
+    // 4. The file.
     if (!platform::FileExists(path))
         return refuse("the file cannot be opened");
     ScenarioReader file(path);
@@ -305,7 +305,7 @@ bool GameWorld::LoadScenarioFile(const char* path)
     w.elapsedMinutes = 0.0f;
     w.sideNavy[0] = w.sideNavy[1] = -1;
 
-    // 4. Divisions.
+    // 5. Divisions.
     if (!file.Group("SCENARIOINFO"))
         return refuse("it has no [SCENARIOINFO] group");
     int divisionTotal = -1;
@@ -560,7 +560,7 @@ bool GameWorld::LoadScenarioFile(const char* path)
     if (const char* insane = file.Insane())
         return refuse(insane);
 
-    // 5. Tables of the ships present start empty.
+    // 9. Tables of the ships present start empty.
     for (int s = 0; s < 2; ++s) {
         for (int i = 0; i < w.shipCount[s]; ++i) {
             Ship* ship = w.ships[s][i];
