@@ -9,10 +9,7 @@
 #include "battle/VictoryPoints.h"
 #include "divisions/Division.h"
 #include "divisions/DivisionAI.h"
-#include "ships/LineOfSight.h"
 #include "ships/MessageQueue.h"
-#include "ships/Shells.h"
-#include "ships/Spread.h"
 
 #include <cstdio>
 
@@ -227,55 +224,7 @@ void ResolveDamagedShips()
 
 void EndBattle()
 {
-    GameWorld& w = World();
+    // The ocean grid belongs to the battle screen; a load into a running battle keeps it.
     DestroyOceanGrid();
-    w.seconds = 0.0f;
-    w.lastSecond = 59.0f;
-    w.sunriseMinute = 0;
-    w.sunsetMinute = 0;
-    w.startMinute = 0;
-    w.DeleteAllBlackSmoke(false);
-    w.DeleteAllFires(false);
-    w.DeleteAllHitExplosions(false);
-    w.ResetSinks(false);
-    w.ResetCannonFire(false);
-    w.ResetDestroyedTurrets(false);
-    SMOKESCREEN::DestroyAll();
-    w.paused = 1;
-    w.stepCount = 0;
-    w.currentSlot = 0;
-    w.slotCount = 1;
-    for (float& t : w.slotTime)
-        t = 0.0f;
-    for (StarShellBurst& b : w.starShellBursts)
-        b.burnTime = 0.0f;
-    w.nextStarShellBurst = 0;
-    DestroyAllSplashes();
-    DestroyAllFlares();
-    DestroyTracers();
-    // Shells still in flight aim at ships that are freed below.
-    ShellTable::Clear();
-    Spread::DestroyAll();
-    // The next battle's first seconds and its initial spotting read the table before its first rebuild:
-    // they must not see this battle's ships and smoke.
-    ClearLineOfSight();
-    GetCamera()->ResetShipEventMemory();
-    for (int side = 0; side < 2; ++side) {
-        for (Ship* s : w.ships[side]) {
-            if (s && s->inUse && s->smokeGenerator)
-                s->smokeGenerator->Stop(0);
-        }
-    }
-    for (int side = 0; side < 2; ++side) {
-        for (int i = 0; i < kShipsPerSide; ++i) {
-            divisions[side][i].Clear();
-            Ship*& s = w.ships[side][i];
-            if (s) {
-                s->Reset();
-                delete s;
-                s = nullptr;
-            }
-        }
-        w.shipCount[side] = 0;
-    }
+    World().ResetBattle(ShipSlots::Freed);
 }

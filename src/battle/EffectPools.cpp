@@ -175,6 +175,19 @@ void GameWorld::ResetDestroyedTurrets(bool viewer)
         destroyedTurretCount = 0;
 }
 
+void GameWorld::ResetEffects()
+{
+    DeleteAllBlackSmoke(false);
+    DeleteAllFires(false);
+    DeleteAllHitExplosions(false);
+    ResetSinks(false);
+    ResetCannonFire(false);
+    ResetDestroyedTurrets(false);
+    DestroyAllSplashes();
+    DestroyAllFlares();
+    DestroyTracers();
+}
+
 void GameWorld::StartSplash(int size, float x, float y, float z, int sendToPeers)
 {
     if (sendToPeers && multiplayerSession)

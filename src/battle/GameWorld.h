@@ -49,6 +49,15 @@ public:
     // the battle state is then left empty.
     bool LoadScenario(const char* path);
 
+    // Empties the battle for what comes next: a scenario, a saved game, or nothing when the
+    // battle is over. Each subsystem empties its own part (the ships with their shells,
+    // spreads, smoke screen and sight lines; the divisions with their turn plots; the
+    // effects), then the clock's seconds, the pause, the frame slots and the star shells
+    // start again. What the ship slots hold afterwards is the one difference between the
+    // callers (see ShipSlots); a battle about to be filled also gets its world objects back
+    // into the scene.
+    void ResetBattle(ShipSlots slots);
+
     // Victory points: a side's mission points by battle type, and the damage points it earned.
     int GetMissionPoints(int side);
     int GetDamagePoints(int side);
@@ -62,6 +71,10 @@ public:
     void ResetCannonFire(bool viewer);
     void ResetSinks(bool viewer);
     void ResetDestroyedTurrets(bool viewer);
+    // Empties the battle's effect pools and deletes its transient effects: black smoke,
+    // fires, hit explosions, sinking effects, cannon fire, destroyed turrets, splashes,
+    // flares and tracers.
+    void ResetEffects();
     void StartSplash(int size, float x, float y, float z, int sendToPeers) override;
     BLACKSMOKE* NewBlackSmoke() override;
     HITEXPLOSION* NewHitExplosion() override;

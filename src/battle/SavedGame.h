@@ -1,23 +1,21 @@
 #pragma once
 // Saved games: a battle in progress written as one stream of fixed records and
 // sections, compressed behind a plain 344-byte header and closed by a CRC-32,
-// so that it can be resumed exactly. Every number read back from a file is
-// checked before it is used; a file that breaks a limit is refused whole,
-// before the battle is touched.
+// so that it can be resumed exactly. Each section is written, checked and read
+// by the subsystem that owns its state; this code puts them in order. Every
+// section of a file is checked before any of it is used; a file that breaks a
+// limit is refused whole, before the battle is touched.
+
+#include "battle/BattleRecord.h"
+#include "ships/Turret.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
-#include "ships/Turret.h"
-
-class Ship;
-
 constexpr int kSavedGameFormat = 41;
 constexpr int kSavedGameHeaderText = 80;
 constexpr int kSavedGameDescription = 256;
-constexpr int kShellRows = 2000;
-constexpr int kCameraRecordSize = 592;
 
 #pragma pack(push, 1)
 
@@ -28,182 +26,9 @@ struct SavedGameHeader {
     char description[kSavedGameDescription];
 };
 
-// The battle's settings, clock, texts and sides.
-struct BattleStateRecord {
-    uint8_t replayRecording;
-    uint8_t isDay;
-    uint8_t isNight;
-    uint8_t reserved3;
-    int32_t hours;
-    int32_t minutes;
-    int32_t day;
-    float seconds;
-    float lastSecond;
-    int32_t startHour;
-    int32_t startMinute;
-    int32_t totalShips;
-    int32_t divisionCount[2];
-    int32_t month;
-    int32_t year;
-    int32_t seaState;
-    int32_t sunriseHour;
-    int32_t sunsetHour;
-    int32_t sunriseMinute;
-    int32_t sunsetMinute;
-    int32_t windSpeed;
-    int32_t windDirection;
-    int32_t visibility;
-    int32_t radarConditions;
-    float gameLength;
-    float elapsedMinutes;
-    float extensionUsed;
-    uint8_t rain;
-    uint8_t playerFlags[2];
-    uint8_t reserved103;
-    int32_t doctrine[2];
-    double moraleThreshold[2];
-    int32_t skyLevelWanted;
-    int32_t skyLevelApplied;
-    int32_t playerSide;
-    int32_t enemySide;
-    uint8_t mapShown;
-    uint8_t reserved145[3];
-    int32_t mapModeSwitch;
-    char title[512];
-    int32_t visibleToPlayer[2][14];
-    char victoryConditions[2][512];
-    char victoryPointMods[512];
-    float victoryMods[2];
-    int32_t airSuperiority;
-    char location[512];
-    char description[512];
-    int32_t descriptionLineCount;
-    char descriptionLines[10][512];
-    char briefings[2][512];
-    int32_t sideNavy[2];
-    uint8_t reserved9504[4];
-    int32_t selectedShip;
-    int32_t dataTagMode;
-    int32_t playerDivision;
-    int32_t difficulty;
-    int32_t divisionTextures[4];
-    int32_t divisionTextureVariant;
-    uint8_t singleDivisionMode;
-    uint8_t mapOptions[20];
-    uint8_t ddTransports;
-    uint8_t reserved9566[2];
-    float targetBoxCentre[2][3];
-    float targetBoxSize[2];
-    float disengageHeading[2];
-    int32_t battleType;
-    int32_t forceType[2];
-    uint8_t underFire[2];
-    uint8_t realismOptions[8];
-    uint8_t reserved9630[2];
-    int32_t reservedWords5[5];
-    int32_t reservedWords14[14];
-    uint8_t reservedBytes5[5];
-    uint8_t reservedBytes14[14];
-    uint8_t reserved9727;
-};
-
-// One row of the ring of shells in flight.
-struct ShellStateRecord {
-    int16_t target;
-    int16_t shooter;
-    float flightTime; // -1 marks a row not in flight
-    float hitChance;
-    float rangePercent;
-    uint8_t gun;
-    uint8_t secondary;
-    uint8_t reserved18[2];
-    int32_t ammunition;
-};
-
-struct SmokeShipRecord {
-    int32_t side; // -1 for a slot not in use
-    int32_t index;
-    float sinceLastPuff; // seconds since the generator dropped its last puff
-    uint8_t on;
-    uint8_t wasOn;
-    uint8_t padding[2];
-    float lastDrop[3];
-};
-
-struct SmokePuffRecord {
-    float position[3];
-    uint8_t marker;
-    uint8_t padding[3];
-    float life;
-};
-
-struct FlareRecord {
-    float position[3];
-    float reserved[6];
-    uint8_t launched;
-    uint8_t burning;
-    uint8_t padding[2];
-    int32_t stage;
-    float sparkTimer;
-    float age;
-    int32_t nextSpark;
-    int32_t shipIndex;
-    int32_t shipSide;
-};
-
-struct SearchlightRecord {
-    int32_t side;
-    int32_t index;
-    int32_t targetSide;
-    int32_t targetIndex;
-    int32_t mount;
-    float pitch;
-    float yaw;
-    float position[3];
-};
-
 #pragma pack(pop)
 
 static_assert(sizeof(SavedGameHeader) == 344);
-static_assert(sizeof(BattleStateRecord) == 9728);
-static_assert(offsetof(BattleStateRecord, totalShips) == 32);
-static_assert(offsetof(BattleStateRecord, rain) == 100);
-static_assert(offsetof(BattleStateRecord, doctrine) == 104);
-static_assert(offsetof(BattleStateRecord, moraleThreshold) == 112);
-static_assert(offsetof(BattleStateRecord, mapShown) == 144);
-static_assert(offsetof(BattleStateRecord, title) == 152);
-static_assert(offsetof(BattleStateRecord, visibleToPlayer) == 664);
-static_assert(offsetof(BattleStateRecord, victoryConditions) == 776);
-static_assert(offsetof(BattleStateRecord, victoryPointMods) == 1800);
-static_assert(offsetof(BattleStateRecord, victoryMods) == 2312);
-static_assert(offsetof(BattleStateRecord, location) == 2324);
-static_assert(offsetof(BattleStateRecord, description) == 2836);
-static_assert(offsetof(BattleStateRecord, descriptionLineCount) == 3348);
-static_assert(offsetof(BattleStateRecord, descriptionLines) == 3352);
-static_assert(offsetof(BattleStateRecord, briefings) == 8472);
-static_assert(offsetof(BattleStateRecord, sideNavy) == 9496);
-static_assert(offsetof(BattleStateRecord, selectedShip) == 9508);
-static_assert(offsetof(BattleStateRecord, divisionTextures) == 9524);
-static_assert(offsetof(BattleStateRecord, divisionTextureVariant) == 9540);
-static_assert(offsetof(BattleStateRecord, singleDivisionMode) == 9544);
-static_assert(offsetof(BattleStateRecord, mapOptions) == 9545);
-static_assert(offsetof(BattleStateRecord, ddTransports) == 9565);
-static_assert(offsetof(BattleStateRecord, targetBoxCentre) == 9568);
-static_assert(offsetof(BattleStateRecord, battleType) == 9608);
-static_assert(offsetof(BattleStateRecord, underFire) == 9620);
-static_assert(offsetof(BattleStateRecord, realismOptions) == 9622);
-static_assert(offsetof(BattleStateRecord, reservedWords5) == 9632);
-static_assert(offsetof(BattleStateRecord, reservedWords14) == 9652);
-static_assert(offsetof(BattleStateRecord, reservedBytes5) == 9708);
-static_assert(offsetof(BattleStateRecord, reservedBytes14) == 9713);
-static_assert(sizeof(ShellStateRecord) == 24);
-static_assert(offsetof(ShellStateRecord, ammunition) == 20);
-static_assert(sizeof(SmokeShipRecord) == 28);
-static_assert(offsetof(SmokeShipRecord, on) == 12);
-static_assert(sizeof(SmokePuffRecord) == 20);
-static_assert(sizeof(FlareRecord) == 64);
-static_assert(offsetof(FlareRecord, launched) == 36);
-static_assert(sizeof(SearchlightRecord) == 40);
 
 // The main-turret bearings of the last loaded game, by side, ship and slot.
 extern float savedTurretBearings[2][14][kMainTurretSlots];
@@ -215,8 +40,6 @@ bool WriteSavedGame(FILE* file, const char* description);
 bool ReadSavedGame(FILE* file);
 // The same over bytes in memory (the stream without the CRC).
 bool ReadSavedGameBytes(const uint8_t* data, size_t size);
-// Empties the battle for reading a saved game into it.
-void ResetBattleObjects();
 
 // Saves the battle as "SavedGames\<name>.tm" (".ctm" in a campaign battle).
 // The name is cut at its first dot and must be a plain file name. The file is

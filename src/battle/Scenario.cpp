@@ -14,10 +14,7 @@
 #include "platform/Files.h"
 #include "platform/Log.h"
 #include "ships/Crew.h"
-#include "ships/LineOfSight.h"
 #include "ships/MessageQueue.h"
-#include "ships/Shells.h"
-#include "ships/Spread.h"
 
 #include <cstdio>
 #include <cstring>
@@ -141,20 +138,7 @@ bool GameWorld::LoadScenario(const char* path)
     bool ok = LoadScenarioFile(path);
     if (!ok) {
         // A refused file leaves no half-built battle behind.
-        for (int side = 0; side < 2; ++side) {
-            for (int i = 0; i < kShipsPerSide; ++i) {
-                Ship*& ship = this->ships[side][i];
-                if (ship) {
-                    ship->Reset();
-                    delete ship;
-                    ship = nullptr;
-                }
-            }
-            this->shipCount[side] = 0;
-            this->divisionCount[side] = 0;
-            for (DIVISION_C& d : divisions[side])
-                d.Clear();
-        }
+        ResetBattle(ShipSlots::Freed);
         this->freshlyLoaded = 0;
         Host().SetBusyCursor(false);
     }
@@ -169,20 +153,10 @@ bool GameWorld::LoadScenarioFile(const char* path)
         return false;
     };
 
-    // 1. Fresh ships; ships of an earlier load that was not torn down are released first.
-    for (int side = 0; side < 2; ++side) {
-        w.shipCount[side] = 0;
-        for (int i = 0; i < kShipsPerSide; ++i) {
-            Ship*& ship = w.ships[side][i];
-            if (ship) {
-                ship->Reset();
-                delete ship;
-            }
-            ship = new Ship();
-        }
-        for (DIVISION_C& d : divisions[side])
-            d.Clear();
-    }
+    // 1. and 3. An empty battle with a new ship in every slot and the world objects back in the
+    // scene; what an earlier battle that was not torn down left behind (its ships, plots,
+    // shells, spreads, smoke and effects) is released first.
+    w.ResetBattle(ShipSlots::New);
 
     // 2. Battle defaults.
     w.day = 1;
@@ -204,35 +178,15 @@ bool GameWorld::LoadScenarioFile(const char* path)
     w.windDirection = 0;
     w.skyLevelWanted = 0;
     w.skyLevelApplied = 1;
-    w.paused = 1;
     w.playerSide = 0;
     w.enemySide = 1;
     if (!multiplayerSession)
         singleDivisionMode = 0;
     difficulty = 1;
     w.mapShown = 0;
-    for (float& t : w.slotTime)
-        t = 0.0f;
-    w.currentSlot = 0;
-    w.slotCount = 1;
-    w.stepCount = 0;
-    memset(w.starShellBursts, 0, sizeof w.starShellBursts);
-    w.nextStarShellBurst = 0;
     w.mapModeSwitch = 0;
     w.extensionUsed = 0.0f;
     Host().SetBusyCursor(true);
-
-    // 3. The world objects back in the scene; the last battle's effects gone.
-    auto* scene = GetScene();
-    scene->AddObject(w.sky);
-    scene->AddObject(w.ocean);
-    scene->AddObject(w.sunLight);
-    scene->AddObject(w.ambientLight);
-    w.DeleteAllBlackSmoke(false);
-    w.DeleteAllFires(false);
-    w.DeleteAllHitExplosions(false);
-    w.ResetSinks(false);
-    w.ResetCannonFire(false);
 
     // 4. The file.
     if (!platform::FileExists(path))
@@ -635,7 +589,6 @@ bool GameWorld::LoadScenarioFile(const char* path)
         w.divisionCount[s] = sideDivisions[s];
         w.scenarioShipTotals[s] = w.shipCount[s];
     }
-    ShellTable::Clear();
     Host().SetBusyCursor(false);
     dataTagMode = 2;
     GetCamera()->ResetForBattle();

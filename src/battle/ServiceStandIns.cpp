@@ -1,5 +1,6 @@
 #include "battle/ServiceStandIns.h"
 
+#include "base/SavedSections.h"
 #include "battle/GameWorld.h"
 #include "platform/Log.h"
 
@@ -16,6 +17,19 @@ int PlaySoundAt(int, int, float, float, float)
 
 void PlayMovie(const char*, int)
 {
+}
+
+bool CAMERA::WriteSaved(FILE* file) const
+{
+    uint8_t record[kSavedRecordSize] = {};
+    return PutBytes(file, record, sizeof record);
+}
+
+bool CAMERA::ReadSaved(SectionReader& in)
+{
+    if (!in.Skip(kSavedRecordSize))
+        return in.Refuse("the camera record is cut short");
+    return true;
 }
 
 CAMERA* GetCamera()

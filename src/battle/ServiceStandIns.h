@@ -7,8 +7,11 @@
 
 #include "platform/Types.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
+class SectionReader;
 class Ship;
 
 namespace standin {
@@ -52,6 +55,11 @@ public:
     }
     void ResetForBattle() { eventFlags = 0; }
     void ResetShipEventMemory() { eventMemory = 0; }
+    // The camera's record in a saved game. This camera keeps nothing across a save: it writes
+    // zeros and passes over what a file holds.
+    static constexpr size_t kSavedRecordSize = 592;
+    bool WriteSaved(FILE* file) const;
+    bool ReadSaved(SectionReader& in);
     Vec3 GetPosition() const { return position; }
     Vec3 position { 0.0f, 30.0f, 0.0f };
     int eventFlags = 0;

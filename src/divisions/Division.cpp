@@ -1,7 +1,8 @@
 #include "divisions/Division.h"
 
 #include "base/MasterShipList.h"
-#include "base/Units.h"
+#include "divisions/TurnPlots.h"
+#include "ships/BattleContext.h"
 #include "platform/Log.h"
 #include "ships/BattleContext.h"
 #include "ships/ShipLimits.h"
@@ -38,6 +39,17 @@ const ShipClassData* ClassRow(int classIndex)
 void DIVISION_C::Clear()
 {
     memset(static_cast<void*>(this), 0, sizeof(DIVISION_C));
+}
+
+void ResetDivisions()
+{
+    BattleContext& w = Battle();
+    for (int side = 0; side < 2; ++side) {
+        for (DIVISION_C& d : divisions[side])
+            d.Clear();
+        w.divisionCount[side] = 0;
+    }
+    FreeTurnPlots();
 }
 
 bool DIVISION_C::Init(int sideValue, int numberValue, const char* nameText, int guideShipIndex, int formationCode,

@@ -302,6 +302,9 @@ extern DIVISION_C scratchDivisions[2][kDivisionsPerSide + 1];
 // Direction rule of the next SetCourse or PlotGetBackInLine: 0 clockwise, 1 counter-clockwise, 2 the shorter way.
 extern int pendingTurnDirection;
 bool IsPredictionMode();
+// Empties the divisions' part of the battle: every division of both sides, each side's
+// division count, and the turn-plot table, whose plots point at the battle's ships.
+void ResetDivisions();
 // Posts a division or ship report for a ship of the player's side.
 void ReportShipStatus(Ship* ship);
 

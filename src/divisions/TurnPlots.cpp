@@ -1,7 +1,8 @@
 #include "divisions/TurnPlots.h"
 
+#include "base/SaneReals.h"
+#include "base/SavedSections.h"
 #include "divisions/DivisionInternal.h"
-#include "platform/Log.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -42,26 +43,6 @@ void RemoveRecord(int index, Renumber rule)
             }
         }
     }
-}
-
-bool WriteInt(FILE* file, int32_t value)
-{
-    return fwrite(&value, sizeof value, 1, file) == 1;
-}
-
-bool WriteFloat(FILE* file, float value)
-{
-    return fwrite(&value, sizeof value, 1, file) == 1;
-}
-
-bool ReadInt(FILE* file, int32_t& value)
-{
-    return fread(&value, sizeof value, 1, file) == 1;
-}
-
-bool ReadFloat(FILE* file, float& value)
-{
-    return fread(&value, sizeof value, 1, file) == 1;
 }
 
 } // namespace
@@ -189,58 +170,60 @@ void DIVISION_C::RefreshShipSlots()
     }
 }
 
-bool SaveTurnPlots(FILE* file)
+bool WriteTurnPlotSection(FILE* file)
 {
-    if (!file || !WriteInt(file, turnPlotCount))
+    if (!file || !PutInt32(file, turnPlotCount))
         return false;
     for (int i = 0; i < turnPlotCount; ++i) {
         const TurnPlot& plot = turnPlots[i];
         int32_t shipIndex = plot.ship ? plot.ship->index : 0;
-        if (!WriteInt(file, plot.pointCount) || !WriteInt(file, shipIndex) || !WriteFloat(file, plot.endHeading))
+        if (!PutInt32(file, plot.pointCount) || !PutInt32(file, shipIndex)
+            || !PutBytes(file, &plot.endHeading, sizeof plot.endHeading))
             return false;
         int points = abs(plot.pointCount);
-        if (points > 0 && fwrite(plot.points, sizeof(TurnPlotPoint), points, file) != static_cast<size_t>(points))
+        if (points > 0 && !PutBytes(file, plot.points, sizeof(TurnPlotPoint) * static_cast<size_t>(points)))
             return false;
     }
     return true;
 }
 
-bool LoadTurnPlots(FILE* file)
+bool ReadTurnPlotSection(SectionReader& in, std::vector<SavedTurnPlot>& plots)
 {
-    FreeTurnPlots();
     int32_t count = 0;
-    if (!file || !ReadInt(file, count)) {
-        platform::DebugPrintf("LoadTurnPlots() - the turn-plot section is cut short\n");
-        return false;
-    }
-    if (count < 0 || count > kMaxTurnPlots) {
-        platform::DebugPrintf("LoadTurnPlots() - %d turn plots is out of range\n", count);
-        return false;
-    }
-    const BattleContext& w = Battle();
-    for (int i = 0; i < count; ++i) {
-        TurnPlot& plot = turnPlots[i];
-        int32_t shipIndex = 0;
-        if (!ReadInt(file, plot.pointCount) || !ReadInt(file, shipIndex) || !ReadFloat(file, plot.endHeading)) {
-            platform::DebugPrintf("LoadTurnPlots() - turn plot %d is cut short\n", i);
-            FreeTurnPlots();
-            return false;
+    if (!in.TakeInt(count) || count < 0 || count > kMaxTurnPlots)
+        return in.Refuse("the turn-plot count is out of range");
+    plots.assign(static_cast<size_t>(count), SavedTurnPlot {});
+    for (SavedTurnPlot& plot : plots) {
+        if (!in.TakeInt(plot.pointCount) || !in.TakeInt(plot.shipIndex)
+            || !in.Take(&plot.endHeading, sizeof plot.endHeading))
+            return in.Refuse("the turn plots are cut short");
+        if (plot.pointCount < -kMaxTurnPlotPoints || plot.pointCount > kMaxTurnPlotPoints || plot.shipIndex < 0
+            || plot.shipIndex >= kShipsPerSide)
+            return in.Refuse("a turn plot is out of range");
+        if (!IsSaneReal(plot.endHeading, kMaxSaneDegrees))
+            return in.Refuse("a turn plot's heading is not a sane number");
+        for (int k = 0; k < abs(plot.pointCount); ++k) {
+            TurnPlotPoint& p = plot.points[k];
+            if (!in.Take(&p, sizeof p))
+                return in.Refuse("the turn plots are cut short");
+            if (!IsSaneReal(p.x, kMaxSaneMetres) || !IsSaneReal(p.z, kMaxSaneMetres)
+                || !IsSaneReal(p.heading, kMaxSaneDegrees))
+                return in.Refuse("a turn plot's point is not a sane number");
         }
-        Ship* ship = w.GetShip(w.playerSide, shipIndex);
-        if (plot.pointCount < -kMaxTurnPlotPoints || plot.pointCount > kMaxTurnPlotPoints || !ship) {
-            platform::DebugPrintf(
-                "LoadTurnPlots() - turn plot %d has %d points for ship %d\n", i, plot.pointCount, shipIndex);
-            FreeTurnPlots();
-            return false;
-        }
-        plot.ship = ship;
-        int points = plot.pointCount < 0 ? -plot.pointCount : plot.pointCount;
-        if (points > 0 && fread(plot.points, sizeof(TurnPlotPoint), points, file) != static_cast<size_t>(points)) {
-            platform::DebugPrintf("LoadTurnPlots() - the points of turn plot %d are cut short\n", i);
-            FreeTurnPlots();
-            return false;
-        }
-        turnPlotCount = i + 1;
     }
     return true;
+}
+
+void ApplyTurnPlotSection(const std::vector<SavedTurnPlot>& plots)
+{
+    FreeTurnPlots();
+    const BattleContext& w = Battle();
+    for (size_t i = 0; i < plots.size() && i < static_cast<size_t>(kMaxTurnPlots); ++i) {
+        const SavedTurnPlot& saved = plots[i];
+        TurnPlot& plot = turnPlots[turnPlotCount++];
+        plot.pointCount = saved.pointCount;
+        plot.ship = w.GetShip(w.playerSide, saved.shipIndex);
+        plot.endHeading = saved.endHeading;
+        memcpy(plot.points, saved.points, sizeof(TurnPlotPoint) * static_cast<size_t>(abs(saved.pointCount)));
+    }
 }

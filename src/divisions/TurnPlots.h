@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
+class SectionReader;
 class Ship;
 
 constexpr int kMaxTurnPlots = 280;
@@ -35,7 +37,18 @@ void RemoveShipPlot(int index);
 void MarkTurnPlotsRunning(int first, int last);
 void FreeTurnPlots();
 
-// The saved-game section. False (with one diagnostic line) on a short or
-// inconsistent file; the table is then left empty.
-bool SaveTurnPlots(FILE* file);
-bool LoadTurnPlots(FILE* file);
+// A turn plot as a saved game holds it: its ship by index on the player's side.
+struct SavedTurnPlot {
+    int32_t pointCount;
+    int32_t shipIndex;
+    float endHeading;
+    TurnPlotPoint points[kMaxTurnPlotPoints];
+};
+
+// The saved-game section: the count, then each plot's point count, ship index,
+// end heading and points.
+bool WriteTurnPlotSection(FILE* file);
+// Reads and checks the section; the table is not touched.
+bool ReadTurnPlotSection(SectionReader& in, std::vector<SavedTurnPlot>& plots);
+// Puts the plots in the table, on the ships of the player's side, which must stand in every slot.
+void ApplyTurnPlotSection(const std::vector<SavedTurnPlot>& plots);

@@ -3,6 +3,9 @@
 #include "base/Units.h"
 #include "platform/Fatal.h"
 #include "platform/Log.h"
+#include "ships/LineOfSight.h"
+#include "ships/Shells.h"
+#include "ships/Spread.h"
 
 #include <cmath>
 
@@ -33,6 +36,40 @@ void ClearBattleContext(const BattleContext* context)
 {
     if (installed == context)
         installed = nullptr;
+}
+
+void BattleContext::ResetShips(ShipSlots slots)
+{
+    // Spreads hold torpedo mounts and shells hold ships: both go before the ships do.
+    Spread::DestroyAll();
+    ShellTable::Clear();
+    SMOKESCREEN::DestroyAll();
+    // The next battle's first seconds and its initial spotting read the table before its first rebuild:
+    // they must not see this battle's ships and smoke.
+    ClearLineOfSight();
+    for (int side = 0; side < kSides; ++side) {
+        for (Ship*& ship : ships[side]) {
+            if (ship && ship->inUse && ship->smokeGenerator)
+                ship->smokeGenerator->Stop(0);
+            if (ship)
+                ship->Reset();
+            switch (slots) {
+            case ShipSlots::Freed:
+                delete ship;
+                ship = nullptr;
+                break;
+            case ShipSlots::New:
+                delete ship;
+                ship = new Ship();
+                break;
+            case ShipSlots::Reused:
+                if (!ship)
+                    ship = new Ship();
+                break;
+            }
+        }
+        shipCount[side] = 0;
+    }
 }
 
 Vec3 BattleContext::RotateByHeading(float heading)

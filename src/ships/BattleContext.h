@@ -45,6 +45,18 @@ struct DivisionFacts {
     bool aiControlled = false;
 };
 
+// What the ship slots hold after BattleContext::ResetShips.
+enum class ShipSlots {
+    // None: the battle is over, or a scenario was refused; nothing may point into it any more.
+    Freed,
+    // A newly made ship in every slot: a scenario places its ships on a ship's first state,
+    // which Ship::Reset does not fully restore.
+    New,
+    // Each slot's ship reset where it stands (a new one where the slot is empty): a saved game
+    // can be loaded over a running battle, whose camera and screens may still hold its ships.
+    Reused,
+};
+
 // Course and speed modes of DetachShip.
 constexpr float kKeepSpeed = -99999.0f;
 constexpr int kCourseTurnBy = 3;
@@ -69,6 +81,9 @@ public:
     int CountShipsTargeting(const Ship* ship) const;
     bool IsShipUnseenBySide(int side, int targetSide, int targetIndex) const;
     void UpdateDetectionLevels();
+    // Empties the ships' part of the battle: the spreads, the shells in flight, the smoke
+    // screen, the line-of-sight table and the ships themselves, with each side's count at 0.
+    void ResetShips(ShipSlots slots);
     Ship* PlaceShip(const char* meshFolder, float x, float y, float z, float heading, float speedMs, int side,
         const char* className, int division, bool flagship, const char* shipName, float spacingYards);
 

@@ -1,13 +1,19 @@
 #include "ships/Shells.h"
 
-#include "base/Units.h"
-#include "base/Utilities.h"
 #include "ships/BattleContext.h"
+#include "base/Compressor.h"
+#include "base/SaneReals.h"
+#include "base/SavedSections.h"
+#include "base/Utilities.h"
+#include "platform/Log.h"
 #include "ships/Combat.h"
 #include "ships/GunneryMath.h"
 #include "ships/Ship.h"
 
 #include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
 
 int32_t ShellTable::next = 0;
 ShellRecord ShellTable::shells[kShellRecords];
@@ -135,4 +141,111 @@ float ShellTable::GetDeckPenetration(int row, float gunPenetration, int ammuniti
     if (row < 0 || row >= kShellRecords)
         return 0.0f;
     return DeckPenetration(gunPenetration, shells[row].rangePercent, ammunition);
+}
+
+namespace {
+
+constexpr int kShellBytes = kShellRecords * static_cast<int>(sizeof(ShellStateRecord));
+
+} // namespace
+
+bool WriteShellSection(FILE* file)
+{
+    std::unique_ptr<ShellStateRecord[]> rows(new ShellStateRecord[kShellRecords]);
+    for (int i = 0; i < kShellRecords; ++i) {
+        const ShellRecord& shell = ShellTable::shells[i];
+        ShellStateRecord& r = rows[i];
+        // Rows not in flight carry nothing but their mark.
+        memset(&r, 0, sizeof r);
+        r.flightTime = -1.0f;
+        if (!(shell.flightTime > 0.0f))
+            continue;
+        r.target = static_cast<int16_t>(ShipToIndex(shell.target));
+        r.shooter = static_cast<int16_t>(ShipToIndex(shell.shooter));
+        r.flightTime = shell.flightTime;
+        r.hitChance = shell.hitChance;
+        r.rangePercent = shell.rangePercent;
+        r.gun = shell.gun;
+        r.secondary = shell.secondary;
+        r.ammunition = shell.ammunition;
+    }
+    // Room for the worst case of deflate, so the packed form never outgrows its buffer.
+    uLong capacity = compressBound(kShellBytes);
+    std::vector<uint8_t> packed(capacity);
+    int packedLength = 0;
+    int result
+        = compressor.CompressBuffer(rows.get(), kShellBytes, packed.data(), static_cast<int>(capacity), packedLength);
+    if (result != Z_STREAM_END || packedLength <= 0 || static_cast<uLong>(packedLength) > capacity) {
+        platform::DebugPrintf("WriteShellSection() - the shells could not be compressed (%d)\n", result);
+        return false;
+    }
+    return PutInt32(file, packedLength) && PutBytes(file, packed.data(), static_cast<size_t>(packedLength));
+}
+
+bool ReadShellSection(SectionReader& in, ShellSection& section)
+{
+    int32_t packed = 0;
+    if (!in.TakeInt(packed))
+        return in.Refuse("the shell section is cut short");
+    if (packed <= 0 || static_cast<uLong>(packed) > compressBound(kShellBytes)
+        || static_cast<size_t>(packed) > in.Left())
+        return in.Refuse("the shell section's length is out of range");
+    std::vector<uint8_t> bytes(static_cast<size_t>(packed));
+    in.Take(bytes.data(), bytes.size());
+    int inflated = 0;
+    int result = compressor.DecompressBuffer(bytes.data(), packed, section.rows, kShellBytes, &inflated);
+    if (result != Z_STREAM_END || inflated != kShellBytes)
+        return in.Refuse("the shell section does not inflate to 2000 rows");
+    for (ShellStateRecord& row : section.rows) {
+        if (!(row.flightTime > 0.0f)) {
+            memset(&row, 0, sizeof row);
+            row.flightTime = -1.0f;
+            continue;
+        }
+        float values[] = { row.hitChance, row.rangePercent };
+        bool finite = std::isfinite(values[0]) && std::isfinite(values[1]);
+        if (!IsSaneReal(row.flightTime, kMaxSaneSeconds) || !finite || row.target < -1 || row.target > 27
+            || row.shooter < -1 || row.shooter > 27 || row.ammunition < 0 || row.ammunition > 2 || row.gun >= kMaxGuns
+            || row.secondary > 1)
+            return in.Refuse("a shell in flight is out of range");
+    }
+    return true;
+}
+
+void ApplyShellSection(const ShellSection& section)
+{
+    for (int i = 0; i < kShellRecords; ++i) {
+        const ShellStateRecord& r = section.rows[i];
+        ShellRecord& shell = ShellTable::shells[i];
+        if (!(r.flightTime > 0.0f)) {
+            shell.flightTime = -1.0f;
+            continue;
+        }
+        shell.target = IndexToShip(r.target);
+        shell.shooter = IndexToShip(r.shooter);
+        shell.flightTime = r.flightTime;
+        shell.hitChance = r.hitChance;
+        shell.rangePercent = r.rangePercent;
+        shell.gun = r.gun;
+        shell.secondary = r.secondary;
+        shell.ammunition = r.ammunition;
+    }
+}
+
+// The row before the longest run of rows not in flight is taken as the last one fired.
+int InferShellRingNext()
+{
+    int best = -1, bestGap = -1;
+    for (int i = 0; i < kShellRecords; ++i) {
+        if (!(ShellTable::shells[i].flightTime > 0.0f))
+            continue;
+        int gap = 0;
+        while (gap < kShellRecords - 1 && !(ShellTable::shells[(i + 1 + gap) % kShellRecords].flightTime > 0.0f))
+            ++gap;
+        if (gap > bestGap) {
+            bestGap = gap;
+            best = i;
+        }
+    }
+    return best < 0 ? 0 : (best + 1) % kShellRecords;
 }

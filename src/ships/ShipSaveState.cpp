@@ -2,6 +2,8 @@
 #include "ships/ShipSaveState.h"
 
 #include "base/SaneReals.h"
+#include "base/SavedSections.h"
+#include "ships/BattleContext.h"
 #include "platform/Log.h"
 #include "scene/SCENE.h"
 #include "scene/SceneServices.h"
@@ -11,6 +13,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <type_traits>
 
 namespace {
 
@@ -32,20 +36,249 @@ bool ShipNumberOk(int32_t n)
     return n >= -1 && n < kSides * kShipsPerSide;
 }
 
-void WriteMagazine(const Magazine& m, MagazineStateRecord& r)
+// One field's copy between a record and the ship: a number as it is, a ship as its number, a
+// text up to its end with zeros after, a point as its three coordinates, an array element by element.
+template <class To, class From>
+requires std::is_arithmetic_v<To> && std::is_arithmetic_v<From>
+void Copy(To& to, const From& from)
 {
-    r.damage = m.damage;
-    r.heRounds = m.heRounds;
-    r.apRounds = m.apRounds;
-    r.comRounds = m.comRounds;
+    to = static_cast<To>(from);
 }
 
-void ReadMagazine(const MagazineStateRecord& r, Magazine& m)
+void Copy(int32_t& number, Ship* const& ship)
 {
-    m.damage = r.damage;
-    m.heRounds = r.heRounds;
-    m.apRounds = r.apRounds;
-    m.comRounds = r.comRounds;
+    number = ShipToIndex(ship);
+}
+
+void Copy(Ship*& ship, const int32_t& number)
+{
+    ship = IndexToShip(number);
+}
+
+void Copy(float (&to)[3], const Vec3& from)
+{
+    to[0] = from.x;
+    to[1] = from.y;
+    to[2] = from.z;
+}
+
+void Copy(Vec3& to, const float (&from)[3])
+{
+    to = { from[0], from[1], from[2] };
+}
+
+template <size_t N> void Copy(char (&to)[N], const char (&from)[N])
+{
+    CopyText(to, N, from);
+}
+
+template <class To, class From, size_t N> void Copy(To (&to)[N], const From (&from)[N])
+{
+    for (size_t i = 0; i < N; ++i)
+        Copy(to[i], from[i]);
+}
+
+// The two directions of a pass over a field list: a save copies the ship's value into the record, a load the
+// record's value into the ship.
+struct IntoRecord {
+    template <class Kept, class Live> void operator()(Kept& kept, const Live& live) const { Copy(kept, live); }
+};
+struct FromRecord {
+    template <class Kept, class Live> void operator()(const Kept& kept, Live& live) const { Copy(live, kept); }
+};
+
+// The field lists: every field a record shares with the ship, each with the ship's value it keeps. Saving
+// and loading both run through them, so neither can keep a field the other loses. What a list leaves out
+// is kept beside it by hand, in both directions, for the reason given there.
+
+template <class Record, class Live, class Field> void VisitMagazine(Record& r, Live& m, Field&& field)
+{
+    field(r.damage, m.damage);
+    field(r.heRounds, m.heRounds);
+    field(r.apRounds, m.apRounds);
+    field(r.comRounds, m.comRounds);
+}
+
+template <class Record, class Live, class Field> void VisitTorpedo(Record& r, Live& t, Field&& field)
+{
+    field(r.displayTimeLeft, t.displayTimeLeft);
+    field(r.displaySpeed, t.displaySpeed);
+    field(r.timeLeft, t.timeLeft);
+    field(r.runTime, t.runTime);
+    field(r.hitLockout, t.hitLockout);
+    field(r.warhead, t.warhead);
+    field(r.speed, t.speed);
+    field(r.distanceAtFiring, t.distanceAtFiring);
+    field(r.contactLevelAtFiring, t.contactLevelAtFiring);
+    field(r.target, t.target);
+    field(r.position, t.position);
+    field(r.heading, t.heading);
+}
+
+// A fitted torpedo mount; its fitted mark and its damage are kept by hand, its torpedoes by VisitTorpedo.
+template <class Record, class Live, class Field> void VisitTorpedoMount(Record& r, Live& m, Field&& field)
+{
+    field(r.tubeCount, m.tubeCount);
+    field(r.spareSalvos, m.spareSalvos);
+    field(r.salvosFired, m.salvosFired);
+    field(r.torpedoesLeft, m.torpedoesLeft);
+    field(r.target, m.target);
+    field(r.hitsOfLastSalvo, m.hitsOfLastSalvo);
+    field(r.navy, m.navy);
+    field(r.torpedoesInLastSalvo, m.torpedoesInLastSalvo);
+}
+
+// A gun mount that is present; its present mark, its bearing (mirrored on the model) and its barrels are
+// kept by hand.
+template <class Record, class Live, class Field> void VisitMount(Record& r, Live& mount, Field&& field)
+{
+    field(r.target, mount.target);
+    field(r.ammunition, mount.ammunition);
+    field(r.status, mount.status);
+    field(r.powerLost, mount.powerLost);
+    field(r.reloadTimer, mount.reloadTimer);
+    field(r.flightTimer, mount.flightTimer);
+    field(r.hasHitChance, mount.hasHitChance);
+    field(r.targetSlot, mount.targetSlot);
+}
+
+template <class Record, class Live, class Field> void VisitBarrel(Record& r, Live& barrel, Field&& field)
+{
+    field(r.status, barrel.status);
+    field(r.powerLost, barrel.powerLost);
+}
+
+// The ship. Kept by hand: its side, index and number (they choose its slot), its type text (split in two
+// places), its pose with the speed and paint set beside it, its damage locations with the fires and
+// smoke made at them, the damage of its searchlights and its torpedo and gun mounts.
+template <class Record, class Live, class Field> void VisitShip(Record& r, Live& s, Field&& field)
+{
+    field(r.className, s.className);
+    field(r.name, s.name);
+    field(r.shortName, s.shortName);
+    field(r.nation, s.nation);
+    field(r.visible, s.visible);
+    field(r.length, s.length);
+    field(r.beam, s.beam);
+    field(r.division, s.division);
+    field(r.originalDivision, s.originalDivision);
+    field(r.propulsionPercent, s.propulsionPercent);
+    field(r.formationSpacingYards, s.formationSpacingYards);
+    field(r.structure, s.structure);
+    field(r.flotation, s.flotation);
+    field(r.evasiveSteering, s.evasiveSteering);
+    field(r.makingSmoke, s.makingSmoke);
+    field(r.reservedFlagA, s.reservedFlagA);
+    field(r.reservedFlagB, s.reservedFlagB);
+    field(r.inUse, s.inUse);
+    field(r.state, s.state);
+    field(r.radarRating, s.radarRating);
+    field(r.reservedWordA, s.reservedWordA);
+    field(r.crewFatigue, s.crewFatigue);
+    field(r.crewQuality, s.crewQuality);
+    field(r.nightTraining, s.nightTraining);
+    field(r.crewEfficiency, s.crewEfficiency);
+    field(r.mainEngagement, s.mainEngagement);
+    field(r.secondaryEngagement, s.secondaryEngagement);
+    field(r.messageReported, s.messageReported);
+    field(r.lastMaxSpeed, s.lastMaxSpeed);
+    field(r.recentGunfire, s.recentGunfire);
+    field(r.illuminatedBySearchlight, s.illuminatedBySearchlight);
+    field(r.illuminating, s.illuminating);
+    field(r.nearStarShell, s.nearStarShell);
+    field(r.showingLights, s.showingLights);
+    field(r.recentGunfireTimer, s.recentGunfireTimer);
+    field(r.salvoDraw, s.salvoDraw);
+    field(r.contactLevel, s.contactLevel);
+    field(r.sightingProgress, s.sightingProgress);
+    field(r.mainShotsAt, s.mainShotsAt);
+    field(r.mainHitsOn, s.mainHitsOn);
+    field(r.fallingBehind, s.fallingBehind);
+    field(r.peerFlag, s.peerFlag);
+    field(r.transportTask, s.transportTask);
+    field(r.secondaryShotsAt, s.secondaryShotsAt);
+    field(r.secondaryHitsOn, s.secondaryHitsOn);
+    field(r.radarContact, s.radarContact);
+    field(r.reservedWordC, s.reservedWordC);
+    field(r.steeringDamage, s.steeringDamage);
+    field(r.steeringRepairing, s.steeringRepairing);
+    field(r.rudderJamText, s.rudderJamText);
+    field(r.propulsionRepairTime, s.propulsionRepairTime);
+    field(r.propulsionDamage, s.propulsionDamage);
+    field(r.propulsionRepairing, s.propulsionRepairing);
+    field(r.electricalDamage, s.electricalDamage);
+    field(r.electricalRepairing, s.electricalRepairing);
+    field(r.damageControlPercent, s.damageControlPercent);
+    field(r.damageControlDamage, s.damageControlDamage);
+    field(r.damageControlRepairing, s.damageControlRepairing);
+    field(r.radarDamage, s.radarDamage);
+    field(r.radarRepairing, s.radarRepairing);
+    field(r.closeInWeaponsPercent, s.closeInWeaponsPercent);
+    field(r.closeInWeaponsDamage, s.closeInWeaponsDamage);
+    field(r.closeInWeaponsRepairing, s.closeInWeaponsRepairing);
+    field(r.director1Damage, s.director1Damage);
+    field(r.director1Repairing, s.director1Repairing);
+    field(r.director2Damage, s.director2Damage);
+    field(r.director2Repairing, s.director2Repairing);
+    field(r.bridgeDamage, s.bridgeDamage);
+    field(r.bridgeRepairing, s.bridgeRepairing);
+    field(r.mainGun, s.mainGun);
+    field(r.mainDivisionControl, s.mainDivisionControl);
+    field(r.mainTargetMode, s.mainTargetMode);
+    field(r.mainAmmunition, s.mainAmmunition);
+    field(r.reservedMainA, s.reservedMainA);
+    field(r.reservedMainB, s.reservedMainB);
+    field(r.mainAutoAmmunition, s.mainAutoAmmunition);
+    field(r.mainTargets, s.mainTargets);
+    field(r.mainTargetAmmunition, s.mainTargetAmmunition);
+    field(r.mainTargetAutoAmmunition, s.mainTargetAutoAmmunition);
+    field(r.mainTargetFlag, s.mainTargetFlag);
+    field(r.secondaryGun, s.secondaryGun);
+    field(r.secondaryDivisionControl, s.secondaryDivisionControl);
+    field(r.secondaryTargetMode, s.secondaryTargetMode);
+    field(r.secondaryAmmunition, s.secondaryAmmunition);
+    field(r.reservedSecondaryA, s.reservedSecondaryA);
+    field(r.reservedSecondaryB, s.reservedSecondaryB);
+    field(r.secondaryAutoAmmunition, s.secondaryAutoAmmunition);
+    field(r.secondaryTargets, s.secondaryTargets);
+    field(r.secondaryTargetAmmunition, s.secondaryTargetAmmunition);
+    field(r.secondaryTargetAutoAmmunition, s.secondaryTargetAutoAmmunition);
+    field(r.secondaryTargetFlag, s.secondaryTargetFlag);
+    field(r.lightGuns, s.lightGuns);
+    field(r.illuminationDivisionControl, s.illuminationDivisionControl);
+    field(r.searchlightTargets, s.searchlightTargets);
+    field(r.starShellTargets, s.starShellTargets);
+    field(r.searchlightsOn, s.searchlightsOn);
+    field(r.searchlightsOnOwn, s.searchlightsOnOwn);
+    field(r.searchlightTargetMode, s.searchlightTargetMode);
+    field(r.starShellsOn, s.starShellsOn);
+    field(r.starShellsOnOwn, s.starShellsOnOwn);
+    field(r.starShellTargetMode, s.starShellTargetMode);
+    field(r.lightsShown, s.lightsShown);
+    field(r.lightsIndicator, s.lightsIndicator);
+    field(r.torpedoTarget, s.torpedoTarget);
+    field(r.reservedTorpedoA, s.reservedTorpedoA);
+    field(r.reservedTorpedoB, s.reservedTorpedoB);
+    field(r.torpedoSpread, s.torpedoSpread);
+    field(r.torpedoSpeed, s.torpedoSpeed);
+    field(r.visibleShips, s.visibleShips);
+    field(r.visibleCount, s.visibleCount);
+    field(r.reservedWordD, s.reservedWordD);
+    field(r.reservedWordE, s.reservedWordE);
+    field(r.sinkingStyle, s.sinkingStyle);
+    field(r.reservedBytes, s.reservedBytes);
+    field(r.reservedWordF, s.reservedWordF);
+    field(r.collisionTimer, s.collisionTimer);
+    field(r.recoilTurnRate, s.recoilTurnRate);
+    field(r.timeSinceCollision, s.timeSinceCollision);
+    field(r.fireCount, s.fireCount);
+    field(r.mainRoundsTotal, s.mainRoundsTotal);
+    field(r.recoilDrift, s.recoilDrift);
+    field(r.secondaryMountCount, s.secondaryMountCount);
+    VisitMagazine(r.magazineA, s.magazineA, field);
+    VisitMagazine(r.magazineB, s.magazineB, field);
+    VisitMagazine(r.secondaryMagazineA, s.secondaryMagazineA, field);
+    VisitMagazine(r.secondaryMagazineB, s.secondaryMagazineB, field);
 }
 
 void WriteTorpedoMount(const TorpedoMount& m, TorpedoMountStateRecord& r)
@@ -54,32 +287,9 @@ void WriteTorpedoMount(const TorpedoMount& m, TorpedoMountStateRecord& r)
     if (!m.present)
         return;
     r.damage = SavedComponentDamage(m.status);
-    r.tubeCount = m.tubeCount;
-    r.spareSalvos = m.spareSalvos;
-    r.salvosFired = m.salvosFired;
-    r.torpedoesLeft = m.torpedoesLeft;
-    r.target = ShipToIndex(m.target);
-    r.hitsOfLastSalvo = m.hitsOfLastSalvo;
-    r.navy = m.navy;
-    r.torpedoesInLastSalvo = m.torpedoesInLastSalvo;
-    for (int t = 0; t < m.tubeCount && t < kTorpedoesPerMount; ++t) {
-        const Torpedo& torpedo = m.torpedoes[t];
-        TorpedoStateRecord& s = r.torpedoes[t];
-        s.displayTimeLeft = torpedo.displayTimeLeft;
-        s.displaySpeed = torpedo.displaySpeed;
-        s.timeLeft = torpedo.timeLeft;
-        s.runTime = torpedo.runTime;
-        s.hitLockout = torpedo.hitLockout;
-        s.warhead = torpedo.warhead;
-        s.speed = torpedo.speed;
-        s.distanceAtFiring = torpedo.distanceAtFiring;
-        s.contactLevelAtFiring = torpedo.contactLevelAtFiring;
-        s.target = ShipToIndex(torpedo.target);
-        s.position[0] = torpedo.position.x;
-        s.position[1] = torpedo.position.y;
-        s.position[2] = torpedo.position.z;
-        s.heading = torpedo.heading;
-    }
+    VisitTorpedoMount(r, m, IntoRecord {});
+    for (int t = 0; t < m.tubeCount && t < kTorpedoesPerMount; ++t)
+        VisitTorpedo(r.torpedoes[t], m.torpedoes[t], IntoRecord {});
 }
 
 void ReadTorpedoMount(const TorpedoMountStateRecord& r, Ship& ship, TorpedoMount& m, int slot)
@@ -92,31 +302,12 @@ void ReadTorpedoMount(const TorpedoMountStateRecord& r, Ship& ship, TorpedoMount
         return;
     }
     m.status = r.damage;
-    m.tubeCount = r.tubeCount;
-    m.spareSalvos = r.spareSalvos;
-    m.salvosFired = r.salvosFired;
-    m.torpedoesLeft = r.torpedoesLeft;
-    m.target = IndexToShip(r.target);
-    m.hitsOfLastSalvo = r.hitsOfLastSalvo;
-    m.navy = r.navy;
-    m.torpedoesInLastSalvo = r.torpedoesInLastSalvo;
+    VisitTorpedoMount(r, m, FromRecord {});
     for (int t = 0; t < r.tubeCount && t < kTorpedoesPerMount; ++t) {
         Torpedo& torpedo = m.torpedoes[t];
-        const TorpedoStateRecord& s = r.torpedoes[t];
-        torpedo.displayTimeLeft = s.displayTimeLeft;
-        torpedo.displaySpeed = s.displaySpeed;
-        torpedo.timeLeft = s.timeLeft;
-        torpedo.runTime = s.runTime;
-        torpedo.hitLockout = s.hitLockout;
-        torpedo.warhead = s.warhead;
-        torpedo.speed = s.speed;
-        torpedo.distanceAtFiring = s.distanceAtFiring;
-        torpedo.contactLevelAtFiring = s.contactLevelAtFiring;
-        torpedo.target = IndexToShip(s.target);
-        torpedo.position = { s.position[0], s.position[1], s.position[2] };
-        torpedo.heading = s.heading;
+        VisitTorpedo(r.torpedoes[t], torpedo, FromRecord {});
         // The record has no running flag: a torpedo with time left was in the water when the game was saved.
-        torpedo.running = s.timeLeft > 0.0f ? 1 : 0;
+        torpedo.running = r.torpedoes[t].timeLeft > 0.0f ? 1 : 0;
     }
 }
 
@@ -163,21 +354,13 @@ void WriteMountState(const Ship& ship, const Turret& mount, MountStateRecord& r)
     r.present = mount.present;
     if (mount.present != 1)
         return;
-    r.target = ShipToIndex(mount.target);
-    r.ammunition = mount.ammunition;
-    r.status = mount.status;
-    r.powerLost = mount.powerLost;
+    VisitMount(r, mount, IntoRecord {});
     r.bearing = mount.training;
     (void)ship;
     for (int b = 0; b < kBarrelsPerTurret; ++b) {
         r.barrels[b].present = mount.barrels[b].present;
-        r.barrels[b].status = mount.barrels[b].status;
-        r.barrels[b].powerLost = mount.barrels[b].powerLost;
+        VisitBarrel(r.barrels[b], mount.barrels[b], IntoRecord {});
     }
-    r.reloadTimer = mount.reloadTimer;
-    r.flightTimer = mount.flightTimer;
-    r.hasHitChance = mount.hasHitChance;
-    r.targetSlot = mount.targetSlot;
 }
 
 void ReadMountState(const MountStateRecord& r, Ship& ship, Turret& mount)
@@ -192,10 +375,8 @@ void ReadMountState(const MountStateRecord& r, Ship& ship, Turret& mount)
         platform::DebugPrintf("WARNING: %s: a gun mount of the saved game is not on the class; ignored\n", ship.name);
         return;
     }
-    mount.target = IndexToShip(r.target);
-    mount.ammunition = r.ammunition;
-    mount.status = r.status;
-    mount.powerLost = r.powerLost;
+    VisitMount(r, mount, FromRecord {});
+
     mount.training = r.bearing;
     PartModel& full = *ship.lods[0];
     if (mount.part >= 0 && mount.part < full.PartCount())
@@ -206,13 +387,8 @@ void ReadMountState(const MountStateRecord& r, Ship& ship, Turret& mount)
         if (!barrel.present)
             continue;
         barrel.present = r.barrels[b].present ? 1 : 0;
-        barrel.status = r.barrels[b].status;
-        barrel.powerLost = r.barrels[b].powerLost;
+        VisitBarrel(r.barrels[b], barrel, FromRecord {});
     }
-    mount.reloadTimer = r.reloadTimer;
-    mount.flightTimer = r.flightTimer;
-    mount.hasHitChance = r.hasHitChance;
-    mount.targetSlot = r.targetSlot;
 }
 
 void WriteShipState(const Ship& s, ShipStateRecord& r)
@@ -221,9 +397,7 @@ void WriteShipState(const Ship& s, ShipStateRecord& r)
     r.shipNumber = ShipToIndex(&s);
     r.side = s.side;
     r.index = s.index;
-    CopyText(r.className, sizeof r.className, s.className);
-    CopyText(r.name, sizeof r.name, s.name);
-    CopyText(r.shortName, sizeof r.shortName, s.shortName);
+    VisitShip(r, s, IntoRecord {});
     // typeText: its first characters at 108, the fourth to sixth at 188.
     for (int i = 0; i < 4 && s.typeText[i]; ++i)
         r.typeTextHead[i] = s.typeText[i];
@@ -240,134 +414,12 @@ void WriteShipState(const Ship& s, ShipStateRecord& r)
         r.heading = model->PartYaw(0);
     }
     r.speed = s.speed;
-    r.nation = s.nation;
-    r.visible = s.visible;
-    r.length = s.length;
-    r.beam = s.beam;
-    r.division = s.division;
-    r.originalDivision = s.originalDivision;
-    r.propulsionPercent = s.propulsionPercent;
-    r.formationSpacingYards = s.formationSpacingYards;
-    r.structure = s.structure;
-    r.flotation = s.flotation;
-    r.evasiveSteering = s.evasiveSteering;
-    r.makingSmoke = s.makingSmoke;
-    r.reservedFlagA = s.reservedFlagA;
-    r.reservedFlagB = s.reservedFlagB;
-    r.inUse = s.inUse;
-    r.state = s.state;
-    r.radarRating = s.radarRating;
-    r.reservedWordA = s.reservedWordA;
-    r.crewFatigue = s.crewFatigue;
-    r.crewQuality = s.crewQuality;
-    r.nightTraining = s.nightTraining;
-    r.crewEfficiency = s.crewEfficiency;
-    memcpy(r.mainEngagement, s.mainEngagement, sizeof r.mainEngagement);
-    memcpy(r.secondaryEngagement, s.secondaryEngagement, sizeof r.secondaryEngagement);
-    memcpy(r.messageReported, s.messageReported, sizeof r.messageReported);
-    r.lastMaxSpeed = s.lastMaxSpeed;
     r.fireMask = EffectMask(s.fireEffect);
     r.smokeMask = EffectMask(s.damageSmoke);
-    for (int m = 0; m < kSearchlightMounts; ++m)
-        r.searchlightDamage[m] = s.searchlights[m].present ? SavedComponentDamage(s.searchlights[m].status) : 0;
-    r.recentGunfire = s.recentGunfire;
-    r.illuminatedBySearchlight = s.illuminatedBySearchlight;
-    r.illuminating = s.illuminating;
-    r.nearStarShell = s.nearStarShell;
-    r.showingLights = s.showingLights;
-    r.recentGunfireTimer = s.recentGunfireTimer;
-    r.salvoDraw = s.salvoDraw;
-    memcpy(r.contactLevel, s.contactLevel, sizeof r.contactLevel);
-    memcpy(r.sightingProgress, s.sightingProgress, sizeof r.sightingProgress);
     memcpy(r.damagePart, s.damagePart, sizeof r.damagePart);
     memcpy(r.firePart, s.firePart, sizeof r.firePart);
-    memcpy(r.mainShotsAt, s.mainShotsAt, sizeof r.mainShotsAt);
-    memcpy(r.mainHitsOn, s.mainHitsOn, sizeof r.mainHitsOn);
-    r.fallingBehind = s.fallingBehind;
-    r.peerFlag = s.peerFlag;
-    r.transportTask = s.transportTask;
-    memcpy(r.secondaryShotsAt, s.secondaryShotsAt, sizeof r.secondaryShotsAt);
-    memcpy(r.secondaryHitsOn, s.secondaryHitsOn, sizeof r.secondaryHitsOn);
-    memcpy(r.radarContact, s.radarContact, sizeof r.radarContact);
-    r.reservedWordC = s.reservedWordC;
-    r.steeringDamage = s.steeringDamage;
-    r.steeringRepairing = s.steeringRepairing;
-    CopyText(r.rudderJamText, sizeof r.rudderJamText, s.rudderJamText);
-    r.propulsionRepairTime = s.propulsionRepairTime;
-    r.propulsionDamage = s.propulsionDamage;
-    r.propulsionRepairing = s.propulsionRepairing;
-    r.electricalDamage = s.electricalDamage;
-    r.electricalRepairing = s.electricalRepairing;
-    r.damageControlPercent = s.damageControlPercent;
-    r.damageControlDamage = s.damageControlDamage;
-    r.damageControlRepairing = s.damageControlRepairing;
-    r.radarDamage = s.radarDamage;
-    r.radarRepairing = s.radarRepairing;
-    r.closeInWeaponsPercent = s.closeInWeaponsPercent;
-    r.closeInWeaponsDamage = s.closeInWeaponsDamage;
-    r.closeInWeaponsRepairing = s.closeInWeaponsRepairing;
-    r.director1Damage = s.director1Damage;
-    r.director1Repairing = s.director1Repairing;
-    r.director2Damage = s.director2Damage;
-    r.director2Repairing = s.director2Repairing;
-    r.bridgeDamage = s.bridgeDamage;
-    r.bridgeRepairing = s.bridgeRepairing;
-    r.mainGun = s.mainGun;
-    r.mainDivisionControl = s.mainDivisionControl;
-    r.mainTargetMode = s.mainTargetMode;
-    r.mainAmmunition = s.mainAmmunition;
-    r.reservedMainA = s.reservedMainA;
-    r.reservedMainB = s.reservedMainB;
-    r.mainAutoAmmunition = s.mainAutoAmmunition;
-    for (int i = 0; i < 2; ++i) {
-        r.mainTargets[i] = ShipToIndex(s.mainTargets[i]);
-        r.mainTargetAmmunition[i] = s.mainTargetAmmunition[i];
-        r.mainTargetAutoAmmunition[i] = s.mainTargetAutoAmmunition[i];
-        r.secondaryTargets[i] = ShipToIndex(s.secondaryTargets[i]);
-        r.secondaryTargetAmmunition[i] = s.secondaryTargetAmmunition[i];
-        r.secondaryTargetAutoAmmunition[i] = s.secondaryTargetAutoAmmunition[i];
-        r.searchlightTargets[i] = ShipToIndex(s.searchlightTargets[i]);
-        r.starShellTargets[i] = ShipToIndex(s.starShellTargets[i]);
-    }
-    r.mainTargetFlag = s.mainTargetFlag;
-    r.secondaryGun = s.secondaryGun;
-    r.secondaryDivisionControl = s.secondaryDivisionControl;
-    r.secondaryTargetMode = s.secondaryTargetMode;
-    r.secondaryAmmunition = s.secondaryAmmunition;
-    r.reservedSecondaryA = s.reservedSecondaryA;
-    r.reservedSecondaryB = s.reservedSecondaryB;
-    r.secondaryAutoAmmunition = s.secondaryAutoAmmunition;
-    r.secondaryTargetFlag = s.secondaryTargetFlag;
-    r.lightGuns = s.lightGuns;
-    r.illuminationDivisionControl = s.illuminationDivisionControl;
-    r.searchlightsOn = s.searchlightsOn;
-    r.searchlightsOnOwn = s.searchlightsOnOwn;
-    r.searchlightTargetMode = s.searchlightTargetMode;
-    r.starShellsOn = s.starShellsOn;
-    r.starShellsOnOwn = s.starShellsOnOwn;
-    r.starShellTargetMode = s.starShellTargetMode;
-    r.lightsShown = s.lightsShown;
-    r.lightsIndicator = s.lightsIndicator;
-    r.torpedoTarget = ShipToIndex(s.torpedoTarget);
-    r.reservedTorpedoA = s.reservedTorpedoA;
-    r.reservedTorpedoB = s.reservedTorpedoB;
-    r.torpedoSpread = s.torpedoSpread;
-    r.torpedoSpeed = s.torpedoSpeed;
-    for (int i = 0; i < kSides * kShipsPerSide; ++i)
-        r.visibleShips[i] = ShipToIndex(s.visibleShips[i]);
-    r.visibleCount = s.visibleCount;
-    r.reservedWordD = s.reservedWordD;
-    r.reservedWordE = s.reservedWordE;
-    r.sinkingStyle = s.sinkingStyle;
-    memcpy(r.reservedBytes, s.reservedBytes, sizeof r.reservedBytes);
-    r.reservedWordF = s.reservedWordF;
-    r.collisionTimer = s.collisionTimer;
-    r.recoilTurnRate = s.recoilTurnRate;
-    r.timeSinceCollision = s.timeSinceCollision;
-    r.fireCount = s.fireCount;
-    r.mainRoundsTotal = s.mainRoundsTotal;
-    memcpy(r.recoilDrift, s.recoilDrift, sizeof r.recoilDrift);
-    memcpy(r.secondaryMountCount, s.secondaryMountCount, sizeof r.secondaryMountCount);
+    for (int m = 0; m < kSearchlightMounts; ++m)
+        r.searchlightDamage[m] = s.searchlights[m].present ? SavedComponentDamage(s.searchlights[m].status) : 0;
     for (int m = 0; m < kTorpedoMounts; ++m)
         WriteTorpedoMount(s.torpedoMounts[m], r.torpedoMounts[m]);
     for (int t = 0; t < kMainTurretSlots; ++t)
@@ -376,10 +428,6 @@ void WriteShipState(const Ship& s, ShipStateRecord& r)
         for (int m = 0; m < kSecondaryMountsPerSide; ++m)
             WriteMountState(s, s.secondaryMounts[g][m], r.secondaryMounts[g][m]);
     }
-    WriteMagazine(s.magazineA, r.magazineA);
-    WriteMagazine(s.magazineB, r.magazineB);
-    WriteMagazine(s.secondaryMagazineA, r.secondaryMagazineA);
-    WriteMagazine(s.secondaryMagazineB, r.secondaryMagazineB);
 }
 
 bool CheckShipStateRecord(const ShipStateRecord& r, char* why, size_t whySize)
@@ -523,9 +571,6 @@ bool ReadShipState(const ShipStateRecord& r)
     if (strnlen(typeText, 4) == 4)
         memcpy(typeText + 4, r.typeTextTail, 3);
     CopyText(s.typeText, sizeof s.typeText, typeText);
-    CopyText(s.className, sizeof s.className, r.className);
-    CopyText(s.shortName, sizeof s.shortName, r.shortName);
-    CopyText(s.name, sizeof s.name, r.name);
 
     delete s.wake;
     s.wake = new WAKE();
@@ -538,53 +583,11 @@ bool ReadShipState(const ShipStateRecord& r)
     s.textureVariant = r.textureVariant;
     s.index = r.index;
 
-    s.nation = r.nation;
-    s.visible = r.visible;
-    s.length = r.length;
-    s.beam = r.beam;
-    s.division = r.division;
-    s.originalDivision = r.originalDivision;
-    s.propulsionPercent = r.propulsionPercent;
-    s.formationSpacingYards = r.formationSpacingYards;
-    s.structure = r.structure;
-    s.flotation = r.flotation;
-    s.evasiveSteering = r.evasiveSteering;
-    s.makingSmoke = r.makingSmoke;
-    s.reservedFlagA = r.reservedFlagA;
-    s.reservedFlagB = r.reservedFlagB;
-    s.inUse = r.inUse;
-    s.state = r.state;
-    s.radarRating = r.radarRating;
-    s.reservedWordA = r.reservedWordA;
-    s.crewFatigue = r.crewFatigue;
-    s.crewQuality = r.crewQuality;
-    s.nightTraining = r.nightTraining;
-    s.crewEfficiency = r.crewEfficiency;
-    memcpy(s.mainEngagement, r.mainEngagement, sizeof r.mainEngagement);
-    memcpy(s.secondaryEngagement, r.secondaryEngagement, sizeof r.secondaryEngagement);
-    memcpy(s.messageReported, r.messageReported, sizeof r.messageReported);
-    s.lastMaxSpeed = r.lastMaxSpeed;
-    s.recentGunfire = r.recentGunfire;
-    s.illuminatedBySearchlight = r.illuminatedBySearchlight;
-    s.illuminating = r.illuminating;
-    s.nearStarShell = r.nearStarShell;
-    s.showingLights = r.showingLights;
+    VisitShip(r, s, FromRecord {});
     for (int m = 0; m < kSearchlightMounts; ++m) {
         if (s.searchlights[m].present)
             s.searchlights[m].status = r.searchlightDamage[m];
     }
-    s.recentGunfireTimer = r.recentGunfireTimer;
-    s.salvoDraw = r.salvoDraw;
-    memcpy(s.contactLevel, r.contactLevel, sizeof r.contactLevel);
-    memcpy(s.sightingProgress, r.sightingProgress, sizeof r.sightingProgress);
-    memcpy(s.mainShotsAt, r.mainShotsAt, sizeof r.mainShotsAt);
-    memcpy(s.mainHitsOn, r.mainHitsOn, sizeof r.mainHitsOn);
-    s.fallingBehind = r.fallingBehind;
-    s.peerFlag = r.peerFlag;
-    s.transportTask = r.transportTask;
-    memcpy(s.secondaryShotsAt, r.secondaryShotsAt, sizeof r.secondaryShotsAt);
-    memcpy(s.secondaryHitsOn, r.secondaryHitsOn, sizeof r.secondaryHitsOn);
-    memcpy(s.radarContact, r.radarContact, sizeof r.radarContact);
 
     // Fires and damage smoke are made anew where the masks say they were.
     PartModel& full = *s.lods[0];
@@ -610,85 +613,6 @@ bool ReadShipState(const ShipStateRecord& r)
         }
     }
 
-    s.reservedWordC = r.reservedWordC;
-    s.steeringDamage = r.steeringDamage;
-    s.steeringRepairing = r.steeringRepairing;
-    CopyText(s.rudderJamText, sizeof s.rudderJamText, r.rudderJamText);
-    s.propulsionRepairTime = r.propulsionRepairTime;
-    s.propulsionDamage = r.propulsionDamage;
-    s.propulsionRepairing = r.propulsionRepairing;
-    s.electricalDamage = r.electricalDamage;
-    s.electricalRepairing = r.electricalRepairing;
-    s.damageControlPercent = r.damageControlPercent;
-    s.damageControlDamage = r.damageControlDamage;
-    s.damageControlRepairing = r.damageControlRepairing;
-    s.radarDamage = r.radarDamage;
-    s.radarRepairing = r.radarRepairing;
-    s.closeInWeaponsPercent = r.closeInWeaponsPercent;
-    s.closeInWeaponsDamage = r.closeInWeaponsDamage;
-    s.closeInWeaponsRepairing = r.closeInWeaponsRepairing;
-    s.director1Damage = r.director1Damage;
-    s.director1Repairing = r.director1Repairing;
-    s.director2Damage = r.director2Damage;
-    s.director2Repairing = r.director2Repairing;
-    s.bridgeDamage = r.bridgeDamage;
-    s.bridgeRepairing = r.bridgeRepairing;
-    s.mainGun = r.mainGun;
-    s.mainDivisionControl = r.mainDivisionControl;
-    s.mainTargetMode = r.mainTargetMode;
-    s.mainAmmunition = r.mainAmmunition;
-    s.reservedMainA = r.reservedMainA;
-    s.reservedMainB = r.reservedMainB;
-    s.mainAutoAmmunition = r.mainAutoAmmunition;
-    for (int i = 0; i < 2; ++i) {
-        s.mainTargets[i] = IndexToShip(r.mainTargets[i]);
-        s.mainTargetAmmunition[i] = r.mainTargetAmmunition[i];
-        s.mainTargetAutoAmmunition[i] = r.mainTargetAutoAmmunition[i];
-        s.secondaryTargets[i] = IndexToShip(r.secondaryTargets[i]);
-        s.secondaryTargetAmmunition[i] = r.secondaryTargetAmmunition[i];
-        s.secondaryTargetAutoAmmunition[i] = r.secondaryTargetAutoAmmunition[i];
-        s.searchlightTargets[i] = IndexToShip(r.searchlightTargets[i]);
-        s.starShellTargets[i] = IndexToShip(r.starShellTargets[i]);
-    }
-    s.mainTargetFlag = r.mainTargetFlag;
-    s.secondaryGun = r.secondaryGun;
-    s.secondaryDivisionControl = r.secondaryDivisionControl;
-    s.secondaryTargetMode = r.secondaryTargetMode;
-    s.secondaryAmmunition = r.secondaryAmmunition;
-    s.reservedSecondaryA = r.reservedSecondaryA;
-    s.reservedSecondaryB = r.reservedSecondaryB;
-    s.secondaryAutoAmmunition = r.secondaryAutoAmmunition;
-    s.secondaryTargetFlag = r.secondaryTargetFlag;
-    s.lightGuns = r.lightGuns;
-    s.illuminationDivisionControl = r.illuminationDivisionControl;
-    s.searchlightsOn = r.searchlightsOn;
-    s.searchlightsOnOwn = r.searchlightsOnOwn;
-    s.searchlightTargetMode = r.searchlightTargetMode;
-    s.starShellsOn = r.starShellsOn;
-    s.starShellsOnOwn = r.starShellsOnOwn;
-    s.starShellTargetMode = r.starShellTargetMode;
-    s.lightsShown = r.lightsShown;
-    s.lightsIndicator = r.lightsIndicator;
-    s.torpedoTarget = IndexToShip(r.torpedoTarget);
-    s.reservedTorpedoA = r.reservedTorpedoA;
-    s.reservedTorpedoB = r.reservedTorpedoB;
-    s.torpedoSpread = r.torpedoSpread;
-    s.torpedoSpeed = r.torpedoSpeed;
-    for (int i = 0; i < kSides * kShipsPerSide; ++i)
-        s.visibleShips[i] = IndexToShip(r.visibleShips[i]);
-    s.visibleCount = r.visibleCount;
-    s.reservedWordD = r.reservedWordD;
-    s.reservedWordE = r.reservedWordE;
-    s.sinkingStyle = r.sinkingStyle;
-    memcpy(s.reservedBytes, r.reservedBytes, sizeof s.reservedBytes);
-    s.reservedWordF = r.reservedWordF;
-    s.collisionTimer = r.collisionTimer;
-    s.recoilTurnRate = r.recoilTurnRate;
-    s.timeSinceCollision = r.timeSinceCollision;
-    s.fireCount = r.fireCount;
-    memcpy(s.recoilDrift, r.recoilDrift, sizeof s.recoilDrift);
-    memcpy(s.secondaryMountCount, r.secondaryMountCount, sizeof s.secondaryMountCount);
-
     for (int m = 0; m < kTorpedoMounts; ++m)
         ReadTorpedoMount(r.torpedoMounts[m], s, s.torpedoMounts[m], m);
     for (int t = 0; t < kMainTurretSlots; ++t)
@@ -697,12 +621,54 @@ bool ReadShipState(const ShipStateRecord& r)
         for (int m = 0; m < kSecondaryMountsPerSide; ++m)
             ReadMountState(r.secondaryMounts[g][m], s, s.secondaryMounts[g][m]);
     }
-    ReadMagazine(r.magazineA, s.magazineA);
-    ReadMagazine(r.magazineB, s.magazineB);
-    ReadMagazine(r.secondaryMagazineA, s.secondaryMagazineA);
-    ReadMagazine(r.secondaryMagazineB, s.secondaryMagazineB);
-    s.mainRoundsTotal = r.mainRoundsTotal;
 
     w.shipCount[r.side] += 1;
+    return true;
+}
+
+bool WriteShipSection(FILE* file)
+{
+    const BattleContext& w = Battle();
+    bool ok = true;
+    for (int side = 0; side < kSides; ++side) {
+        for (int i = 0; i < w.shipCount[side] && i < kShipsPerSide; ++i) {
+            const Ship* s = w.ships[side][i];
+            std::unique_ptr<ShipStateRecord> record(new ShipStateRecord);
+            if (s)
+                WriteShipState(*s, *record);
+            else
+                memset(record.get(), 0, sizeof *record);
+            ok = ok && PutBytes(file, record.get(), sizeof *record);
+        }
+    }
+    return ok;
+}
+
+bool ReadShipSection(SectionReader& in, int32_t total, std::vector<ShipStateRecord>& ships)
+{
+    if (total < 0 || total > kSides * kShipsPerSide)
+        return in.Refuse("the ship count is out of range");
+    int counted[kSides] = {};
+    ships.resize(static_cast<size_t>(total));
+    for (ShipStateRecord& r : ships) {
+        if (!in.Take(&r, sizeof r))
+            return in.Refuse("the ship records are cut short");
+        char why[96];
+        if (!CheckShipStateRecord(r, why, sizeof why))
+            return in.Refuse("%s", why);
+        // Side 0's ships first, each side's slots in order from 0.
+        if ((r.side == 0 && counted[1] > 0) || r.index != counted[r.side])
+            return in.Refuse("the ship records are out of order");
+        counted[r.side] += 1;
+    }
+    return true;
+}
+
+bool ApplyShipSection(const std::vector<ShipStateRecord>& ships)
+{
+    for (const ShipStateRecord& r : ships) {
+        if (!ReadShipState(r))
+            return false;
+    }
     return true;
 }

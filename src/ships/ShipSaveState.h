@@ -7,7 +7,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <vector>
 
+class SectionReader;
 class Ship;
 class Turret;
 
@@ -32,3 +35,11 @@ void ReadMountState(const MountStateRecord& record, Ship& ship, Turret& mount);
 
 // Sets the ship of a slot up from its class again and puts its model in the scene; null on failure.
 Ship* RestoreShip(int side, int index, const char* className, int textureVariant);
+
+// The ships section of a saved game: for side 0 and then side 1, one record for
+// each of the side's first n slots, n being the side's ship count.
+bool WriteShipSection(FILE* file);
+// Reads the given number of records and checks each, and their order; no ship is touched.
+bool ReadShipSection(SectionReader& in, int32_t total, std::vector<ShipStateRecord>& ships);
+// Rebuilds every ship of the section; false when a class cannot be set up again.
+bool ApplyShipSection(const std::vector<ShipStateRecord>& ships);

@@ -15,6 +15,14 @@
 #include <new>
 #include <vector>
 
+#include "base/SaneReals.h"
+#include "base/SavedSections.h"
+#include "ships/BattleContext.h"
+#include "base/Utilities.h"
+#include "platform/Log.h"
+#include "ships/Ship.h"
+#include "ships/Torpedo.h"
+
 namespace {
 
 Spread* listHead = nullptr;
@@ -32,38 +40,6 @@ Vec3 Direction(float heading)
 Vec3 Corner(const Vec3& origin, const Vec3& dir, float distance)
 {
     return Vec3 { origin.x + dir.x * distance, kFanHeight, origin.z + dir.z * distance };
-}
-
-struct SpreadRecord {
-    uint8_t fired;
-    uint8_t pad0[3];
-    float position[3];
-    float centreHeading;
-    float runTime;
-    float elapsed;
-    float fanSpeed;
-    uint8_t inScene;
-    uint8_t pad1[3];
-    float fanRange;
-    float nearDistance;
-    SpreadVertex vertices[4];
-    float corners[4][3];
-    int32_t mountRefs[kSpreadMounts][2]; // ship number, mount number
-    float mountCentres[kSpreadMounts];
-    float tubeHeadings[kSpreadTubes];
-    int32_t mountCount;
-    int32_t tubeCount;
-};
-static_assert(sizeof(SpreadRecord) == 804);
-static_assert(offsetof(SpreadRecord, inScene) == 32);
-static_assert(offsetof(SpreadRecord, vertices) == 44);
-static_assert(offsetof(SpreadRecord, mountRefs) == 236);
-static_assert(offsetof(SpreadRecord, tubeHeadings) == 284);
-static_assert(offsetof(SpreadRecord, mountCount) == 796);
-
-bool ReadExact(FILE* file, void* out, size_t size)
-{
-    return fread(out, 1, size, file) == size;
 }
 
 } // namespace
@@ -305,17 +281,46 @@ void Spread::DestroyAll()
     }
 }
 
-int SaveSpreads(FILE* file)
+namespace {
+
+bool Saved(const Spread* s)
+{
+    return s->fired && !s->discarded && s->mountCount > 0;
+}
+
+// Whether the positions, headings, speed and times of a record read from a file are within what a battle can hold.
+bool RealsAreSane(const SpreadRecord& r)
+{
+    float place[] = { r.position[0], r.position[1], r.position[2], r.fanRange, r.nearDistance };
+    float timers[] = { r.runTime, r.elapsed };
+    if (!AreSaneReals(place, 5, kMaxSaneMetres) || !AreSaneReals(&r.corners[0][0], 12, kMaxSaneMetres)
+        || !AreSaneReals(timers, 2, kMaxSaneSeconds) || !IsSaneReal(r.fanSpeed, kMaxSaneSpeed)
+        || !IsSaneReal(r.centreHeading, kMaxSaneDegrees)
+        || !AreSaneReals(r.mountCentres, kSpreadMounts, kMaxSaneDegrees)
+        || !AreSaneReals(r.tubeHeadings, kSpreadTubes, kMaxSaneDegrees))
+        return false;
+    // The fan's face: positions, normals and texture coordinates, none of them past the position limit.
+    for (const SpreadVertex& v : r.vertices) {
+        float values[] = { v.x, v.y, v.z, v.nx, v.ny, v.nz, v.u, v.v };
+        if (!AreSaneReals(values, 8, kMaxSaneMetres))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool WriteSpreadSection(FILE* file)
 {
     int32_t count = 0;
     for (const Spread* s = listHead; s; s = s->next)
-        count += (s->fired && !s->discarded && s->mountCount > 0) ? 1 : 0;
-    if (fwrite(&count, sizeof count, 1, file) != 1) {
-        platform::DebugPrintf("SaveSpreads() - write failed\n");
-        return -1;
+        count += Saved(s) ? 1 : 0;
+    if (!PutInt32(file, count)) {
+        platform::DebugPrintf("WriteSpreadSection() - write failed\n");
+        return false;
     }
     for (const Spread* s = listHead; s; s = s->next) {
-        if (!(s->fired && !s->discarded && s->mountCount > 0))
+        if (!Saved(s))
             continue;
         SpreadRecord r;
         memset(&r, 0, sizeof r);
@@ -344,75 +349,64 @@ int SaveSpreads(FILE* file)
         memcpy(r.tubeHeadings, s->tubeHeadings, sizeof r.tubeHeadings);
         r.mountCount = s->mountCount;
         r.tubeCount = s->tubeCount;
-        if (fwrite(&r, sizeof r, 1, file) != 1) {
-            platform::DebugPrintf("SaveSpreads() - write failed\n");
-            return -1;
-        }
-    }
-    return 0;
-}
-
-bool SpreadRecordRealsAreSane(const uint8_t* record)
-{
-    SpreadRecord r;
-    memcpy(&r, record, sizeof r);
-    float place[] = { r.position[0], r.position[1], r.position[2], r.fanRange, r.nearDistance };
-    float timers[] = { r.runTime, r.elapsed };
-    if (!AreSaneReals(place, 5, kMaxSaneMetres) || !AreSaneReals(&r.corners[0][0], 12, kMaxSaneMetres)
-        || !AreSaneReals(timers, 2, kMaxSaneSeconds) || !IsSaneReal(r.fanSpeed, kMaxSaneSpeed)
-        || !IsSaneReal(r.centreHeading, kMaxSaneDegrees)
-        || !AreSaneReals(r.mountCentres, kSpreadMounts, kMaxSaneDegrees)
-        || !AreSaneReals(r.tubeHeadings, kSpreadTubes, kMaxSaneDegrees))
-        return false;
-    // The fan's face: positions, normals and texture coordinates, none of them past the position limit.
-    for (const SpreadVertex& v : r.vertices) {
-        float values[] = { v.x, v.y, v.z, v.nx, v.ny, v.nz, v.u, v.v };
-        if (!AreSaneReals(values, 8, kMaxSaneMetres))
+        if (!PutBytes(file, &r, sizeof r)) {
+            platform::DebugPrintf("WriteSpreadSection() - write failed\n");
             return false;
+        }
     }
     return true;
 }
 
-int LoadSpreads(FILE* file)
+bool ReadSpreadSection(SectionReader& in, const MountFittedInFile& fitted, std::vector<SpreadRecord>& spreads)
 {
     int32_t count = 0;
-    if (!ReadExact(file, &count, sizeof count) || count < 0 || count > kMaxSavedSpreads) {
-        platform::DebugPrintf("LoadSpreads() - bad spread count\n");
-        return -1;
-    }
-    // Every record is checked before any spread is made, so a bad section leaves no spread behind.
-    std::vector<SpreadRecord> records(static_cast<size_t>(count));
-    std::vector<std::array<TorpedoMount*, kSpreadMounts>> found(static_cast<size_t>(count));
-    for (int n = 0; n < count; ++n) {
-        SpreadRecord& r = records[n];
-        if (!ReadExact(file, &r, sizeof r)) {
-            platform::DebugPrintf("LoadSpreads() - the section ends inside a spread\n");
-            return -1;
-        }
-        if (r.mountCount < 1 || r.mountCount > kSpreadMounts || r.tubeCount < 0 || r.tubeCount > kSpreadTubes) {
-            platform::DebugPrintf("LoadSpreads() - spread %d has %d mounts and %d tubes\n", n, r.mountCount,
-                r.tubeCount);
-            return -1;
-        }
-        found[n].fill(nullptr);
+    if (!in.TakeInt(count) || count < 0 || count > kMaxSavedSpreads
+        || static_cast<size_t>(count) > in.Left() / sizeof(SpreadRecord))
+        return in.Refuse("the spread count is out of range");
+    spreads.resize(static_cast<size_t>(count));
+    for (SpreadRecord& r : spreads) {
+        in.Take(&r, sizeof r);
+        if (r.mountCount < 1 || r.mountCount > kSpreadMounts || r.tubeCount < 0 || r.tubeCount > kSpreadTubes)
+            return in.Refuse("a spread's mount or tube count is out of range");
+        if (!RealsAreSane(r))
+            return in.Refuse("a spread's position, heading, speed or time is not a sane number");
         for (int k = 0; k < r.mountCount; ++k) {
+            int number = r.mountRefs[k][0], mount = r.mountRefs[k][1];
+            if (number < 0 || number >= kSides * kShipsPerSide || mount < 0 || mount >= kTorpedoMounts)
+                return in.Refuse("a spread names no torpedo mount");
+            if (!fitted(number, mount))
+                return in.Refuse("a spread names a torpedo mount that is not fitted");
+        }
+    }
+    return true;
+}
+
+bool ApplySpreadSection(const std::vector<SpreadRecord>& spreads)
+{
+    // Every mount is found before any spread is made, so a missing one leaves no spread behind.
+    std::vector<std::array<TorpedoMount*, kSpreadMounts>> found(spreads.size());
+    for (size_t n = 0; n < spreads.size(); ++n) {
+        const SpreadRecord& r = spreads[n];
+        found[n].fill(nullptr);
+        for (int k = 0; k < r.mountCount && k < kSpreadMounts; ++k) {
             Ship* ship = IndexToShip(r.mountRefs[k][0]);
             int number = r.mountRefs[k][1];
             if (!ship || !ship->inUse || number < 0 || number >= kTorpedoMounts
                 || !ship->torpedoMounts[number].present) {
-                platform::DebugPrintf("LoadSpreads() - spread %d names mount %d of ship %d, which is not there\n", n,
-                    number, r.mountRefs[k][0]);
-                return -1;
+                platform::DebugPrintf(
+                    "ApplySpreadSection() - spread %zu names mount %d of ship %d, which is not there\n", n, number,
+                    r.mountRefs[k][0]);
+                return false;
             }
             found[n][k] = &ship->torpedoMounts[number];
         }
     }
     // Each new spread goes to the head of the list: made last to first, the list keeps the saved order.
-    for (int n = count - 1; n >= 0; --n) {
-        const SpreadRecord& r = records[n];
+    for (size_t n = spreads.size(); n-- > 0;) {
+        const SpreadRecord& r = spreads[n];
         Spread* s = Spread::Create(r.inScene != 0);
         if (!s)
-            return -1;
+            return false;
         s->discarded = 0;
         s->fired = r.fired;
         s->position = Vec3 { r.position[0], r.position[1], r.position[2] };
@@ -432,5 +426,5 @@ int LoadSpreads(FILE* file)
         s->mountCount = r.mountCount;
         s->tubeCount = r.tubeCount;
     }
-    return 0;
+    return true;
 }

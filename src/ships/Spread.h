@@ -4,11 +4,15 @@
 // (aim, firing, the fan's corners and its lifetime) does not depend on the
 // 3D fan being drawn.
 
-#include <cstdint>
-#include <cstdio>
-
 #include "platform/Types.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+class SectionReader;
 class Ship;
 class TorpedoMount;
 
@@ -74,9 +78,41 @@ private:
 // Midway from a to b taken as a + (b - a) / 2, without regard to the wrap at 360.
 float AverageHeadings(float a, float b);
 
-// The saved-game section of fired spreads: 0 on success, -1 on failure.
-int SaveSpreads(FILE* file);
-int LoadSpreads(FILE* file);
-// Whether the positions, headings, speed and times of one 804-byte record of
-// that section, read from a file, are within what a battle can hold.
-bool SpreadRecordRealsAreSane(const uint8_t* record);
+// A fired spread as a saved game holds it; its mounts by ship number and mount number.
+struct SpreadRecord {
+    uint8_t fired;
+    uint8_t pad0[3];
+    float position[3];
+    float centreHeading;
+    float runTime;
+    float elapsed;
+    float fanSpeed;
+    uint8_t inScene;
+    uint8_t pad1[3];
+    float fanRange;
+    float nearDistance;
+    SpreadVertex vertices[4];
+    float corners[4][3];
+    int32_t mountRefs[kSpreadMounts][2]; // ship number, mount number
+    float mountCentres[kSpreadMounts];
+    float tubeHeadings[kSpreadTubes];
+    int32_t mountCount;
+    int32_t tubeCount;
+};
+static_assert(sizeof(SpreadRecord) == 804);
+static_assert(offsetof(SpreadRecord, inScene) == 32);
+static_assert(offsetof(SpreadRecord, vertices) == 44);
+static_assert(offsetof(SpreadRecord, mountRefs) == 236);
+static_assert(offsetof(SpreadRecord, tubeHeadings) == 284);
+static_assert(offsetof(SpreadRecord, mountCount) == 796);
+
+// Whether the file being read fits the ship of a number (side x 14 + index) with the torpedo mount.
+using MountFittedInFile = std::function<bool(int shipNumber, int mount)>;
+
+// The saved-game section of the fired spreads: the count, then one record each, in list order.
+bool WriteSpreadSection(FILE* file);
+// Reads and checks the section against the mounts the file fits; no spread is made.
+bool ReadSpreadSection(SectionReader& in, const MountFittedInFile& fitted, std::vector<SpreadRecord>& spreads);
+// Makes the spreads on the mounts of the ships in the battle; false, with no spread made, when a
+// mount is not there after all (the class no longer fits it), or when a spread cannot be made.
+bool ApplySpreadSection(const std::vector<SpreadRecord>& spreads);

@@ -1,12 +1,14 @@
-#include "battle/BattleTestWorld.h"
-#include "base/Compressor.h"
 #include "battle/SavedGame.h"
+
+#include "base/Compressor.h"
+#include "battle/BattleTestWorld.h"
 #include "battle/SavedGameList.h"
 #include "divisions/TurnPlots.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
 #include "ships/Shells.h"
 #include "ships/ShipSaveState.h"
+#include "ships/SmokeAndLightSaveState.h"
 #include "ships/Spread.h"
 
 #include <algorithm>
@@ -14,9 +16,10 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
-#include <vector>
 #include <gtest/gtest.h>
+#include <memory>
 #include <sys/stat.h>
+#include <vector>
 
 using namespace battletest;
 
@@ -75,12 +78,7 @@ protected:
         for (int i = 0; i < 20; ++i)
             StepBattleFrame(1.0f);
     }
-    void TearDown() override
-    {
-        EndBattle();
-        // The top loop frees a battle's turn plots before the next one; they point at ships freed on the next load.
-        FreeTurnPlots();
-    }
+    void TearDown() override { EndBattle(); }
 
     // A few kinds of lasting state a battle builds up, so the round trip has something to carry.
     void MarkBattle()
@@ -283,6 +281,254 @@ TEST_F(SavedGameTest, FiredSpreadsComeBackInOrderAndRunOn)
     for (int i = 0; i < static_cast<int>(runTime) + 5 && Spread::First(); ++i)
         StepBattleFrame(1.0f);
     EXPECT_EQ(Spread::First(), nullptr) << "a spread is freed once its run is over";
+}
+
+// What a battle leaves behind points at its ships: whichever way the battle is emptied, none of it
+// survives, and a save taken afterwards reads no freed ship.
+TEST_F(SavedGameTest, EveryResetLeavesNothingOfTheBattleBefore)
+{
+    GameWorld& w = game.world;
+    const std::string before = RawStream();
+    auto load
+        = [&before]() { return ReadSavedGameBytes(reinterpret_cast<const uint8_t*>(before.data()), before.size()); };
+    struct Case {
+        const char* name;
+        std::function<bool()> reset;
+        int shipsAfter;
+    } cases[] = {
+        { "a scenario loaded over the battle",
+            [] { return game.world.LoadScenario((FixtureData() + "/Scenarios/Tiny.sch").c_str()); }, 3 },
+        { "a saved game loaded over the battle", load, 3 },
+        { "the end of the battle",
+            [] {
+                EndBattle();
+                return true;
+            },
+            0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(load());
+        // A plotted turn, a fired spread, a shell in flight and a smoke puff, all holding the ships of this battle.
+        divisions[0][0].SetTurnAngle(90.0f);
+        StepBattleFrame(1.0f);
+        ASSERT_GT(turnPlotCount, 0);
+        Ship* dd = nullptr;
+        for (int i = 0; i < w.shipCount[0] && !dd; ++i) {
+            if (w.ships[0][i]->torpedoMounts[0].present)
+                dd = w.ships[0][i];
+        }
+        ASSERT_NE(dd, nullptr);
+        dd->torpedoMounts[0].target = w.ships[1][0];
+        Spread* spread = Spread::Create(false);
+        ASSERT_NE(spread, nullptr);
+        spread->AddMount(&dd->torpedoMounts[0]);
+        spread->Fire();
+        ShellTable::shells[3].flightTime = 4.0f;
+        ShellTable::shells[3].shooter = w.ships[0][0];
+        ShellTable::shells[3].target = w.ships[1][0];
+        SMOKESCREEN::AddPuff({ 10.0f, 0.0f, 10.0f }, 1.0f);
+
+        ASSERT_TRUE(c.reset());
+        EXPECT_EQ(turnPlotCount, 0);
+        EXPECT_EQ(Spread::First(), nullptr);
+        EXPECT_EQ(ShellTable::InFlight(), 0);
+        EXPECT_TRUE(SMOKESCREEN::Puffs().empty());
+        EXPECT_EQ(w.shipCount[0], c.shipsAfter);
+        // The save walks the plot table, the spreads and the shells: none of them may reach a freed ship.
+        std::string after = RawStream();
+        EXPECT_GT(after.size(), sizeof(SavedGameHeader) + sizeof(BattleStateRecord));
+    }
+}
+
+// Fills every byte of a record with a value of its own: non-zero, and below 0x7f so that no real is a NaN or
+// an infinity.
+template <class Record> void FillWithDistinctBytes(Record& r)
+{
+    auto* bytes = reinterpret_cast<uint8_t*>(&r);
+    for (size_t i = 0; i < sizeof r; ++i)
+        bytes[i] = static_cast<uint8_t>(1 + (i * 7) % 101);
+}
+
+// The first byte where two records differ, or -1.
+template <class Record> long FirstDifference(const Record& a, const Record& b)
+{
+    const auto* x = reinterpret_cast<const uint8_t*>(&a);
+    const auto* y = reinterpret_cast<const uint8_t*>(&b);
+    for (size_t i = 0; i < sizeof a; ++i) {
+        if (x[i] != y[i])
+            return static_cast<long>(i);
+    }
+    return -1;
+}
+
+// Zeroes a field, as a reserved one is written.
+template <class Field> void Zero(Field& field)
+{
+    memset(&field, 0, sizeof field);
+}
+
+// A battle record whose every field holds a value of its own comes back byte for byte through the battle: a
+// field that is saved but not loaded, loaded but not saved, or neither, comes back different.
+TEST_F(SavedGameTest, EveryFieldOfTheBattleRecordComesBack)
+{
+    GameWorld& w = game.world;
+    alignas(8) BattleStateRecord before;
+    FillBattleRecord(before);
+    alignas(8) BattleStateRecord r;
+    FillWithDistinctBytes(r);
+    // What the format leaves reserved is written as zero.
+    Zero(r.reserved3);
+    Zero(r.reserved103);
+    Zero(r.reserved145);
+    Zero(r.reserved9504);
+    Zero(r.reserved9566);
+    Zero(r.reserved9630);
+    Zero(r.reserved9727);
+    // The ship count follows the ships; the description lines are made again from the description.
+    r.totalShips = w.shipCount[0] + w.shipCount[1];
+    memcpy(r.description, "First\nSecond", 13);
+    memset(r.descriptionLines, 0, sizeof r.descriptionLines);
+    memcpy(r.descriptionLines[0], "First", 5);
+    memcpy(r.descriptionLines[1], "Second", 6);
+
+    ApplyBattleRecord(r);
+    alignas(8) BattleStateRecord after;
+    FillBattleRecord(after);
+    ApplyBattleRecord(before);
+    EXPECT_EQ(FirstDifference(r, after), -1) << "the first byte of the battle record that did not come back";
+}
+
+// The same for the record of a ship with turrets, secondary mounts, searchlights and torpedoes. Fields whose
+// values the ship's class or the battle limits get values that fit.
+TEST_F(SavedGameTest, EveryFieldOfTheShipRecordComesBack)
+{
+    GameWorld& w = game.world;
+    Ship* ship = w.ships[1][0];
+    ASSERT_TRUE(ship->torpedoMounts[0].present && ship->secondaryMounts[0][0].present == 1
+        && ship->searchlights[0].present && ship->mainTurrets[0].present == 1)
+        << "the fixture's cruiser carries every kind of mount";
+    std::unique_ptr<ShipStateRecord> before(new ShipStateRecord), r(new ShipStateRecord), after(new ShipStateRecord);
+    WriteShipState(*ship, *before);
+    FillWithDistinctBytes(*r);
+
+    // Ship numbers must name ships in the battle: they are kept as pointers.
+    const int32_t numbers[] = { -1, 0, 1, 2, 14, 15 };
+    int next = 0;
+    auto number = [&]() { return numbers[next++ % 6]; };
+    auto text = [](char* field, size_t size, const char* value) {
+        memset(field, 0, size);
+        memcpy(field, value, strlen(value));
+    };
+    // The slot and class it is read into.
+    r->shipNumber = before->shipNumber;
+    r->side = before->side;
+    r->index = before->index;
+    memcpy(r->className, before->className, sizeof r->className);
+    r->textureVariant = (before->textureVariant + 1) % 9;
+    // Texts end within their field, with zeros after.
+    text(r->name, sizeof r->name, "SOME NAME");
+    text(r->shortName, sizeof r->shortName, "SHORT");
+    text(r->rudderJamText, sizeof r->rudderJamText, "JAMMED");
+    memcpy(r->typeTextHead, "ABCD", 4);
+    text(r->typeTextTail, sizeof r->typeTextTail, "EF");
+    // A fire or smoke for each of the 24 damage locations at most.
+    r->fireMask = 0x00a5a5a5;
+    r->smokeMask = 0x005a5a5a;
+    for (int m = 0; m < kSearchlightMounts; ++m)
+        r->searchlightDamage[m] = static_cast<int8_t>(ship->searchlights[m].present ? 5 + m : 0);
+    for (int32_t* field : { &r->mainTargets[0], &r->mainTargets[1], &r->secondaryTargets[0], &r->secondaryTargets[1],
+             &r->searchlightTargets[0], &r->searchlightTargets[1], &r->starShellTargets[0], &r->starShellTargets[1],
+             &r->torpedoTarget })
+        *field = number();
+    for (int32_t& n : r->visibleShips)
+        n = number();
+    Zero(r->reserved141);
+    Zero(r->reserved176);
+    Zero(r->reserved182);
+    Zero(r->typeTextEnd);
+    Zero(r->reserved317);
+    Zero(r->reserved341);
+    Zero(r->reserved995);
+    Zero(r->reserved1289);
+    Zero(r->reserved1301);
+    Zero(r->reserved1309);
+    Zero(r->reserved1321);
+    Zero(r->reserved1329);
+    Zero(r->reserved1341);
+    Zero(r->reserved1349);
+    Zero(r->reserved1357);
+    Zero(r->reserved1365);
+    Zero(r->reserved1373);
+    Zero(r->reserved1390);
+    Zero(r->reserved1411);
+    Zero(r->reserved1417);
+    Zero(r->reserved1434);
+    Zero(r->reserved1455);
+    Zero(r->reserved1461);
+    Zero(r->reserved1482);
+    Zero(r->reserved1490);
+    Zero(r->reserved1498);
+    Zero(r->reserved1653);
+    // Torpedo mounts the class fits, each with more tubes than it had; the rest as they were.
+    for (int m = 0; m < kTorpedoMounts; ++m) {
+        TorpedoMountStateRecord& t = r->torpedoMounts[m];
+        if (!ship->torpedoMounts[m].present) {
+            t = before->torpedoMounts[m];
+            continue;
+        }
+        t.fitted = 1;
+        t.damage = static_cast<int8_t>(9 + m);
+        Zero(t.reserved2);
+        t.tubeCount = 7;
+        t.target = number();
+        for (int k = 0; k < kTorpedoesPerMount; ++k) {
+            TorpedoStateRecord& torpedo = t.torpedoes[k];
+            if (k >= t.tubeCount) {
+                memset(&torpedo, 0, sizeof torpedo);
+                continue;
+            }
+            torpedo.target = number();
+            Zero(torpedo.reserved);
+        }
+    }
+    // Gun mounts and barrels the class fits; the rest as they were.
+    auto mount = [&](const Turret& live, const MountStateRecord& was, MountStateRecord& m) {
+        if (live.present != 1) {
+            m = was;
+            return;
+        }
+        m.present = 1;
+        m.target = number();
+        Zero(m.reserved0);
+        Zero(m.reserved1);
+        Zero(m.reserved2);
+        for (int b = 0; b < kBarrelsPerTurret; ++b) {
+            if (!live.barrels[b].present) {
+                m.barrels[b] = was.barrels[b];
+                continue;
+            }
+            m.barrels[b].present = 1;
+            Zero(m.barrels[b].reserved0);
+            Zero(m.barrels[b].reserved1);
+        }
+    };
+    for (int t = 0; t < kMainTurretSlots; ++t)
+        mount(ship->mainTurrets[t], before->mainTurrets[t], r->mainTurrets[t]);
+    for (int g = 0; g < kSecondarySides; ++g) {
+        for (int m = 0; m < kSecondaryMountsPerSide; ++m)
+            mount(ship->secondaryMounts[g][m], before->secondaryMounts[g][m], r->secondaryMounts[g][m]);
+    }
+
+    // Each ship is reset before it is read, as a load resets the whole battle first.
+    int ships = w.shipCount[1];
+    ship->Reset();
+    ASSERT_TRUE(ReadShipState(*r));
+    WriteShipState(*ship, *after);
+    ship->Reset();
+    ASSERT_TRUE(ReadShipState(*before));
+    w.shipCount[1] = ships;
+    EXPECT_EQ(FirstDifference(*r, *after), -1) << "the first byte of the ship record that did not come back";
 }
 
 TEST_F(SavedGameTest, StreamHoldsEachSidesShipsInOrder)

@@ -49,12 +49,10 @@ protected:
         SeedRandom(1);
         game.world.mistakenManeuvers = 0;
         pendingTurnDirection = 2;
-        FreeTurnPlots();
     }
     void TearDown() override
     {
         EndBattle();
-        FreeTurnPlots();
         SetDivisionReportSink(nullptr);
     }
 

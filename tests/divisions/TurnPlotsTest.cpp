@@ -1,4 +1,5 @@
 #include "DivisionFixture.h"
+#include "base/SavedSections.h"
 #include "platform/Log.h"
 
 #include <cstdio>
@@ -62,7 +63,6 @@ TEST_F(TurnPlots, MadeFromTheHeadsCircle)
             EXPECT_EQ(d.firstPlot[0], -1);
         }
         EndBattle();
-        FreeTurnPlots();
     }
 }
 
@@ -140,12 +140,20 @@ TEST_F(TurnPlots, SavedSectionRoundTripAndBrokenSections)
 
     FILE* file = tmpfile();
     ASSERT_NE(file, nullptr);
-    ASSERT_TRUE(SaveTurnPlots(file));
+    ASSERT_TRUE(WriteTurnPlotSection(file));
     long size = ftell(file);
     EXPECT_EQ(size, 4 + 3 * (12 + 12 * 5)) << "30 degrees: points at 0, 10, 20, 30 and 40";
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
     rewind(file);
+    ASSERT_EQ(fread(bytes.data(), 1, bytes.size(), file), bytes.size());
+    fclose(file);
     FreeTurnPlots();
-    ASSERT_TRUE(LoadTurnPlots(file));
+    SectionReader in(bytes.data(), bytes.size());
+    std::vector<SavedTurnPlot> plots;
+    ASSERT_TRUE(ReadTurnPlotSection(in, plots)) << in.Fault();
+    EXPECT_EQ(in.Left(), 0u);
+    EXPECT_EQ(turnPlotCount, 0) << "reading alone leaves the table as it was";
+    ApplyTurnPlotSection(plots);
     ASSERT_EQ(turnPlotCount, 3);
     for (int r = 0; r < 3; ++r) {
         EXPECT_EQ(turnPlots[r].pointCount, -5) << "still running";
@@ -168,17 +176,11 @@ TEST_F(TurnPlots, SavedSectionRoundTripAndBrokenSections)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        rewind(file);
-        ASSERT_EQ(ftruncate(fileno(file), 0), 0);
-        fwrite(c.words.data(), sizeof(int32_t), c.words.size(), file);
-        fflush(file);
-        rewind(file);
-        platform::LogCapture log;
-        EXPECT_FALSE(LoadTurnPlots(file));
-        EXPECT_EQ(turnPlotCount, 0);
-        EXPECT_TRUE(log.Contains("LoadTurnPlots() - "));
+        SectionReader broken(reinterpret_cast<const uint8_t*>(c.words.data()), c.words.size() * sizeof(int32_t));
+        EXPECT_FALSE(ReadTurnPlotSection(broken, plots));
+        EXPECT_STRNE(broken.Fault(), "");
+        EXPECT_EQ(turnPlotCount, 3) << "the table is untouched";
     }
-    fclose(file);
 }
 
 } // namespace

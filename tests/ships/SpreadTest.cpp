@@ -1,12 +1,16 @@
 // Torpedo spreads: the fan over several mounts, its corners, its timing, and
 // the saved section of fired spreads.
 
+#include "ships/Spread.h"
+
+#include "TinyBattle.h"
+#include "base/SavedSections.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-
-#include "TinyBattle.h"
-#include "ships/Spread.h"
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -166,6 +170,39 @@ TEST_F(SpreadTest, RemovingMountsRecomputesAndAnEmptySpreadStandsStill)
     EXPECT_EQ(s->GetTubeHeadings(target, headings), 0);
 }
 
+// The section's bytes as written now.
+std::string SectionBytes()
+{
+    FILE* f = tmpfile();
+    EXPECT_NE(f, nullptr);
+    EXPECT_TRUE(WriteSpreadSection(f));
+    std::string bytes(static_cast<size_t>(ftell(f)), '\0');
+    rewind(f);
+    EXPECT_EQ(fread(bytes.data(), 1, bytes.size(), f), bytes.size());
+    fclose(f);
+    return bytes;
+}
+
+// A mount is fitted in the "file" when the battle's ship of that number carries it.
+bool FittedInBattle(int shipNumber, int mount)
+{
+    const Ship* ship = IndexToShip(shipNumber);
+    return ship && ship->inUse && ship->torpedoMounts[mount].present;
+}
+
+// Reads and, when the section passes, applies it; false with the fault when it is refused.
+bool ReadSection(const std::string& bytes, std::string* fault = nullptr)
+{
+    SectionReader in(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    std::vector<SpreadRecord> records;
+    if (!ReadSpreadSection(in, FittedInBattle, records)) {
+        if (fault)
+            *fault = in.Fault();
+        return false;
+    }
+    return in.Left() == 0 && ApplySpreadSection(records);
+}
+
 TEST_F(SpreadTest, SavedSectionHoldsOnlyFiredSpreads)
 {
     Spread* first = Spread::Create(true);
@@ -182,19 +219,11 @@ TEST_F(SpreadTest, SavedSectionHoldsOnlyFiredSpreads)
     Spread::UpdateAll(12.0f);
     Spread::UpdateAll(3.5f);
 
-    std::string path = dir.File("spreads.bin");
-    FILE* f = fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    ASSERT_EQ(SaveSpreads(f), 0);
-    fclose(f);
-    std::string bytes;
-    ASSERT_TRUE(testsupport::ReadFile(path, bytes));
+    std::string bytes = SectionBytes();
     EXPECT_EQ(bytes.size(), 4u + 2u * 804u);
 
     Spread::DestroyAll();
-    f = fopen(path.c_str(), "rb");
-    ASSERT_EQ(LoadSpreads(f), 0);
-    fclose(f);
+    ASSERT_TRUE(ReadSection(bytes));
     ASSERT_EQ(ListLength(), 2);
     int withTwoMounts = 0;
     for (Spread* s = Spread::First(); s; s = s->next) {
@@ -226,12 +255,7 @@ TEST_F(SpreadTest, DamagedSectionsAreRefused)
     ASSERT_TRUE(s->AddMount(&a->torpedoMounts[0]));
     s->Update(0.0f);
     s->Fire();
-    std::string path = dir.File("spreads.bin");
-    FILE* f = fopen(path.c_str(), "wb");
-    ASSERT_EQ(SaveSpreads(f), 0);
-    fclose(f);
-    std::string good;
-    ASSERT_TRUE(testsupport::ReadFile(path, good));
+    std::string good = SectionBytes();
     Spread::DestroyAll();
 
     const DamagedSection cases[] = {
@@ -247,17 +271,16 @@ TEST_F(SpreadTest, DamagedSectionsAreRefused)
         SCOPED_TRACE(c.name);
         std::string bad = good;
         memcpy(&bad[c.offset], &c.value, sizeof c.value);
-        testsupport::WriteFile(path, bad);
-        f = fopen(path.c_str(), "rb");
-        EXPECT_EQ(LoadSpreads(f), -1);
-        fclose(f);
+        std::string fault;
+        EXPECT_FALSE(ReadSection(bad, &fault));
+        EXPECT_NE(fault, "");
         EXPECT_EQ(ListLength(), 0);
     }
     // Cut short inside the record.
-    testsupport::WriteFile(path, good.substr(0, 400));
-    f = fopen(path.c_str(), "rb");
-    EXPECT_EQ(LoadSpreads(f), -1);
-    fclose(f);
+    EXPECT_FALSE(ReadSection(good.substr(0, 400)));
+    EXPECT_EQ(ListLength(), 0);
+    EXPECT_TRUE(ReadSection(good));
+    EXPECT_EQ(ListLength(), 1);
 }
 
 } // namespace
