@@ -4,6 +4,7 @@
 #include "base/Compressor.h"
 #include "base/SaneReals.h"
 #include "base/SavedSections.h"
+#include "base/Units.h"
 #include "base/Utilities.h"
 #include "platform/Log.h"
 #include "ships/Combat.h"
@@ -170,12 +171,11 @@ bool WriteShellSection(FILE* file)
         r.ammunition = shell.ammunition;
     }
     // Room for the worst case of deflate, so the packed form never outgrows its buffer.
-    uLong capacity = compressBound(kShellBytes);
-    std::vector<uint8_t> packed(capacity);
+    int capacity = Compressor::PackedBound(kShellBytes);
+    std::vector<uint8_t> packed(static_cast<size_t>(capacity));
     int packedLength = 0;
-    int result
-        = compressor.CompressBuffer(rows.get(), kShellBytes, packed.data(), static_cast<int>(capacity), packedLength);
-    if (result != Z_STREAM_END || packedLength <= 0 || static_cast<uLong>(packedLength) > capacity) {
+    int result = compressor.CompressBuffer(rows.get(), kShellBytes, packed.data(), capacity, packedLength);
+    if (result != Compressor::kStreamEnd || packedLength <= 0 || packedLength > capacity) {
         platform::DebugPrintf("WriteShellSection() - the shells could not be compressed (%d)\n", result);
         return false;
     }
@@ -187,14 +187,13 @@ bool ReadShellSection(SectionReader& in, ShellSection& section)
     int32_t packed = 0;
     if (!in.TakeInt(packed))
         return in.Refuse("the shell section is cut short");
-    if (packed <= 0 || static_cast<uLong>(packed) > compressBound(kShellBytes)
-        || static_cast<size_t>(packed) > in.Left())
+    if (packed <= 0 || packed > Compressor::PackedBound(kShellBytes) || static_cast<size_t>(packed) > in.Left())
         return in.Refuse("the shell section's length is out of range");
     std::vector<uint8_t> bytes(static_cast<size_t>(packed));
     in.Take(bytes.data(), bytes.size());
     int inflated = 0;
     int result = compressor.DecompressBuffer(bytes.data(), packed, section.rows, kShellBytes, &inflated);
-    if (result != Z_STREAM_END || inflated != kShellBytes)
+    if (result != Compressor::kStreamEnd || inflated != kShellBytes)
         return in.Refuse("the shell section does not inflate to 2000 rows");
     for (ShellStateRecord& row : section.rows) {
         if (!(row.flightTime > 0.0f)) {

@@ -30,10 +30,10 @@ bool WriteSmokeSection(FILE* file)
                 r.on = s->smokeGenerator && s->smokeGenerator->on ? 1 : 0;
                 r.wasOn = r.on;
                 r.sinceLastPuff = s->smokeGenerator ? s->smokeGenerator->sinceLastPuff : 0.0f;
-                if (const SPATIALOBJECT* model = s->GetCurrentLOD(); model && model->PartCount() > 0) {
-                    r.lastDrop[0] = model->parts[0].position.x;
-                    r.lastDrop[1] = model->parts[0].position.y;
-                    r.lastDrop[2] = model->parts[0].position.z;
+                if (const PartModel* model = s->GetCurrentLOD(); model && model->PartCount() > 0) {
+                    r.lastDrop[0] = model->RootPosition().x;
+                    r.lastDrop[1] = model->RootPosition().y;
+                    r.lastDrop[2] = model->RootPosition().z;
                 }
             } else {
                 r.side = -1;
