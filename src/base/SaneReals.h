@@ -22,6 +22,11 @@ constexpr float kMaxSaneDegrees = 36000.0f;
 // about 115 days.
 constexpr float kMaxSaneSeconds = 1.0e7f;
 
+// Structure and flotation points, and percentages of strength: a ship starts
+// with its class's points and only loses them; heavy hits drive them below
+// zero by at most a few thousand.
+constexpr float kMaxSanePoints = 1.0e6f;
+
 // Finite and no further from zero than limit.
 inline bool IsSaneReal(double value, double limit)
 {

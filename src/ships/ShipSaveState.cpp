@@ -441,7 +441,8 @@ bool CheckShipStateRecord(const ShipStateRecord& r, char* why, size_t whySize)
     if (!Terminated(r.className, sizeof r.className) || !Terminated(r.name, sizeof r.name)
         || !Terminated(r.shortName, sizeof r.shortName) || !Terminated(r.rudderJamText, sizeof r.rudderJamText))
         return fail("a ship's text is not terminated");
-    if (!Battle().FindClass(r.className))
+    const ShipClassData* cls = Battle().FindClass(r.className);
+    if (!cls)
         return fail("a ship's class is not in the class table");
     if (r.state < SHIPSTATE_NORMAL || r.state > SHIPSTATE_DISENGAGED)
         return fail("ship state out of range");
@@ -500,8 +501,14 @@ bool CheckShipStateRecord(const ShipStateRecord& r, char* why, size_t whySize)
         return fail("a ship's speed is not a sane number");
     if (!AreSaneReals(timers, sizeof timers / sizeof timers[0], kMaxSaneSeconds))
         return fail("a ship's timer is not a sane number");
-    if (!Finite(others, sizeof others / sizeof others[0]) || !Finite(&r.sightingProgress[0][0], 28))
-        return fail("a ship's number is not finite");
+    if (!AreSaneReals(others, sizeof others / sizeof others[0], kMaxSanePoints)
+        || !Finite(&r.sightingProgress[0][0], 28))
+        return fail("a ship's strength is not a sane number");
+    // A ship starts with its class's points and guns and only loses them.
+    if (r.structure > cls->hitPoints || r.flotation > cls->floatPoints)
+        return fail("a ship has more structure or flotation than its class");
+    if (r.lightGuns < 0 || r.lightGuns > cls->tertiaryGunCount)
+        return fail("a ship has more light guns than its class");
     for (const TorpedoMountStateRecord& m : r.torpedoMounts) {
         if (!m.fitted)
             continue;

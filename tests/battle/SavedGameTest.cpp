@@ -833,6 +833,16 @@ TEST_F(SavedGameTest, AbsurdRealsAreRefused)
         { "ship heading infinite", "a ship's heading", [&](std::string& r) { Poke<float>(r, kShipsAt + 128, inf); } },
         { "ship speed 5000 m/s", "a ship's speed", [](std::string& r) { Poke<float>(r, kShipsAt + 132, 5000.0f); } },
         { "ship drift -infinite", "a ship's speed", [&](std::string& r) { Poke<float>(r, kShipsAt + 1680, -inf); } },
+        { "structure 1.8e19", "a ship's strength",
+            [](std::string& r) { Poke<float>(r, kShipsAt + offsetof(ShipStateRecord, structure), 1.8e19f); } },
+        { "structure above the class's", "more structure or flotation than its class",
+            [](std::string& r) {
+                float hp = 0.0f;
+                memcpy(&hp, r.data() + kShipsAt + offsetof(ShipStateRecord, structure), 4);
+                Poke<float>(r, kShipsAt + offsetof(ShipStateRecord, structure), hp + 1.0f);
+            } },
+        { "400 million light guns", "more light guns than its class",
+            [](std::string& r) { Poke<int32_t>(r, kShipsAt + offsetof(ShipStateRecord, lightGuns), 402653183); } },
         { "collision timer 1e30 s", "a ship's timer",
             [](std::string& r) { Poke<float>(r, kShipsAt + 1660, 1.0e30f); } },
         { "turret bearing NaN", "main turret record",
