@@ -7,9 +7,9 @@
 
 #include "BattleHarness.h"
 #include "BenchScenario.h"
+#include "base/Utilities.h"
 #include "battle/BattleRunner.h"
 #include "battle/GameWorld.h"
-#include "base/Utilities.h"
 #include "divisions/DivisionAI.h"
 #include "ships/Shells.h"
 #include "ships/Spread.h"

@@ -7,11 +7,11 @@
 // TM_BENCH_PICTURE=name writes each variant's picture to name_0.bmp and name_1.bmp, to see what is measured.
 #include "BmpWrite.h"
 #include "engine/Engine3D.h"
-#include "scene/RMTEXTUREMANAGER.h"
 #include "platform/rm/Light.h"
 #include "platform/rm/MeshBuilder.h"
 #include "scene/DecalAnimation.h"
 #include "scene/LIGHT.h"
+#include "scene/RMTEXTUREMANAGER.h"
 #include "scene/SCENE.h"
 #include "scene/SPATIALOBJECT.h"
 #include "scene/SceneServices.h"

@@ -3,11 +3,11 @@
 // fit, and the packed file through the whole load with its CRC fixed up. The
 // tables and master list are the test fixture's.
 
-#include "battle/BattleRunner.h"
 #include "base/Compressor.h"
+#include "base/Utilities.h"
+#include "battle/BattleRunner.h"
 #include "battle/GameWorld.h"
 #include "battle/SavedGame.h"
-#include "base/Utilities.h"
 #include "fuzz/BattleFuzzSetup.h"
 
 #include <cstdio>

@@ -2,9 +2,9 @@
 // file) through the loader, and a loaded battle through a minute of steps.
 // The tables and master list are the test fixture's.
 
+#include "base/Utilities.h"
 #include "battle/BattleRunner.h"
 #include "battle/GameWorld.h"
-#include "base/Utilities.h"
 #include "fuzz/BattleFuzzSetup.h"
 #include "fuzz/FuzzFile.h"
 

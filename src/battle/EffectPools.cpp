@@ -1,5 +1,5 @@
-#include "battle/GameWorld.h"
 #include "base/Utilities.h"
+#include "battle/GameWorld.h"
 #include "battle/ServiceStandIns.h"
 #include "ships/LineOfSight.h"
 #include "ships/MessageQueue.h"

@@ -1,8 +1,8 @@
 #include "battle/Replay.h"
 
 #include "base/Compressor.h"
-#include "battle/GameWorld.h"
 #include "base/Utilities.h"
+#include "battle/GameWorld.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
 

@@ -292,8 +292,8 @@ void ResetStateASaveDoesNotHold()
             }
             // A ship that sank or is out of action lost every weapon; any other keeps the
             // damage of its torpedo mounts and searchlights as its record holds it.
-            bool silenced = s->state == SHIPSTATE_SINKING || s->state == SHIPSTATE_SUNK
-                || s->state == SHIPSTATE_OUT_OF_ACTION;
+            bool silenced
+                = s->state == SHIPSTATE_SINKING || s->state == SHIPSTATE_SUNK || s->state == SHIPSTATE_OUT_OF_ACTION;
             for (TorpedoMount& m : s->torpedoMounts)
                 m.status = silenced ? -1 : SavedComponentDamage(m.status);
             for (SearchLight& l : s->searchlights)

@@ -1,7 +1,7 @@
 #include "battle/SavedGameList.h"
 
-#include "battle/SavedGame.h"
 #include "base/Utilities.h"
+#include "battle/SavedGame.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
 

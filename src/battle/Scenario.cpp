@@ -395,8 +395,9 @@ bool GameWorld::LoadScenarioFile(const char* path)
             if (strlen(scratchType) >= 7)
                 return refuse("a ship TYPE is longer than 6 characters");
             if (!w.FindClass(scratchClass)) {
-                platform::DebugPrintf("GameWorld::LoadScenario() - ship \"%s\": class \"%s\" is not in the class table\n",
-                    scratchName, scratchClass);
+                platform::DebugPrintf(
+                    "GameWorld::LoadScenario() - ship \"%s\": class \"%s\" is not in the class table\n", scratchName,
+                    scratchClass);
                 return refuse("a ship class is not in the class table");
             }
             char upperName[32];

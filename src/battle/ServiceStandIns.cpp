@@ -38,7 +38,6 @@ CAMERA* GetCamera()
     return &camera;
 }
 
-
 void Record_Sighting(const ::Ship*)
 {
 }

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdio>
 
-
 int GameWorld::CountPresentShips(int side) const
 {
     if (side < 0 || side > 1)
@@ -14,22 +13,13 @@ int GameWorld::CountPresentShips(int side) const
     return n;
 }
 
-
-
-
-
-
 Vec3 GameWorld::MapToWorld(int px, int py) const
 {
     return Vec3 { (px - 288) * mapScale + mapOriginX, 0.0f, (162 - py) * mapScale + mapOriginZ };
 }
-
-
 
 void FormatMinutesSeconds(float seconds, char* text, size_t size)
 {
     int s = static_cast<int>(seconds);
     snprintf(text, size, "%2d:%2d", s / 60, s % 60);
 }
-
-

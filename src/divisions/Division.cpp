@@ -2,7 +2,6 @@
 
 #include "base/MasterShipList.h"
 #include "divisions/TurnPlots.h"
-#include "ships/BattleContext.h"
 #include "platform/Log.h"
 #include "ships/BattleContext.h"
 #include "ships/ShipLimits.h"

@@ -72,8 +72,8 @@ public:
 
     // Detaches the ship of member slot k into a division of its own; the new number, or -1 when
     // nothing was done or the ship stayed in this division.
-    int DetachShipFromDivision(int slot, float value, int courseMode, float speed, int leadTurnState, int newMission,
-                               int newOrders);
+    int DetachShipFromDivision(
+        int slot, float value, int courseMode, float speed, int leadTurnState, int newMission, int newOrders);
 
     // Formation stations.
     void ComputeStations(bool reset);

@@ -3,11 +3,11 @@
 
 #include "divisions/DivisionAI.h"
 
-#include <cstdio>
-
 #include "base/DataTables.h"
 #include "divisions/DivisionAIInternal.h"
 #include "platform/Files.h"
+
+#include <cstdio>
 
 using namespace divisionai;
 
@@ -26,22 +26,23 @@ namespace {
 uint8_t aiLogSwitch = 0;
 
 const int kDoctrineTable[4][6] = {
-    {1, 1, 1, 2, 3, 0},
-    {2, 2, 2, 3, 3, 0},
-    {1, 1, 1, 1, 3, 0},
-    {2, 2, 3, 3, 3, 3},
+    { 1, 1, 1, 2, 3, 0 },
+    { 2, 2, 2, 3, 3, 0 },
+    { 1, 1, 1, 1, 3, 0 },
+    { 2, 2, 3, 3, 3, 3 },
 };
-const double kDoctrineMoraleTerm[5] = {-0.1, -0.05, 0.0, 0.1, 0.2};
+const double kDoctrineMoraleTerm[5] = { -0.1, -0.05, 0.0, 0.1, 0.2 };
 const double kMissionMoraleTerm[2][5] = {
-    {0.0, 0.05, -0.1, 0.0, -0.2},
-    {0.0, -0.1, 0.0, 0.1, 0.0},
+    { 0.0, 0.05, -0.1, 0.0, -0.2 },
+    { 0.0, -0.1, 0.0, 0.1, 0.0 },
 };
-const int kShipValue[6] = {6, 5, 3, 2, 1, 0};
-const double kEnemyLossTerm[6] = {-0.1, -0.08, -0.05, -0.04, -0.02, -0.03};
-const double kStragglerTerm[5] = {0.1, 0.05, 0.0, -0.1, -0.2};
+const int kShipValue[6] = { 6, 5, 3, 2, 1, 0 };
+const double kEnemyLossTerm[6] = { -0.1, -0.08, -0.05, -0.04, -0.02, -0.03 };
+const double kStragglerTerm[5] = { 0.1, 0.05, 0.0, -0.1, -0.2 };
 
-const char* const kMissionCodes[] = {"N", "PE", "E", "D", "C", "DF", "OOG", "TR", "B", "TT", "TU", "LU", "ER", "EC", "MAX"};
-const char* const kOrdersCodes[] = {"N", "W", "TD", "TA", "LS", "OG", "CA", "TR", "DT", "LU", "MAX"};
+const char* const kMissionCodes[]
+    = { "N", "PE", "E", "D", "C", "DF", "OOG", "TR", "B", "TT", "TU", "LU", "ER", "EC", "MAX" };
+const char* const kOrdersCodes[] = { "N", "W", "TD", "TA", "LS", "OG", "CA", "TR", "DT", "LU", "MAX" };
 
 int ShipValue(const Ship* s)
 {
@@ -276,8 +277,8 @@ double GetShipCombatStrength(const DIVISION_C& d, int slot)
         w2 = (static_cast<double>(classMain) / classBarrels) / (static_cast<double>(mainLeft) / workingBarrels) * 100.0;
     double w4 = 30.0;
     if (workingSecondary > 0 && secondaryLeft > 0 && classSecondary > 0)
-        w4 = (static_cast<double>(classSecondaryRounds) / classSecondary) /
-             (static_cast<double>(secondaryLeft) / workingSecondary) * 5.0;
+        w4 = (static_cast<double>(classSecondaryRounds) / classSecondary)
+            / (static_cast<double>(secondaryLeft) / workingSecondary) * 5.0;
     double w5 = usableMounts > 0 ? p5 : 0.0;
     return (500.0 * p1 + w2 * p2 + 30.0 * p3 + w4 * p4 + w5 * p5) / (500.0 + w2 + 30.0 + w4 + w5);
 }
@@ -340,8 +341,8 @@ void InitDivisionAI()
         sideDoctrine[side] = ClampDoctrine(doctrine);
         int forceType = w.forceType[side] == 1 ? 1 : 0;
         int battleType = w.battleType >= 0 && w.battleType <= 4 ? w.battleType : 0;
-        sideMoraleThreshold[side] =
-            0.5 + kDoctrineMoraleTerm[sideDoctrine[side]] + kMissionMoraleTerm[forceType][battleType];
+        sideMoraleThreshold[side]
+            = 0.5 + kDoctrineMoraleTerm[sideDoctrine[side]] + kMissionMoraleTerm[forceType][battleType];
     }
     divisionAIMoraleClock = 0.0f;
     // A fresh battle decides from its first second, whatever second the last one ended on.
@@ -352,7 +353,7 @@ void BuildAISchedule()
 {
     int entries = 0;
     for (DivisionAIScheduleEntry& e : divisionAISchedule)
-        e = {-1, -1};
+        e = { -1, -1 };
     for (int side = 0; side < 2; ++side) {
         for (int n = 0; n < kDivisionsPerSide; ++n) {
             const DIVISION_C& d = divisions[side][n];
@@ -360,7 +361,7 @@ void BuildAISchedule()
                 continue;
             if (d.shipCount == 1 && !IsNormal(MemberShip(d, 1)))
                 continue;
-            divisionAISchedule[entries++] = {side, n};
+            divisionAISchedule[entries++] = { side, n };
         }
     }
     int minimum = IsNightBattle() ? 10 : 20;
@@ -547,8 +548,8 @@ void LeavePreEngagement(DIVISION_C& d)
 {
     if (d.mission == MISSION_PRE_ENGAGEMENT) {
         BattleContext& w = Battle();
-        if (Battle().limitedCourseChanges && d.side == w.playerSide &&
-            (!Battle().singleDivisionMode || d.number == Battle().playerDivision)) {
+        if (Battle().limitedCourseChanges && d.side == w.playerSide
+            && (!Battle().singleDivisionMode || d.number == Battle().playerDivision)) {
             d.SetAIControlled(false);
         } else {
             d.mission = d.plannedMission;

@@ -120,8 +120,8 @@ struct PredictionResult {
 };
 // Look-aheads run since the program started, for the benchmark's counters.
 uint64_t PredictionCount();
-bool PredictDivisionMove(DIVISION_C& d, float time, float distance, float range, int key, float clearance,
-                         bool collisionTest);
+bool PredictDivisionMove(
+    DIVISION_C& d, float time, float distance, float range, int key, float clearance, bool collisionTest);
 bool ContinuePrediction(const DIVISION_C& own, const DIVISION_C* target, int slot);
 bool IsGoodAttackAngle(const DIVISION_C& own, const DIVISION_C& target, int slot);
 bool AvoidCollisions(DIVISION_C& d);

@@ -1,27 +1,27 @@
 // Division AI gunnery target and station keeping.
 
 #include "base/DataTables.h"
+#include "divisions/DivisionAIInternal.h"
+#include "divisions/DivisionInternal.h"
 #include "platform/Log.h"
 #include "ships/Crew.h"
 #include "ships/Detection.h"
 #include "ships/Targeting.h"
-#include "divisions/DivisionAIInternal.h"
-#include "divisions/DivisionInternal.h"
 
 using namespace divisionai;
 
 namespace {
 
 const int kRangePercent[6][7] = {
-    {80, 80, 80, 80, 80, 50, 90},
-    {70, 70, 80, 80, 80, 50, 90},
-    {60, 60, 50, 60, 70, 40, 90},
-    {50, 50, 40, 60, 70, 40, 90},
-    {30, 30, 30, 50, 50, 30, 70},
-    {30, 30, 30, 50, 50, 30, 70},
+    { 80, 80, 80, 80, 80, 50, 90 },
+    { 70, 70, 80, 80, 80, 50, 90 },
+    { 60, 60, 50, 60, 70, 40, 90 },
+    { 50, 50, 40, 60, 70, 40, 90 },
+    { 30, 30, 30, 50, 50, 30, 70 },
+    { 30, 30, 30, 50, 50, 30, 70 },
 };
-const int kDoctrinePercent[5] = {-20, -10, 0, 15, 30};
-const char* const kStationNames[3] = {"(IN_POSITION)", "(TOO_FAR_IN)", "(TOO_FAR_OUT)"};
+const int kDoctrinePercent[5] = { -20, -10, 0, 15, 30 };
+const char* const kStationNames[3] = { "(IN_POSITION)", "(TOO_FAR_IN)", "(TOO_FAR_OUT)" };
 
 void ChooseShipTarget(Ship& ship, bool byValue)
 {
@@ -57,8 +57,8 @@ double SightingEstimate(const Ship& observer, const Ship& target)
         n = 100.0 + (sum < 90.0 ? sum : 90.0) + NightTrainingModifier(observer.nightTraining);
     }
     bool playerSide = observer.side == w.playerSide;
-    return kSightingRange[ShipTypeColumn(observer.shipType)][ShipTypeColumn(target.shipType)] *
-           DetectionRangeFactor(playerSide, Battle().difficulty) * w.visibility / 100.0 * n / 100.0;
+    return kSightingRange[ShipTypeColumn(observer.shipType)][ShipTypeColumn(target.shipType)]
+        * DetectionRangeFactor(playerSide, Battle().difficulty) * w.visibility / 100.0 * n / 100.0;
 }
 
 bool SeenBySide(int side, int enemySide, int index)
@@ -217,7 +217,8 @@ bool SelectGunneryTarget(DIVISION_C& d, int reference)
         }
     }
     char text[80];
-    snprintf(text, sizeof text, "Optimize Gunnery target is now %s\n", d.targetShip >= 0 && choice ? choice->name : "None");
+    snprintf(
+        text, sizeof text, "Optimize Gunnery target is now %s\n", d.targetShip >= 0 && choice ? choice->name : "None");
     WriteAILog(d, text);
     bool found = d.targetShip >= 0;
     SetFireSettings(d, found && !d.holdFire);
@@ -289,8 +290,8 @@ void RangeToTarget(DIVISION_C& d)
         d.stationStatus = STATION_TOO_FAR_OUT;
     char text[128];
     int status = d.stationStatus >= 0 && d.stationStatus <= 2 ? d.stationStatus : 0;
-    snprintf(text, sizeof text, "RangeToTarget: %f    OptGunneryRange: %f  %s\n ", r, d.workingRange,
-             kStationNames[status]);
+    snprintf(
+        text, sizeof text, "RangeToTarget: %f    OptGunneryRange: %f  %s\n ", r, d.workingRange, kStationNames[status]);
     WriteAILog(d, text);
 }
 
@@ -355,8 +356,8 @@ void CloseOnTarget(DIVISION_C& d)
         return;
     }
     int course = 0;
-    if (!TangentCourse(d.slots[0].x, d.slots[0].z, static_cast<float>(px), static_cast<float>(pz),
-                       target->GetHeading(), d.workingRange, course))
+    if (!TangentCourse(d.slots[0].x, d.slots[0].z, static_cast<float>(px), static_cast<float>(pz), target->GetHeading(),
+            d.workingRange, course))
         return;
     int strategy = 0;
     if (std::fabs(SignedDifference(course, d.slots[0].heading)) > 45.0)
@@ -376,7 +377,7 @@ void KeepGunneryStation(DIVISION_C& d)
     if (d.shipCount == 1 || d.formation == FORMATION_CONVOY || d.formation == FORMATION_COLUMN) {
         char text[128];
         snprintf(text, sizeof text, "Within Opt Gunnery/TA circle. HTE:%d  Dirn1:%d  Dirn2:%d  DSI0:%d\n", hte, dirn1,
-                 dirn2, c);
+            dirn2, c);
         WriteAILog(d, text);
         if (c == dirn1 || c == dirn2)
             return;

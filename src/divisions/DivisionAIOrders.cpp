@@ -5,8 +5,8 @@
 using namespace divisionai;
 
 namespace {
-const float kNationTorpedoRange[4] = {4572.0f, 4572.0f, 4572.0f, 7315.2f};
-const float kDoctrineTorpedoTerm[5] = {457.2f, 0.0f, -365.76f, -640.08f, -914.4f};
+const float kNationTorpedoRange[4] = { 4572.0f, 4572.0f, 4572.0f, 7315.2f };
+const float kDoctrineTorpedoTerm[5] = { 457.2f, 0.0f, -365.76f, -640.08f, -914.4f };
 
 void RunAway(DIVISION_C& d)
 {
@@ -103,8 +103,7 @@ void ExecuteOrders(DIVISION_C& d)
 {
     switch (d.orders) {
     case ORDERS_NONE:
-        if (d.mission == MISSION_DEFEND ||
-            (d.mission == MISSION_PRE_ENGAGEMENT && d.plannedMission == MISSION_DEFEND))
+        if (d.mission == MISSION_DEFEND || (d.mission == MISSION_PRE_ENGAGEMENT && d.plannedMission == MISSION_DEFEND))
             DriveToward(d, 1 - d.side);
         break;
     case ORDERS_RUN_AWAY:
@@ -186,7 +185,7 @@ float GetOutOfDodge(DIVISION_C& d)
             ++h;
             continue;
         }
-        Sector s = {h, 0, false};
+        Sector s = { h, 0, false };
         while (h < 360 && !blocked[h]) {
             if (h == disengage)
                 s.disengage = true;

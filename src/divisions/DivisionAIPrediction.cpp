@@ -1,10 +1,10 @@
 // Look-ahead of division moves on the scratch copies, collision avoidance and turn planning.
 
-#include <cmath>
-#include <cstring>
-
 #include "divisions/DivisionAIInternal.h"
 #include "divisions/DivisionInternal.h"
+
+#include <cmath>
+#include <cstring>
 
 using namespace divisionai;
 
@@ -72,8 +72,8 @@ bool ContinuePrediction(const DIVISION_C& own, const DIVISION_C* target, int slo
     return true;
 }
 
-bool PredictDivisionMove(DIVISION_C& d, float time, float distance, float range, int key, float clearance,
-                         bool collisionTest)
+bool PredictDivisionMove(
+    DIVISION_C& d, float time, float distance, float range, int key, float clearance, bool collisionTest)
 {
     PredictionResult& r = predictionResult;
     r = {};
@@ -227,8 +227,8 @@ bool AvoidCollisions(DIVISION_C& d)
         }
         return false;
     };
-    if (d.formation == FORMATION_COLUMN &&
-        tryCandidates(13, true, "Avoiding collision be turning(COLUMN_TURN) to :%d\n"))
+    if (d.formation == FORMATION_COLUMN
+        && tryCandidates(13, true, "Avoiding collision be turning(COLUMN_TURN) to :%d\n"))
         return true;
     if (tryCandidates(17, false, "Avoiding collision be turning(LINE_TURN) to :%d\n"))
         return true;
@@ -277,8 +277,8 @@ bool RunPass(DIVISION_C& d, const DIVISION_C& copy, int H, int strategy, bool re
 }
 
 // Tries the best stored heading with the tight clearance; true when it was ordered.
-bool SqueakBy(DIVISION_C& d, const DIVISION_C& copy, int H, const TurnPass& pass, float& bestTime, bool& longWay,
-              int& heading)
+bool SqueakBy(
+    DIVISION_C& d, const DIVISION_C& copy, int H, const TurnPass& pass, float& bestTime, bool& longWay, int& heading)
 {
     int best = 0;
     bestTime = 0.0f;
@@ -346,9 +346,9 @@ void PlanTurn(DIVISION_C& d, int H, int strategy)
     if (!stoppedA || (both && !stoppedB)) {
         if (SqueakBy(d, copy, H, pass, bestTime, longWay, heading)) {
             snprintf(text, sizeof text,
-                     longWay ? "     Will just squeak by - Turning(long way round) to :%d\n"
-                             : "     Will just squeak by - Turning to :%d\n",
-                     heading);
+                longWay ? "     Will just squeak by - Turning(long way round) to :%d\n"
+                        : "     Will just squeak by - Turning to :%d\n",
+                heading);
             WriteAILog(d, text);
         } else {
             WriteAILog(d, "     Collision unavoidable in turn.  Will NOT change course.\n");
@@ -368,9 +368,9 @@ void PlanTurn(DIVISION_C& d, int H, int strategy)
         if (!stoppedA || (both && !stoppedB)) {
             if (SqueakBy(d, copy, H, pass, bestTime, longWay, heading)) {
                 snprintf(text, sizeof text,
-                         longWay ? "     Will collide in %f - Turning(long way round) to :%d\n"
-                                 : "     Will collide in %f - Turning to :%d\n",
-                         static_cast<double>(bestTime), heading);
+                    longWay ? "     Will collide in %f - Turning(long way round) to :%d\n"
+                            : "     Will collide in %f - Turning to :%d\n",
+                    static_cast<double>(bestTime), heading);
                 WriteAILog(d, text);
                 return;
             }

@@ -5,9 +5,9 @@
 using namespace divisionai;
 
 namespace {
-const int kDoctrineSmokeTerm[5] = {-20, -10, 0, 15, 30};
-const int kCoveredKindTerm[6] = {10, 10, 0, 0, -10, 20};
-const int kOwnKindTerm[6] = {-30, -30, -10, -10, 20, 0};
+const int kDoctrineSmokeTerm[5] = { -20, -10, 0, 15, 30 };
+const int kCoveredKindTerm[6] = { 10, 10, 0, 0, -10, 20 };
+const int kOwnKindTerm[6] = { -30, -30, -10, -10, 20, 0 };
 
 int KindIndex(int kind)
 {

@@ -8,7 +8,7 @@ using namespace divisionai;
 
 namespace {
 
-const int kTurnAwaySmokeTerm[5] = {-20, -10, 0, 10, 20};
+const int kTurnAwaySmokeTerm[5] = { -20, -10, 0, 10, 20 };
 constexpr double kTrackClearance = 274.32;
 
 bool MountUsable(const TorpedoMount& m, bool unfiredOnly)
@@ -159,9 +159,9 @@ bool TATest(DIVISION_C& d)
             d = copy;
             if (!hit && predictionResult.rangeReached) {
                 snprintf(text, sizeof text,
-                         reverse ? "_TATest - Course %d(LWR) - gets us in range\n"
-                                 : "_TATest - Course %d - gets us in range\n",
-                         heading);
+                    reverse ? "_TATest - Course %d(LWR) - gets us in range\n"
+                            : "_TATest - Course %d - gets us in range\n",
+                    heading);
                 WriteAILog(d, text);
                 return true;
             }
@@ -263,8 +263,8 @@ bool FireTorpedoesOfOpportunity(DIVISION_C& d)
             double g = std::fabs(SignedDifference(f, s->GetHeading()));
             if (g < 30.0 || g > 150.0)
                 continue;
-            if (std::fabs(SignedDifference(e->GetHeading(), f)) <= 45.0 ||
-                std::fabs(SignedDifference(e->GetHeading() + 180.0, f)) <= 20.0)
+            if (std::fabs(SignedDifference(e->GetHeading(), f)) <= 45.0
+                || std::fabs(SignedDifference(e->GetHeading() + 180.0, f)) <= 20.0)
                 continue;
             bool anyMount = false;
             for (const TorpedoMount& m : s->torpedoMounts)

@@ -1,9 +1,9 @@
 // Detaching a ship into a division of its own.
 
-#include "ships/BattleContext.h"
 #include "base/Utilities.h"
 #include "divisions/Division.h"
 #include "divisions/DivisionAI.h"
+#include "ships/BattleContext.h"
 
 #include <cmath>
 #include <cstdio>
@@ -17,8 +17,8 @@ constexpr int kMissionKeep = 14;
 constexpr int kOrdersKeep = 10;
 } // namespace
 
-int DIVISION_C::DetachShipFromDivision(int k, float value, int courseMode, float speed, int leadTurnState,
-                                       int newMission, int newOrders)
+int DIVISION_C::DetachShipFromDivision(
+    int k, float value, int courseMode, float speed, int leadTurnState, int newMission, int newOrders)
 {
     if (predictionMode)
         return -1;

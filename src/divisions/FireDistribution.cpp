@@ -2,8 +2,8 @@
 // they see, two targets a ship for one weapon, near targets first, every seen
 // enemy to some ship where possible, transports last.
 
-#include "ships/BattleContext.h"
 #include "divisions/Division.h"
+#include "ships/BattleContext.h"
 #include "ships/Detection.h"
 #include "ships/Ship.h"
 #include "ships/Targeting.h"

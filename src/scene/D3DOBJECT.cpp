@@ -1,8 +1,8 @@
 #include "scene/D3DOBJECT.h"
 
 #include "base/Catalog.h"
-#include "scene/RMTEXTUREMANAGER.h"
 #include "platform/Log.h"
+#include "scene/RMTEXTUREMANAGER.h"
 #include "scene/SceneServices.h"
 
 #include <algorithm>

@@ -7,7 +7,10 @@
 #include <cmath>
 
 namespace {
-bool Turns(float angle) { return angle != 0.0f && angle != 360.0f; }
+bool Turns(float angle)
+{
+    return angle != 0.0f && angle != 360.0f;
+}
 } // namespace
 
 void PoseDirections(float yaw, float pitch, float roll, Vec3& dir, Vec3& up)

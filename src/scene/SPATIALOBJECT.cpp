@@ -1,11 +1,11 @@
 #include "scene/SPATIALOBJECT.h"
 
 #include "base/Catalog.h"
-#include "scene/RMTEXTUREMANAGER.h"
 #include "platform/Log.h"
 #include "platform/rm/MeshBuilder.h"
 #include "scene/LIGHT.h"
 #include "scene/ObjectTracker.h"
+#include "scene/RMTEXTUREMANAGER.h"
 #include "scene/SceneServices.h"
 
 #include <cstdio>

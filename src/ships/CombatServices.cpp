@@ -2,8 +2,8 @@
 // until their owners provide them; the night bonuses and radar range as the
 // hit chance reads them; the report path with its trace. Every random draw is kept.
 
-#include "ships/BattleContext.h"
 #include "base/Utilities.h"
+#include "ships/BattleContext.h"
 #include "ships/Combat.h"
 #include "ships/Detection.h"
 #include "ships/MessageTable.h"

@@ -3,9 +3,9 @@
 #include <cstring>
 
 namespace {
-const char* const kQuality[6] = {"Historical", "Random", "Green", "Average", "Veteran", "Elite"};
-const char* const kFatigue[6] = {"Historical", "Random", "Fresh", "Normal", "Tired", "Fatigued"};
-const char* const kNight[6] = {"Historical", "Random", "Poor", "Average", "Good", "Expert"};
+const char* const kQuality[6] = { "Historical", "Random", "Green", "Average", "Veteran", "Elite" };
+const char* const kFatigue[6] = { "Historical", "Random", "Fresh", "Normal", "Tired", "Fatigued" };
+const char* const kNight[6] = { "Historical", "Random", "Poor", "Average", "Good", "Expert" };
 
 int Parse(const char* const (&names)[6], const char* keyword)
 {
@@ -35,20 +35,28 @@ int ParseNightTraining(const char* keyword)
 int CrewQualityModifier(int level)
 {
     switch (level) {
-    case 2: return -20;
-    case 4: return 10;
-    case 5: return 20;
-    default: return 0;
+    case 2:
+        return -20;
+    case 4:
+        return 10;
+    case 5:
+        return 20;
+    default:
+        return 0;
     }
 }
 
 int CrewFatigueModifier(int level)
 {
     switch (level) {
-    case 2: return 0;
-    case 4: return -20;
-    case 5: return -40;
-    default: return -10;
+    case 2:
+        return 0;
+    case 4:
+        return -20;
+    case 5:
+        return -40;
+    default:
+        return -10;
     }
 }
 

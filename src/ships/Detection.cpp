@@ -1,7 +1,7 @@
 #include "ships/Detection.h"
 
-#include "ships/BattleContext.h"
 #include "base/Utilities.h"
+#include "ships/BattleContext.h"
 #include "ships/Crew.h"
 #include "ships/LineOfSight.h"
 #include "ships/MessageTable.h"
@@ -81,7 +81,8 @@ float VisualRange(const Ship* observer, const Ship* observed, float rangeM)
     }
     bool playerSide = observer->side == w.playerSide;
     return kSightingRange[ShipTypeColumn(observer->shipType)][ShipTypeColumn(observed->shipType)]
-        * DetectionRangeFactor(playerSide, Battle().difficulty) * static_cast<float>(w.visibility) / 100.0f * b / 100.0f;
+        * DetectionRangeFactor(playerSide, Battle().difficulty) * static_cast<float>(w.visibility) / 100.0f * b
+        / 100.0f;
 }
 
 // Range over visual range; a ship with no visual range at all (visibility 0) is never seen by eye.
@@ -328,7 +329,8 @@ void Ship::UpdateSpotting(float dt)
             if (!o || !o->inUse || IsOutOfFight(o) || contactLevel[s][i] <= 0)
                 continue;
             bool enemy = s != side;
-            bool mistaken = Battle().singleDivisionMode && s == side && o->division != division && contactLevel[s][i] == 1;
+            bool mistaken
+                = Battle().singleDivisionMode && s == side && o->division != division && contactLevel[s][i] == 1;
             if (!enemy && !mistaken)
                 continue;
             if (GetLineOfSight(side, index, s, i) != kLineClear)
@@ -351,8 +353,9 @@ void BattleContext::UpdateDetectionLevels()
                 level = 4;
             } else {
                 for (const Ship* seer : ships[p]) {
-                    if (seer && seer->inUse && seer->division == Battle().playerDivision && seer->state != SHIPSTATE_SUNK
-                        && seer->state != SHIPSTATE_DISENGAGED && seer->contactLevel[p][i] > level)
+                    if (seer && seer->inUse && seer->division == Battle().playerDivision
+                        && seer->state != SHIPSTATE_SUNK && seer->state != SHIPSTATE_DISENGAGED
+                        && seer->contactLevel[p][i] > level)
                         level = seer->contactLevel[p][i];
                 }
             }

@@ -1,5 +1,5 @@
-#include "ships/BattleContext.h"
 #include "base/Utilities.h"
+#include "ships/BattleContext.h"
 #include "ships/Combat.h"
 #include "ships/GunneryMath.h"
 #include "ships/MessageTable.h"

@@ -226,7 +226,8 @@ void Ship::UpdateIlluminationTargets(float)
         float elevation
             = r > 100.0f ? static_cast<float>(std::atan(175.0 / (r - 100.0)) * kDegreesPerRadianDouble) : 90.0f;
         TRACER* shell = new TRACER();
-        shell->Launch(from, kStarShellSpeed, BattleContext::HeadingOf(to.x - from.x, 0.0f, to.z - from.z), elevation, 1, t);
+        shell->Launch(
+            from, kStarShellSpeed, BattleContext::HeadingOf(to.x - from.x, 0.0f, to.z - from.z), elevation, 1, t);
         int next = w.nextStarShellBurst;
         if (next < 0 || next >= kStarShellBursts)
             next = 0;

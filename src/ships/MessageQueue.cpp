@@ -1,8 +1,8 @@
 #include "ships/MessageQueue.h"
 
-#include "ships/BattleContext.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
+#include "ships/BattleContext.h"
 #include "ships/MessageTable.h"
 #include "ships/Ship.h"
 

@@ -115,7 +115,8 @@ void Ship::UpdateModel(float dt, float shipSpeed)
     } else if (engineSound == -1) {
         int id = (shipType == SHIP_DD || shipType == SHIP_TR) ? 69 : 68;
         Vec3 stern = GetHeadingVector(GetHeading());
-        engineSound = Battle().PlaySoundAt(id, 0, here.x - stern.x * length / 2.0f, here.y, here.z - stern.z * length / 2.0f);
+        engineSound
+            = Battle().PlaySoundAt(id, 0, here.x - stern.x * length / 2.0f, here.y, here.z - stern.z * length / 2.0f);
     }
 }
 

@@ -1,8 +1,8 @@
 // Running lights follow the division's order or the ship's own switch; shell
 // hits on a ship play one of four impact sounds.
 
-#include "ships/BattleContext.h"
 #include "base/Utilities.h"
+#include "ships/BattleContext.h"
 #include "ships/Ship.h"
 
 void RunningLight::Update(float dt)
@@ -28,4 +28,3 @@ void Ship::UpdateRunningLights(float dt)
             light.decal->Show(false);
     }
 }
-

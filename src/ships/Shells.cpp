@@ -1,12 +1,12 @@
 #include "ships/Shells.h"
 
-#include "ships/BattleContext.h"
 #include "base/Compressor.h"
 #include "base/SaneReals.h"
 #include "base/SavedSections.h"
 #include "base/Units.h"
 #include "base/Utilities.h"
 #include "platform/Log.h"
+#include "ships/BattleContext.h"
 #include "ships/Combat.h"
 #include "ships/GunneryMath.h"
 #include "ships/Ship.h"

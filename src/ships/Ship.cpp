@@ -8,10 +8,14 @@
 #include <cstring>
 
 const char* const kDamageLocationNames[kDamageGroups][kDamageLetters] = {
-    {"Damage_HullPA", "Damage_HullPB", "Damage_HullPC"},    {"Damage_HullSA", "Damage_HullSB", "Damage_HullSC"},
-    {"Damage_WaterSA", "Damage_WaterSB", "Damage_WaterSC"}, {"Damage_WaterPA", "Damage_WaterPB", "Damage_WaterPC"},
-    {"Damage_StrctSA", "Damage_StrctSB", ""},               {"Damage_StrctPA", "Damage_StrctPB", ""},
-    {"Damage_StrctFA", "", ""},                             {"Damage_DeckA", "Damage_DeckB", "Damage_DeckC"},
+    { "Damage_HullPA", "Damage_HullPB", "Damage_HullPC" },
+    { "Damage_HullSA", "Damage_HullSB", "Damage_HullSC" },
+    { "Damage_WaterSA", "Damage_WaterSB", "Damage_WaterSC" },
+    { "Damage_WaterPA", "Damage_WaterPB", "Damage_WaterPC" },
+    { "Damage_StrctSA", "Damage_StrctSB", "" },
+    { "Damage_StrctPA", "Damage_StrctPB", "" },
+    { "Damage_StrctFA", "", "" },
+    { "Damage_DeckA", "Damage_DeckB", "Damage_DeckC" },
 };
 
 ModelHolder::ModelHolder()
@@ -45,7 +49,7 @@ Ship::~Ship() = default;
 
 const ShipClassData& Ship::ClassData() const
 {
-    static const ShipClassData empty{};
+    static const ShipClassData empty {};
     const BattleContext& w = Battle();
     if (classIndex < 0 || classIndex >= w.shipClassCount)
         return empty;
@@ -57,8 +61,8 @@ bool Ship::LoadModel(const char* folder, LIGHT* shadowLight, int variant)
     textureVariant = variant;
     int loaderVariant = variant < 1 ? -1 : variant;
     const char* key = ClassData().classKey;
-    std::string names[3] = {std::string(folder) + "\\" + key + ".z3d", std::string(folder) + "\\" + key + "_M.z3d",
-                            std::string(folder) + "\\" + key + "_L.z3d"};
+    std::string names[3] = { std::string(folder) + "\\" + key + ".z3d", std::string(folder) + "\\" + key + "_M.z3d",
+        std::string(folder) + "\\" + key + "_L.z3d" };
     bool all = true;
     for (int level = 0; level < 3; ++level) {
         PartModel& model = *lods[level];

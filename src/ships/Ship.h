@@ -223,7 +223,7 @@ public:
     // Effects on the model
     WAKE* wake = nullptr;
     FUNNELSMOKE* funnelSmoke[kFunnels] = {};
-    int32_t smokestackPart[kFunnels] = {-1, -1, -1, -1};
+    int32_t smokestackPart[kFunnels] = { -1, -1, -1, -1 };
     SINKEFFECT* sinkEffect = nullptr;
     BLACKSMOKE* damageSmoke[kDamageGroups][kDamageLetters] = {};
     int32_t damagePart[kDamageGroups][kDamageLetters];
@@ -286,8 +286,8 @@ public:
     uint8_t reservedMainB = 0;
     uint8_t mainAutoAmmunition = 1;
     Ship* mainTargets[2] = {};
-    int32_t mainTargetAmmunition[2] = {1, 1};
-    uint8_t mainTargetAutoAmmunition[2] = {1, 1};
+    int32_t mainTargetAmmunition[2] = { 1, 1 };
+    uint8_t mainTargetAutoAmmunition[2] = { 1, 1 };
     uint8_t mainTargetFlag = 0;
 
     // Main armament
@@ -307,8 +307,8 @@ public:
     uint8_t reservedSecondaryB = 0;
     uint8_t secondaryAutoAmmunition = 1;
     Ship* secondaryTargets[2] = {};
-    int32_t secondaryTargetAmmunition[2] = {2, 2};
-    uint8_t secondaryTargetAutoAmmunition[2] = {0, 0};
+    int32_t secondaryTargetAmmunition[2] = { 2, 2 };
+    uint8_t secondaryTargetAutoAmmunition[2] = { 0, 0 };
     uint8_t secondaryTargetFlag = 0;
     Magazine secondaryMagazineA;
     int32_t lightGuns = 0;

@@ -1,9 +1,8 @@
-#include "base/Units.h"
 #include "ships/ShipSaveState.h"
 
 #include "base/SaneReals.h"
 #include "base/SavedSections.h"
-#include "ships/BattleContext.h"
+#include "base/Units.h"
 #include "platform/Log.h"
 #include "scene/SCENE.h"
 #include "scene/SceneServices.h"
@@ -297,8 +296,8 @@ void ReadTorpedoMount(const TorpedoMountStateRecord& r, Ship& ship, TorpedoMount
     if (!r.fitted)
         return;
     if (!m.present) {
-        platform::DebugPrintf("WARNING: %s: torpedo mount %d of the saved game is not on the class; ignored\n",
-            ship.name, slot);
+        platform::DebugPrintf(
+            "WARNING: %s: torpedo mount %d of the saved game is not on the class; ignored\n", ship.name, slot);
         return;
     }
     m.status = r.damage;
@@ -446,8 +445,7 @@ bool CheckShipStateRecord(const ShipStateRecord& r, char* why, size_t whySize)
         return fail("a ship's class is not in the class table");
     if (r.state < SHIPSTATE_NORMAL || r.state > SHIPSTATE_DISENGAGED)
         return fail("ship state out of range");
-    if (r.division < 0 || r.division >= kShipsPerSide || r.originalDivision < 0
-        || r.originalDivision >= kShipsPerSide)
+    if (r.division < 0 || r.division >= kShipsPerSide || r.originalDivision < 0 || r.originalDivision >= kShipsPerSide)
         return fail("ship division out of range");
     if (r.textureVariant < 0 || r.textureVariant > 8)
         return fail("ship texture variant out of range");
@@ -566,8 +564,8 @@ bool ReadShipState(const ShipStateRecord& r)
     CopyText(className, sizeof className, r.className);
     Ship* ship = RestoreShip(r.side, r.index, className, r.textureVariant);
     if (!ship) {
-        platform::DebugPrintf("ReadShipState() - ship %d of side %d (%s) cannot be set up\n", r.index, r.side,
-            className);
+        platform::DebugPrintf(
+            "ReadShipState() - ship %d of side %d (%s) cannot be set up\n", r.index, r.side, className);
         return false;
     }
     Ship& s = *ship;

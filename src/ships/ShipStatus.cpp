@@ -2,8 +2,8 @@
 // disengaged, the tests that move a ship between them, and the small queries
 // over its side and division.
 
-#include "ships/BattleContext.h"
 #include "base/Utilities.h"
+#include "ships/BattleContext.h"
 #include "ships/MessageQueue.h"
 #include "ships/MessageTable.h"
 #include "ships/Ship.h"
@@ -11,7 +11,6 @@
 #include <cstdio>
 
 namespace {
-
 
 // A ship leaving the fight stops firing: every gun, torpedo mount and
 // searchlight is lost, and it drops its targets.

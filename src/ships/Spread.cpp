@@ -1,6 +1,7 @@
 #include "ships/Spread.h"
 
 #include "base/SaneReals.h"
+#include "base/SavedSections.h"
 #include "base/Units.h"
 #include "base/Utilities.h"
 #include "platform/Log.h"
@@ -14,14 +15,6 @@
 #include <cstring>
 #include <new>
 #include <vector>
-
-#include "base/SaneReals.h"
-#include "base/SavedSections.h"
-#include "ships/BattleContext.h"
-#include "base/Utilities.h"
-#include "platform/Log.h"
-#include "ships/Ship.h"
-#include "ships/Torpedo.h"
 
 namespace {
 
@@ -202,8 +195,8 @@ void Spread::Update(float dt)
         elapsed += dt;
         if (elapsed > runTime) {
             Discard();
-            ReportTorpedoEvent(TorpedoEvent { TorpedoEventKind::SpreadEnded, first->ship, -1, first->target,
-                tubeCount, elapsed });
+            ReportTorpedoEvent(
+                TorpedoEvent { TorpedoEventKind::SpreadEnded, first->ship, -1, first->target, tubeCount, elapsed });
         }
     }
     Vec3 left {}, right {};

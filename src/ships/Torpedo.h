@@ -1,9 +1,9 @@
 #pragma once
 // One torpedo of a mount's salvo: its run through the water and its touch on a hull.
 
-#include <cstdint>
-
 #include "platform/Types.h"
+
+#include <cstdint>
 
 class Ship;
 class TorpedoMount;

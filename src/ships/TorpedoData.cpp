@@ -1,11 +1,11 @@
 #include "ships/TorpedoData.h"
 
+#include "platform/Files.h"
+#include "platform/Log.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
-
-#include "platform/Files.h"
-#include "platform/Log.h"
 
 namespace {
 
@@ -54,8 +54,8 @@ int ReadTorpedoTable(FILE* file, TorpedoData* table, const char* path)
         TorpedoData& t = table[rows];
         CopyText(t.displayName, fields[0]);
         CopyText(t.typeKey, count > 1 ? fields[1] : "");
-        float* numbers[10] = {&t.warhead,  &t.range[0], &t.range[1], &t.range[2],    &t.speed[0],
-                              &t.speed[1], &t.speed[2], &t.reserved[0], &t.reserved[1], &t.reserved[2]};
+        float* numbers[10] = { &t.warhead, &t.range[0], &t.range[1], &t.range[2], &t.speed[0], &t.speed[1], &t.speed[2],
+            &t.reserved[0], &t.reserved[1], &t.reserved[2] };
         for (int i = 0; i < 10; ++i)
             *numbers[i] = (2 + i < count) ? strtof(fields[2 + i], nullptr) : 0.0f;
         CopyText(t.note, count > 12 ? fields[12] : "");

@@ -1,14 +1,14 @@
 // The hit rolls of torpedoes touching hulls, and what an explosion does.
 
-#include <cmath>
-
-#include "ships/BattleContext.h"
 #include "base/Utilities.h"
+#include "ships/BattleContext.h"
 #include "ships/Combat.h"
 #include "ships/MessageQueue.h"
 #include "ships/MessageTable.h"
 #include "ships/Ship.h"
 #include "ships/Torpedo.h"
+
+#include <cmath>
 
 namespace {
 

@@ -32,7 +32,7 @@ bool TorpedoMount::Init(Ship* owner, int modelPart, int number)
     int type = FindTorpedoType(w.torpedoTypes, w.torpedoTypeCount, torpedoType);
     if (type < 0) {
         platform::DebugPrintf("TorpedoMount::Init() - class %s: torpedo type \"%s\" is not in the torpedo table\n",
-                              row.displayName, torpedoType);
+            row.displayName, torpedoType);
         present = 0;
         return false;
     }
@@ -215,7 +215,7 @@ bool TorpedoMount::FireTube(const float* headings)
     for (int i = 0; i < tubeCount; ++i) {
         Torpedo& t = torpedoes[i];
         t.running = 1;
-        t.position = Vec3{ m.x, 0.0f, m.z };
+        t.position = Vec3 { m.x, 0.0f, m.z };
         t.heading = headings[i];
         t.target = target;
         t.speed = speedMs;

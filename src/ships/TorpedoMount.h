@@ -1,11 +1,11 @@
 #pragma once
 // Torpedo mounts and the torpedoes they carry.
 
-#include <cstdint>
-
 #include "platform/Types.h"
 #include "ships/Torpedo.h"
 #include "ships/Turret.h"
+
+#include <cstdint>
 
 constexpr int kTorpedoMounts = 4;
 constexpr int kTorpedoesPerMount = 32;

@@ -71,13 +71,13 @@ public:
     int32_t tiltAngle = 0;
     uint8_t knockedOut = 0;
     uint8_t isMain = 0;
-    int32_t position = 0;    // main: slot 0..19; secondary: side 0 port, 1 starboard, 2 fore, 3 aft
+    int32_t position = 0; // main: slot 0..19; secondary: side 0 port, 1 starboard, 2 fore, 3 aft
     int32_t mountNumber = 0; // secondary: number on its side from 1; main: 0
     Ship* target = nullptr;
     int32_t ammunition = 2; // 0 HE, 1 AP, 2 COM
     Barrel barrels[kBarrelsPerTurret];
     BLACKSMOKE* damageSmoke = nullptr;
-    int32_t damageParts[4] = {-1, -1, -1, -1}; // decals by side letter L, R, T, B
+    int32_t damageParts[4] = { -1, -1, -1, -1 }; // decals by side letter L, R, T, B
     float reloadTimer = 0.0f;
     float flightTimer = 0.0f;
     uint8_t hasHitChance = 0;

@@ -1,7 +1,7 @@
 #include "base/MasterShipList.h"
 
-#include "battle/BattleTestWorld.h"
 #include "base/Utilities.h"
+#include "battle/BattleTestWorld.h"
 
 #include <climits>
 #include <cstring>
@@ -103,7 +103,9 @@ TEST_F(MasterShipListTest, BadFilesLeaveTheTablesAsTheyWere)
         { "too short", std::vector<uint8_t>(10, 0) },
     };
     for (const Case& c : cases) {
-        EXPECT_FALSE(ParseMasterShipList(c.bytes.data(), c.bytes.size(), game.world.shipClasses, game.world.shipClassCount)) << c.what;
+        EXPECT_FALSE(
+            ParseMasterShipList(c.bytes.data(), c.bytes.size(), game.world.shipClasses, game.world.shipClassCount))
+            << c.what;
         EXPECT_EQ(masterShipList[0].count, before) << c.what;
     }
 }

@@ -1,6 +1,7 @@
+#include "battle/SavedGameList.h"
+
 #include "battle/BattleTestWorld.h"
 #include "battle/SavedGame.h"
-#include "battle/SavedGameList.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
 
@@ -12,8 +13,8 @@ using namespace battletest;
 namespace {
 
 // A file the lists take for a saved game: its header and navies, closed by its CRC.
-void WriteListedSave(const std::string& folder, const std::string& name, int format, int navy0, int navy1,
-    bool breakCrc = false)
+void WriteListedSave(
+    const std::string& folder, const std::string& name, int format, int navy0, int navy1, bool breakCrc = false)
 {
     SavedGameHeader header {};
     snprintf(header.text, sizeof header.text, "Thalassomachia Saved Game, Format %d\n", format);

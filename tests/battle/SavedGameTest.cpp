@@ -597,7 +597,11 @@ TEST_F(SavedGameTest, DamagedContentsAreRefusedPastTheCrc)
     const size_t divisionsAt = kShipsAt + ships * sizeof(ShipStateRecord);
     const size_t shellsAt = divisionsAt + static_cast<size_t>(w.divisionCount[0] + w.divisionCount[1]) * 3016 + 592;
     const Damage cases[] = {
-        { "format 40", [](std::string& r) { r[34] = '4'; r[35] = '0'; } },
+        { "format 40",
+            [](std::string& r) {
+                r[34] = '4';
+                r[35] = '0';
+            } },
         { "wrong header", [](std::string& r) { r[0] = 't'; } },
         { "cut in the battle record", [](std::string& r) { r.resize(kBattleAt + 100); } },
         { "cut in a ship record", [](std::string& r) { r.resize(kShipsAt + 5000); } },
@@ -634,7 +638,8 @@ TEST_F(SavedGameTest, DamagedContentsAreRefusedPastTheCrc)
                 memcpy(&packed, r.data() + shellsAt, 4);
                 Poke<int32_t>(r, shellsAt + 4 + static_cast<size_t>(packed), 281);
             } },
-        { "shell bytes not a stream", [&](std::string& r) { r[shellsAt + 6] = static_cast<char>(r[shellsAt + 6] ^ 0x55); } },
+        { "shell bytes not a stream",
+            [&](std::string& r) { r[shellsAt + 6] = static_cast<char>(r[shellsAt + 6] ^ 0x55); } },
     };
     std::string raw = RawStream();
     for (const Damage& c : cases) {

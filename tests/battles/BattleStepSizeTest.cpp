@@ -6,8 +6,8 @@
 #include "BattleHarness.h"
 #include "BattleRuns.h"
 #include "battle/BattleRunner.h"
-#include "game/Game.h"
 #include "divisions/Division.h"
+#include "game/Game.h"
 #include "support/TestSupport.h"
 
 #include <algorithm>

@@ -1,13 +1,14 @@
 // The division AI on the fixture battle: a blue column of a battleship and two
 // destroyers on 090 and a red line of two heavy cruisers on 270, 15 km east.
 
-#include <cmath>
-#include <string>
+#include "divisions/DivisionAI.h"
 
 #include "DivisionFixture.h"
-#include "divisions/DivisionAI.h"
 #include "divisions/DivisionInternal.h"
 #include "ships/Spread.h"
+
+#include <cmath>
+#include <string>
 
 using namespace divisiontest;
 
@@ -24,10 +25,8 @@ protected:
         text = ReplaceInGroup(text, "DIVISION1SHIP0", "ZPOSITION=2000", "ZPOSITION=" + std::to_string(z));
         float step = 460.0f;
         float hx = std::sin(heading / 57.29578f), hz = std::cos(heading / 57.29578f);
-        text = ReplaceInGroup(
-            text, "DIVISION1SHIP1", "XPOSITION=15460", "XPOSITION=" + std::to_string(x - hx * step));
-        text = ReplaceInGroup(
-            text, "DIVISION1SHIP1", "ZPOSITION=2000", "ZPOSITION=" + std::to_string(z - hz * step));
+        text = ReplaceInGroup(text, "DIVISION1SHIP1", "XPOSITION=15460", "XPOSITION=" + std::to_string(x - hx * step));
+        text = ReplaceInGroup(text, "DIVISION1SHIP1", "ZPOSITION=2000", "ZPOSITION=" + std::to_string(z - hz * step));
         text = Replace(text, "BATTLETYPE=0", battleType);
         return LoadText(dir, text);
     }
@@ -71,7 +70,15 @@ TEST(DivisionAITables, DoctrineByNationAndKind)
     struct Case {
         int nation, kind, doctrine;
     } cases[] = {
-        {0, 0, 1}, {0, 4, 3}, {0, 5, 0}, {1, 2, 2}, {2, 4, 3}, {3, 2, 3}, {3, 5, 3}, {-1, 0, 2}, {4, 9, 2},
+        { 0, 0, 1 },
+        { 0, 4, 3 },
+        { 0, 5, 0 },
+        { 1, 2, 2 },
+        { 2, 4, 3 },
+        { 3, 2, 3 },
+        { 3, 5, 3 },
+        { -1, 0, 2 },
+        { 4, 9, 2 },
     };
     for (const Case& c : cases)
         EXPECT_EQ(DoctrineFromTable(c.nation, c.kind), c.doctrine) << c.nation << "/" << c.kind;
@@ -83,7 +90,7 @@ TEST_F(DivisionAITest, InitGivesTheEnemySidePreEngagementThenEngage)
     InitDivisionAI();
     EXPECT_TRUE(Red().IsAIControlled());
     EXPECT_FALSE(Div().IsAIControlled());
-    for (DIVISION_C* d : {&Div(), &Red()}) {
+    for (DIVISION_C* d : { &Div(), &Red() }) {
         EXPECT_EQ(d->mission, MISSION_PRE_ENGAGEMENT);
         EXPECT_EQ(d->plannedMission, MISSION_ENGAGE);
         EXPECT_GE(d->doctrine, 0);
@@ -108,7 +115,7 @@ TEST_F(DivisionAITest, ScheduleIsAPermutationWithTheMinimumSlots)
 {
     ASSERT_TRUE(LoadWithRed(15000, 2000, 270));
     InitDivisionAI();
-    for (bool night : {false, true}) {
+    for (bool night : { false, true }) {
         w.isNight = night ? 1 : 0;
         w.isDay = night ? 0 : 1;
         BuildAISchedule();
@@ -162,9 +169,9 @@ TEST_F(DivisionAITest, MoraleBreaksOnLossesAndOnNothingToLose)
         bool blueBattered;
         int redMission;
     } cases[] = {
-        {"undamaged sides hold", false, false, MISSION_PRE_ENGAGEMENT},
+        { "undamaged sides hold", false, false, MISSION_PRE_ENGAGEMENT },
         // Transports carry no value: 0 / 0 is a broken side, not a NaN that compares false.
-        {"a side of value 0 breaks off", true, false, MISSION_BREAK_OFF},
+        { "a side of value 0 breaks off", true, false, MISSION_BREAK_OFF },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -316,10 +323,10 @@ TEST_F(DivisionAITest, GunneryTargetAndWorkingRange)
         const char* what;
         int own, target, level, doctrine, percent;
     } cases[] = {
-        {"battleship on a destroyer", SHIP_BB, SHIP_DD, 4, 3, 95},
-        {"destroyer on a level-1 contact", SHIP_DD, SHIP_CL, 1, 4, 100},
-        {"cautious destroyer on a battleship", SHIP_DD, SHIP_BB, 4, 0, 20},
-        {"light cruiser on a heavy cruiser", SHIP_CL, SHIP_CA, 3, 2, 40},
+        { "battleship on a destroyer", SHIP_BB, SHIP_DD, 4, 3, 95 },
+        { "destroyer on a level-1 contact", SHIP_DD, SHIP_CL, 1, 4, 100 },
+        { "cautious destroyer on a battleship", SHIP_DD, SHIP_BB, 4, 0, 20 },
+        { "light cruiser on a heavy cruiser", SHIP_CL, SHIP_CA, 3, 2, 40 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -349,10 +356,10 @@ TEST_F(DivisionAITest, StationStatusHasHysteresis)
         double factor; // range as a multiple of the working range
         int before, after;
     } cases[] = {
-        {1.08, STATION_IN_POSITION, STATION_IN_POSITION},
-        {1.11, STATION_IN_POSITION, STATION_TOO_FAR_OUT},
-        {1.08, STATION_TOO_FAR_OUT, STATION_TOO_FAR_OUT},
-        {1.04, STATION_TOO_FAR_OUT, STATION_IN_POSITION},
+        { 1.08, STATION_IN_POSITION, STATION_IN_POSITION },
+        { 1.11, STATION_IN_POSITION, STATION_TOO_FAR_OUT },
+        { 1.08, STATION_TOO_FAR_OUT, STATION_TOO_FAR_OUT },
+        { 1.04, STATION_TOO_FAR_OUT, STATION_IN_POSITION },
     };
     for (const Case& c : cases) {
         d.workingRange = r / c.factor;
@@ -370,11 +377,11 @@ TEST(DivisionAIGeometry, TangentCourseIsAlwaysFinite)
         double range;
         int course;
     } cases[] = {
-        {"no range heads straight at the point", 1000, 0, 0, 0.0, 90},
-        {"target heading away to the left of the line", 10000, 0, 0, 5000.0, 60},
-        {"target heading to the right of the line", 10000, 0, 180, 5000.0, 120},
+        { "no range heads straight at the point", 1000, 0, 0, 0.0, 90 },
+        { "target heading away to the left of the line", 10000, 0, 0, 5000.0, 60 },
+        { "target heading to the right of the line", 10000, 0, 180, 5000.0, 120 },
         // A ratio above 1 is clamped: 90 degrees off, never the arcsine of 2.
-        {"inside the circle", 1000, 0, 0, 2000.0, 0},
+        { "inside the circle", 1000, 0, 0, 2000.0, 0 },
     };
     for (const Case& c : cases) {
         int course = -99;
@@ -402,10 +409,10 @@ TEST_F(DivisionAITest, TorpedoTestNeedsAKnownTarget)
     // Known and within 1.05 x torpedo range of the nearest member.
     d.GetGuideShip()->contactLevel[1][0] = 3;
     Vec3 p = ShipOf(1)->GetPosition();
-    w.GetShip(1, 0)->SetPosition(Vec3{p.x + 4700.0f, 0.0f, p.z});
+    w.GetShip(1, 0)->SetPosition(Vec3 { p.x + 4700.0f, 0.0f, p.z });
     EXPECT_TRUE(TATest(d));
     // Far away: the course search runs and orders nothing.
-    w.GetShip(1, 0)->SetPosition(Vec3{p.x + 30000.0f, 0.0f, p.z});
+    w.GetShip(1, 0)->SetPosition(Vec3 { p.x + 30000.0f, 0.0f, p.z });
     DIVISION_C before = d;
     TATest(d);
     EXPECT_EQ(d.legStarted[0], before.legStarted[0]);
@@ -420,10 +427,10 @@ TEST_F(DivisionAITest, TorpedoSpreadsFireOnlyMountsThatBearAndReach)
         float x, z, heading; // red line, relative to the blue leader at (0, 0)
         bool fires;
     } cases[] = {
-        {"abeam to port, crossing", 0, 4000, 270, true},
-        {"abeam to starboard, crossing", 0, -4000, 270, true},
-        {"dead ahead, bows on: no mount bears", 5000, 0, 270, false},
-        {"abeam but beyond every setting's run", 0, 16000, 270, false},
+        { "abeam to port, crossing", 0, 4000, 270, true },
+        { "abeam to starboard, crossing", 0, -4000, 270, true },
+        { "dead ahead, bows on: no mount bears", 5000, 0, 270, false },
+        { "abeam but beyond every setting's run", 0, 16000, 270, false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -485,8 +492,8 @@ TEST_F(DivisionAITest, AMountThatDoesNotBearStaysOutOfTheSpread)
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->mountCount, 1);
     // The five tubes fan about the lead bearing, not about a lead shared with idle tubes.
-    EXPECT_NEAR(AverageHeadings(port.torpedoes[0].heading, port.torpedoes[4].heading),
-                port.GetLeadAngle(RedShip(1)), 0.5f);
+    EXPECT_NEAR(
+        AverageHeadings(port.torpedoes[0].heading, port.torpedoes[4].heading), port.GetLeadAngle(RedShip(1)), 0.5f);
     EXPECT_GT(remaining, 0.0f);
     EXPECT_EQ(dd->torpedoTarget, RedShip(1));
     // The mount that fired never fires again; the other still cannot bear.
@@ -501,10 +508,10 @@ TEST_F(DivisionAITest, NoTorpedoesThroughOwnShips)
     Vec3 at = dd->GetPosition();
     Vec3 to = RedShip(1)->GetPosition();
     // The battleship lies 100 m off the line from the destroyer to the stopped target.
-    ShipOf(1)->SetPosition(Vec3{at.x + 0.4f * (to.x - at.x) - 100.0f, 0.0f, at.z + 0.4f * (to.z - at.z)});
+    ShipOf(1)->SetPosition(Vec3 { at.x + 0.4f * (to.x - at.x) - 100.0f, 0.0f, at.z + 0.4f * (to.z - at.z) });
     EXPECT_FALSE(FireShipTorpedoes(*dd, *RedShip(1), true, nullptr));
     EXPECT_EQ(dd->torpedoMounts[0].salvosFired, 0);
-    ShipOf(1)->SetPosition(Vec3{at.x + 3000.0f, 0.0f, at.z - 2500.0f});
+    ShipOf(1)->SetPosition(Vec3 { at.x + 3000.0f, 0.0f, at.z - 2500.0f });
     EXPECT_TRUE(FireShipTorpedoes(*dd, *RedShip(1), true, nullptr));
 }
 
@@ -515,11 +522,11 @@ TEST_F(DivisionAITest, TorpedoesOfOpportunityAtShipsPassingAbeam)
         float x, z, heading;
         bool engaged, fires;
     } cases[] = {
-        {"passing abeam", 0, 4000, 270, true, true},
-        {"not yet engaged", 0, 4000, 270, false, false},
-        {"running away along the bearing", 0, 4000, 0, true, false},
-        {"fine on the bow", 4000, 1500, 180, true, false},
-        {"beyond torpedo range", 0, 6000, 270, true, false},
+        { "passing abeam", 0, 4000, 270, true, true },
+        { "not yet engaged", 0, 4000, 270, false, false },
+        { "running away along the bearing", 0, 4000, 0, true, false },
+        { "fine on the bow", 4000, 1500, 180, true, false },
+        { "beyond torpedo range", 0, 6000, 270, true, false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -546,11 +553,11 @@ TEST_F(DivisionAITest, MayUseTorpedoesByMissionEngagementAndNight)
         int mission, kind;
         bool engaged, night, may;
     } cases[] = {
-        {MISSION_BREAK_OFF, 4, false, false, true},
-        {MISSION_ENGAGE, 2, false, true, false},
-        {MISSION_ENGAGE, 2, true, false, true},
-        {MISSION_ENGAGE, 4, true, false, false},
-        {MISSION_ENGAGE, 4, true, true, true},
+        { MISSION_BREAK_OFF, 4, false, false, true },
+        { MISSION_ENGAGE, 2, false, true, false },
+        { MISSION_ENGAGE, 2, true, false, true },
+        { MISSION_ENGAGE, 4, true, false, false },
+        { MISSION_ENGAGE, 4, true, true, true },
     };
     for (const Case& c : cases) {
         d.mission = c.mission;
@@ -603,11 +610,11 @@ TEST_F(DivisionAITest, TheTurnIsLeftOnlyToAShipThatCanTakeIt)
         int state;
         bool steers, avoids;
     } cases[] = {
-        {"a ship 10 degrees clockwise that can turn away is left to do so", 100, SHIPSTATE_NORMAL, true, false},
-        {"out of action", 100, SHIPSTATE_OUT_OF_ACTION, true, true},
-        {"rudder jammed", 100, SHIPSTATE_NORMAL, false, true},
-        {"on the same course", 90, SHIPSTATE_NORMAL, true, true},
-        {"on the reciprocal course", 270, SHIPSTATE_NORMAL, true, true},
+        { "a ship 10 degrees clockwise that can turn away is left to do so", 100, SHIPSTATE_NORMAL, true, false },
+        { "out of action", 100, SHIPSTATE_OUT_OF_ACTION, true, true },
+        { "rudder jammed", 100, SHIPSTATE_NORMAL, false, true },
+        { "on the same course", 90, SHIPSTATE_NORMAL, true, true },
+        { "on the reciprocal course", 270, SHIPSTATE_NORMAL, true, true },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -631,7 +638,7 @@ TEST_F(DivisionAITest, TheTurnIsLeftOnlyToAShipThatCanTakeIt)
 // turn leads, the division holds its line rather than turn into it.
 TEST_F(DivisionAITest, FormingColumnLooksAheadFirst)
 {
-    for (bool blocked : {false, true}) {
+    for (bool blocked : { false, true }) {
         SCOPED_TRACE(blocked ? "the target stopped where the turn leads" : "open water");
         ASSERT_TRUE(LoadWithRed(-30000, 0, 270));
         DIVISION_C& d = Div();
@@ -729,7 +736,7 @@ TEST_F(DivisionAITest, DriveTowardStopsInsideTheBox)
     DIVISION_C& d = Div();
     d.SetAIControlled(true);
     Vec3 ref = d.GetReferencePosition();
-    w.targetBoxCentre[0] = Vec3{ref.x, 0.0f, ref.z - 5000.0f};
+    w.targetBoxCentre[0] = Vec3 { ref.x, 0.0f, ref.z - 5000.0f };
     w.targetBoxSize[0] = 5000.0f;
     DriveToward(d, 0);
     EXPECT_FALSE(d.IsFirstLegStarted());

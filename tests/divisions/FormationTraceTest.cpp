@@ -8,7 +8,8 @@
 namespace {
 
 std::string RunSim(const std::string& more, int* status = nullptr,
-    const std::string& data = testsupport::FixturePath("battle/data"), const std::string& scenario = "Scenarios/Tiny.sch")
+    const std::string& data = testsupport::FixturePath("battle/data"),
+    const std::string& scenario = "Scenarios/Tiny.sch")
 {
     std::string command = testsupport::BinPath("battlesim") + " --data " + data + " --scenario \"" + data + "/"
         + scenario + "\" " + more + " 2>/dev/null";

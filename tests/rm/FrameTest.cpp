@@ -1,5 +1,6 @@
 // Frame tree placement, reference counts and move callbacks.
 #include "platform/rm/Frame.h"
+
 #include "platform/rm/Light.h"
 #include "platform/rm/RmMath.h"
 

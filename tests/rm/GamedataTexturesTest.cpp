@@ -4,14 +4,16 @@
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
 namespace {
 
 std::vector<std::string> boxes;
-void RecordBox(const char* text) { boxes.push_back(text); }
+void RecordBox(const char* text)
+{
+    boxes.push_back(text);
+}
 
 TEST(GamedataTextures, EveryNamedTextureLoadsWithAndWithoutAlphaFormats)
 {
@@ -19,12 +21,35 @@ TEST(GamedataTextures, EveryNamedTextureLoadsWithAndWithoutAlphaFormats)
         const char* name;
         int frames; // 0: one file without a number
     } series[] = {
-        { "NewOcean1", 0 }, { "OceanD1", 0 }, { "xxCloud", 0 }, { "xxSplashtex", 0 }, { "xxBackWake1", 0 },
-        { "xxWake1", 0 }, { "xxWake2", 0 }, { "xxWake3", 0 }, { "xxDamage", 0 }, { "xxSpreadTex", 0 },
-        { "xxComb", 9 }, { "xComb", 9 }, { "xxSmoke", 8 }, { "xSmoke", 8 }, { "xxExplo", 15 }, { "xExplo", 15 },
-        { "xxBlackSmoke", 8 }, { "xBlackSmoke", 8 }, { "xxFlare", 5 }, { "xFlare", 5 }, { "xxStarShell", 10 },
-        { "xxTracer", 1 }, { "xxSS", 15 }, { "xxHitParticle", 5 }, { "xxParticle", 5 }, { "xxRunningLight", 1 },
-        { "xxFullMoon", 1 }, { "xxHalfMoon", 1 }, { "xxQuarterMoon", 1 },
+        { "NewOcean1", 0 },
+        { "OceanD1", 0 },
+        { "xxCloud", 0 },
+        { "xxSplashtex", 0 },
+        { "xxBackWake1", 0 },
+        { "xxWake1", 0 },
+        { "xxWake2", 0 },
+        { "xxWake3", 0 },
+        { "xxDamage", 0 },
+        { "xxSpreadTex", 0 },
+        { "xxComb", 9 },
+        { "xComb", 9 },
+        { "xxSmoke", 8 },
+        { "xSmoke", 8 },
+        { "xxExplo", 15 },
+        { "xExplo", 15 },
+        { "xxBlackSmoke", 8 },
+        { "xBlackSmoke", 8 },
+        { "xxFlare", 5 },
+        { "xFlare", 5 },
+        { "xxStarShell", 10 },
+        { "xxTracer", 1 },
+        { "xxSS", 15 },
+        { "xxHitParticle", 5 },
+        { "xxParticle", 5 },
+        { "xxRunningLight", 1 },
+        { "xxFullMoon", 1 },
+        { "xxHalfMoon", 1 },
+        { "xxQuarterMoon", 1 },
     };
     rm::Device* device = rm::Device::Create(16, 16, rm::BackendKind::Null);
     RMTEXTUREMANAGER::SetErrorBoxFunction(RecordBox);

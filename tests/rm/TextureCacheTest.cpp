@@ -1,18 +1,20 @@
 // The texture cache: sharing by name, reference counts, folder order, alpha textures, bad files.
 #include "BmpWrite.h"
-#include "scene/RMTEXTUREMANAGER.h"
 #include "platform/Log.h"
+#include "scene/RMTEXTUREMANAGER.h"
 #include "support/TestSupport.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <string>
 
 namespace {
 
 std::vector<std::string> boxMessages;
-void RecordBox(const char* text) { boxMessages.push_back(text); }
+void RecordBox(const char* text)
+{
+    boxMessages.push_back(text);
+}
 
 class TextureCacheTest : public testing::Test {
 protected:

@@ -7,9 +7,9 @@
 
 namespace {
 
+using rm::Vec4;
 using rmtest::MakeBox;
 using rmtest::Stage;
-using rm::Vec4;
 using rm::operator+;
 using rm::operator-;
 
@@ -190,8 +190,7 @@ TEST(RmViewport, MeshesOutsideTheViewAreLeftOut)
         float half;
         bool drawn;
     } cases[] = {
-        { { 0, 0, 100 }, 3, true },
-        { { 0, 0, -100 }, 3, false }, // behind
+        { { 0, 0, 100 }, 3, true }, { { 0, 0, -100 }, 3, false }, // behind
         { { 500, 0, 100 }, 3, false }, // far right
         { { 0, 0, 1500 }, 3, false }, // beyond the back plane
         { { 52, 0, 100 }, 3, true }, // partly inside the right edge

@@ -62,7 +62,7 @@ void PrintTo(const RunCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class SaveAndLoadRuns : public ::testing::TestWithParam<RunCase> {};
+class SaveAndLoadRuns : public ::testing::TestWithParam<RunCase> { };
 
 TEST_P(SaveAndLoadRuns, TheLoadedRunEndsAsTheRunThatSaved)
 {
@@ -71,8 +71,9 @@ TEST_P(SaveAndLoadRuns, TheLoadedRunEndsAsTheRunThatSaved)
     std::string data = "--data " + Quoted(testsupport::GamedataPath(""));
     std::string save = dir.File("run.tm");
     std::string common = std::string(" --step 0.5 --until ") + c.untilMinute + " " + c.orders;
-    std::string saved = RunSim(data + " --scenario " + Quoted(testsupport::GamedataPath(std::string("Scenarios/") + c.scenario))
-        + " --seed " + std::to_string(c.seed) + " --save-at " + c.saveMinute + " " + Quoted(save) + common);
+    std::string saved
+        = RunSim(data + " --scenario " + Quoted(testsupport::GamedataPath(std::string("Scenarios/") + c.scenario))
+            + " --seed " + std::to_string(c.seed) + " --save-at " + c.saveMinute + " " + Quoted(save) + common);
     ASSERT_NE(Outcome(saved), "") << "the run that saves ended before it saved:\n" << saved;
     std::string loaded = RunSim(data + " --load " + Quoted(save) + common);
     EXPECT_EQ(Outcome(loaded), Outcome(saved));
@@ -105,12 +106,13 @@ TEST(SaveAndLoadTorpedoes, TorpedoesInTheWaterRunOnAfterALoad)
     std::string data = "--data " + Quoted(testsupport::GamedataPath(""));
     std::string save = dir.File("torpedoes.tm");
     std::string common = " --step 0.5 --until 20 --no-ai --fire-torpedoes --trace torpedo";
-    std::string saved = RunSim(data + " --scenario "
-        + Quoted(testsupport::GamedataPath("Scenarios/Tests/Night Torpedo Attack.scn")) + " --seed 5 --save-at 2 "
-        + Quoted(save) + common);
+    std::string saved
+        = RunSim(data + " --scenario " + Quoted(testsupport::GamedataPath("Scenarios/Tests/Night Torpedo Attack.scn"))
+            + " --seed 5 --save-at 2 " + Quoted(save) + common);
     ASSERT_NE(saved.find("spread fired"), std::string::npos) << saved;
     std::string after = TorpedoLinesFrom(saved, "01:02:00");
-    ASSERT_NE(after.find("hit "), std::string::npos) << "the fixture run has torpedoes strike after the save:\n" << saved;
+    ASSERT_NE(after.find("hit "), std::string::npos) << "the fixture run has torpedoes strike after the save:\n"
+                                                     << saved;
     std::string loaded = RunSim(data + " --load " + Quoted(save) + common);
     EXPECT_EQ(TorpedoLinesFrom(loaded, "01:02:00"), after);
     EXPECT_EQ(Outcome(loaded), Outcome(saved));

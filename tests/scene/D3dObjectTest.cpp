@@ -1,6 +1,7 @@
 // Objects built from .d3d files: node frames, alternative meshes, lights, strings, posing, bad files.
-#include "platform/rm/RmMath.h"
 #include "scene/D3DOBJECT.h"
+
+#include "platform/rm/RmMath.h"
 #include "scene/SCENE.h"
 #include "scene/SceneServices.h"
 #include "support/TestSupport.h"
@@ -10,7 +11,10 @@
 namespace {
 
 std::vector<std::string> boxes;
-void RecordBox(const char* text) { boxes.push_back(text); }
+void RecordBox(const char* text)
+{
+    boxes.push_back(text);
+}
 
 class D3dObjectTest : public testing::Test {
 protected:

@@ -1,8 +1,9 @@
 // Decal animations on the generated effect textures: stepping, looping, delayed starts, copies.
-#include "scene/RMTEXTUREMANAGER.h"
-#include "platform/Log.h"
 #include "scene/DecalAnimation.h"
+
+#include "platform/Log.h"
 #include "scene/ObjectTracker.h"
+#include "scene/RMTEXTUREMANAGER.h"
 #include "scene/SCENE.h"
 #include "scene/SceneServices.h"
 #include "support/TestSupport.h"

@@ -42,7 +42,10 @@ std::string TinyBitmap()
 }
 
 std::vector<std::string> boxes;
-void RecordBox(const char* text) { boxes.push_back(text); }
+void RecordBox(const char* text)
+{
+    boxes.push_back(text);
+}
 
 class SpatialObjectTest : public testing::Test {
 protected:

@@ -1,10 +1,10 @@
 // The harness's torpedo trace on the night destroyer attack of the data set.
 
+#include "support/TestSupport.h"
+
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <string>
-
-#include "support/TestSupport.h"
 
 namespace {
 
@@ -16,9 +16,9 @@ std::string RunSim(const std::string& arguments)
 
 std::string NightAttack(const std::string& more)
 {
-    return "--data " + testsupport::GamedataPath("") + " --scenario \"" +
-        testsupport::GamedataPath("Scenarios/Tests/Night Torpedo Attack.scn") + "\" --step 0.5 --until 30 " +
-        "--no-ai --trace torpedo --fire-torpedoes " + more;
+    return "--data " + testsupport::GamedataPath("") + " --scenario \""
+        + testsupport::GamedataPath("Scenarios/Tests/Night Torpedo Attack.scn") + "\" --step 0.5 --until 30 "
+        + "--no-ai --trace torpedo --fire-torpedoes " + more;
 }
 
 int Count(const std::string& text, const std::string& what)

@@ -3,8 +3,8 @@
 // at the origin heading north, the first cruiser of side 1 posed where a case
 // wants it, both in sight of each other, by day in a calm sea.
 
-#include "game/Game.h"
 #include "base/Utilities.h"
+#include "game/Game.h"
 #include "ships/Combat.h"
 #include "ships/Geometry.h"
 #include "ships/GunneryMath.h"

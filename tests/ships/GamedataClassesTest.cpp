@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
-
 #include "battle/BattleTestWorld.h"
 #include "platform/Log.h"
+
+#include <gtest/gtest.h>
 
 using namespace battletest;
 

@@ -1,5 +1,5 @@
-#include "game/Game.h"
 #include "base/Utilities.h"
+#include "game/Game.h"
 #include "ships/TinyBattle.h"
 
 using namespace shiptest;

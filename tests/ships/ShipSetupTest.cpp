@@ -1,13 +1,12 @@
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <cstring>
-#include <functional>
-
 #include "battle/BattleTestWorld.h"
 #include "platform/Log.h"
 #include "ships/Crew.h"
 #include "ships/ShipLimits.h"
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <gtest/gtest.h>
 
 using namespace battletest;
 
@@ -27,7 +26,7 @@ ModelSource Edited(std::function<void(std::vector<ModelPart>&)> edit)
 void Remove(std::vector<ModelPart>& parts, const std::string& name)
 {
     parts.erase(std::remove_if(parts.begin() + 1, parts.end(), [&](const ModelPart& p) { return p.name == name; }),
-                parts.end());
+        parts.end());
 }
 
 class ShipSetupTest : public ::testing::Test {
@@ -136,7 +135,7 @@ TEST_F(ShipSetupTest, GunNamesWithAndWithoutThePrefix)
     SetModelSource(Edited([](std::vector<ModelPart>& parts) {
         parts.push_back(Part("CM_GunF02"));
         parts.push_back(Part("BarF02_01"));
-        for (const char* letter : {"GunF", "GunK", "GunW"})
+        for (const char* letter : { "GunF", "GunK", "GunW" })
             parts.push_back(Part(letter));
         parts.push_back(Part("GunV01")); // a mount whose model has no barrels
         parts.push_back(Part("GunP11")); // a number the mounts cannot hold
@@ -239,8 +238,8 @@ TEST(ShipLimits, SeaStateTable)
     struct Case {
         int sea, type;
         float knots;
-    } cases[] = {{0, SHIP_BB, 60}, {0, SHIP_TR, 45}, {5, SHIP_CA, 30}, {6, SHIP_DD, 25},
-                 {9, SHIP_CL, 11}, {10, SHIP_BB, 0}, {13, SHIP_TR, 0},  {40, SHIP_DD, 0}};
+    } cases[] = { { 0, SHIP_BB, 60 }, { 0, SHIP_TR, 45 }, { 5, SHIP_CA, 30 }, { 6, SHIP_DD, 25 }, { 9, SHIP_CL, 11 },
+        { 10, SHIP_BB, 0 }, { 13, SHIP_TR, 0 }, { 40, SHIP_DD, 0 } };
     for (const Case& c : cases)
         EXPECT_FLOAT_EQ(SeaStateSpeedLimit(c.sea, c.type), c.knots) << c.sea << " " << c.type;
 }
@@ -267,7 +266,8 @@ TEST(ShipRadar, HistoricalRatingByHalfYear)
     // The battleship's columns: None None Poor Poor Average Good Good.
     struct Case {
         int year, month, rating;
-    } cases[] = {{1939, 11, 0}, {1940, 0, 0}, {1940, 6, 1}, {1941, 5, 1}, {1941, 6, 2}, {1942, 0, 3}, {1945, 8, 3}};
+    } cases[] = { { 1939, 11, 0 }, { 1940, 0, 0 }, { 1940, 6, 1 }, { 1941, 5, 1 }, { 1941, 6, 2 }, { 1942, 0, 3 },
+        { 1945, 8, 3 } };
     for (const Case& c : cases) {
         w.year = c.year;
         w.month = c.month;

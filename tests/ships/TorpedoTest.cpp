@@ -1,12 +1,13 @@
 // Torpedo mounts: lead, run distance, reach and arcs; torpedoes: the hull
 // test, hit chance, arming, duds and damage.
 
-#include <cmath>
+#include "ships/Torpedo.h"
 
 #include "TinyBattle.h"
 #include "base/Utilities.h"
 #include "divisions/Division.h"
-#include "ships/Torpedo.h"
+
+#include <cmath>
 
 namespace {
 

@@ -1,21 +1,35 @@
 #include "support/TestSupport.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
 
 namespace testsupport {
 
 bool updateGoldenFlag = false;
 
-std::string FixturePath(const std::string& relative) { return std::string(TM_FIXTURES_DIR) + "/" + relative; }
-std::string GoldenPath(const std::string& relative) { return std::string(TM_GOLDEN_DIR) + "/" + relative; }
-std::string GamedataPath(const std::string& relative) { return std::string(TM_GAMEDATA_DIR) + "/" + relative; }
-std::string BinPath(const std::string& program) { return std::string(TM_BIN_DIR) + "/" + program; }
-bool UpdateGolden() { return updateGoldenFlag; }
+std::string FixturePath(const std::string& relative)
+{
+    return std::string(TM_FIXTURES_DIR) + "/" + relative;
+}
+std::string GoldenPath(const std::string& relative)
+{
+    return std::string(TM_GOLDEN_DIR) + "/" + relative;
+}
+std::string GamedataPath(const std::string& relative)
+{
+    return std::string(TM_GAMEDATA_DIR) + "/" + relative;
+}
+std::string BinPath(const std::string& program)
+{
+    return std::string(TM_BIN_DIR) + "/" + program;
+}
+bool UpdateGolden()
+{
+    return updateGoldenFlag;
+}
 
 ScratchDir::ScratchDir()
 {

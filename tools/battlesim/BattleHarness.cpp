@@ -1,9 +1,9 @@
 #include "BattleHarness.h"
 
 #include "base/MasterShipList.h"
+#include "base/Utilities.h"
 #include "battle/BattleRunner.h"
 #include "battle/GameWorld.h"
-#include "base/Utilities.h"
 #include "battle/VictoryPoints.h"
 #include "divisions/Division.h"
 #include "platform/Time.h"

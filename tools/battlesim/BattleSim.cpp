@@ -8,13 +8,13 @@
 // per ship, then the result and a checksum of the battle state.
 
 #include "BattleHarness.h"
+#include "FormationTrace.h"
+#include "TorpedoTrace.h"
+#include "base/Utilities.h"
 #include "battle/BattleRunner.h"
 #include "battle/GameWorld.h"
 #include "battle/SavedGame.h"
-#include "base/Utilities.h"
 #include "divisions/Division.h"
-#include "FormationTrace.h"
-#include "TorpedoTrace.h"
 #include "platform/Log.h"
 #include "platform/Time.h"
 #include "ships/Collisions.h"
@@ -239,18 +239,18 @@ int main(int argc, char** argv)
             bool ok = errno == 0 && end != text && *end == ':';
             const char* headingText = ok ? end + 1 : text;
             turnHeading = strtod(headingText, &end);
-            if (!ok || errno != 0 || end == headingText || *end != '\0' || !(turnMinute >= 0.0) ||
-                !(turnHeading >= 0.0 && turnHeading < 360.0)) {
+            if (!ok || errno != 0 || end == headingText || *end != '\0' || !(turnMinute >= 0.0)
+                || !(turnHeading >= 0.0 && turnHeading < 360.0)) {
                 fprintf(stderr, "battlesim: --turn needs MINUTES:HEADING, not \"%s\"\n", text);
                 return 2;
             }
-        }
-        else {
+        } else {
             Usage();
             return 2;
         }
     }
-    if (dataFolder.empty() || scenario.empty() == loadPath.empty() || !(step > 0.0) || step > 60.0 || (untilMinutes < 0.0 && !untilEnd)) {
+    if (dataFolder.empty() || scenario.empty() == loadPath.empty() || !(step > 0.0) || step > 60.0
+        || (untilMinutes < 0.0 && !untilEnd)) {
         Usage();
         return 2;
     }
@@ -362,8 +362,8 @@ int main(int argc, char** argv)
             continue;
         }
         if (trace == "checksum") {
-            printf("trace: %02d:%02d:%05.2f %08x\n", w.hours, w.minutes, static_cast<double>(w.seconds),
-                BattleChecksum());
+            printf(
+                "trace: %02d:%02d:%05.2f %08x\n", w.hours, w.minutes, static_cast<double>(w.seconds), BattleChecksum());
             continue;
         }
         if (trace == "formation") {

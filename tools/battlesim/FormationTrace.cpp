@@ -1,8 +1,8 @@
 #include "FormationTrace.h"
 
 #include "base/Units.h"
-#include "divisions/Division.h"
 #include "battle/GameWorld.h"
+#include "divisions/Division.h"
 
 #include <cmath>
 #include <cstdio>

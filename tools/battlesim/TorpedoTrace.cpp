@@ -1,10 +1,10 @@
 #include "TorpedoTrace.h"
 
-#include <cstdio>
-
 #include "battle/GameWorld.h"
 #include "ships/Spread.h"
 #include "ships/Torpedo.h"
+
+#include <cstdio>
 
 namespace {
 
@@ -23,8 +23,8 @@ void PrintTorpedoEvent(const TorpedoEvent& e)
             ShipName(e.struck), e.value);
         break;
     case TorpedoEventKind::Hit:
-        printf("hit \"%s\" by \"%s\" mount %d flotation lost %.1f left %.1f\n", ShipName(e.struck),
-            ShipName(e.ship), e.mount, e.value, e.struck ? e.struck->flotation : 0.0f);
+        printf("hit \"%s\" by \"%s\" mount %d flotation lost %.1f left %.1f\n", ShipName(e.struck), ShipName(e.ship),
+            e.mount, e.value, e.struck ? e.struck->flotation : 0.0f);
         break;
     case TorpedoEventKind::Unarmed:
         printf("unarmed \"%s\" touched by \"%s\" mount %d\n", ShipName(e.struck), ShipName(e.ship), e.mount);
@@ -80,7 +80,6 @@ void OrderTorpedoFire()
         }
     }
 }
-
 
 void StartTorpedoTrace()
 {

@@ -126,7 +126,8 @@ int main(int argc, char** argv)
             std::string relative = file.lexically_relative(folder).generic_string();
             if (relative.empty() || relative.rfind("..", 0) == 0) {
                 std::fclose(list);
-                return Fail(std::string(argv[3]) + " line " + std::to_string(lineNumber) + ": outside the folder: " + entry);
+                return Fail(
+                    std::string(argv[3]) + " line " + std::to_string(lineNumber) + ": outside the folder: " + entry);
             }
             if (!fs::is_regular_file(file, ec)) {
                 std::fclose(list);

@@ -12,16 +12,48 @@
 namespace {
 
 const char* const kArrow[] = {
-    "X...........", "XX..........", "XWX.........", "XWWX........", "XWWWX.......", "XWWWWX......", "XWWWWWX.....",
-    "XWWWWWWX....", "XWWWWWWWX...", "XWWWWWWWWX..", "XWWWWWWWWWX.", "XWWWWWWXXXXX", "XWWWXWWX....", "XWWX.XWWX...",
-    "XWX..XWWX...", "XX....XWWX..", "X.....XWWX..", ".......XWWX.", ".......XXX..",
+    "X...........",
+    "XX..........",
+    "XWX.........",
+    "XWWX........",
+    "XWWWX.......",
+    "XWWWWX......",
+    "XWWWWWX.....",
+    "XWWWWWWX....",
+    "XWWWWWWWX...",
+    "XWWWWWWWWX..",
+    "XWWWWWWWWWX.",
+    "XWWWWWWXXXXX",
+    "XWWWXWWX....",
+    "XWWX.XWWX...",
+    "XWX..XWWX...",
+    "XX....XWWX..",
+    "X.....XWWX..",
+    ".......XWWX.",
+    ".......XXX..",
 };
 
 const char* const kHourglass[] = {
-    "XXXXXXXXXXXXX", "XWWWWWWWWWWWX", "XXXXXXXXXXXXX", ".XWWWWWWWWWX.", ".XWSSSSSSSWX.", ".XWWSSSSSWWX.",
-    "..XWWSSSWWX..", "...XWWSWWX...", "....XWSWX....", ".....XWX.....", ".....XWX.....", "....XWWWX....",
-    "...XWWSWWX...", "..XWWWSWWWX..", ".XWWWSSSWWWX.", ".XWWSSSSSWWX.", ".XWSSSSSSSWX.", "XXXXXXXXXXXXX",
-    "XWWWWWWWWWWWX", "XXXXXXXXXXXXX",
+    "XXXXXXXXXXXXX",
+    "XWWWWWWWWWWWX",
+    "XXXXXXXXXXXXX",
+    ".XWWWWWWWWWX.",
+    ".XWSSSSSSSWX.",
+    ".XWWSSSSSWWX.",
+    "..XWWSSSWWX..",
+    "...XWWSWWX...",
+    "....XWSWX....",
+    ".....XWX.....",
+    ".....XWX.....",
+    "....XWWWX....",
+    "...XWWSWWX...",
+    "..XWWWSWWWX..",
+    ".XWWWSSSWWWX.",
+    ".XWWSSSSSWWX.",
+    ".XWSSSSSSSWX.",
+    "XXXXXXXXXXXXX",
+    "XWWWWWWWWWWWX",
+    "XXXXXXXXXXXXX",
 };
 
 struct Picture {
@@ -48,7 +80,7 @@ Picture Draw(const char* const* rows, int count, bool upsideDown)
                 g = 192;
                 b = 96;
             }
-            p.rgb.insert(p.rgb.end(), {r, g, b});
+            p.rgb.insert(p.rgb.end(), { r, g, b });
         }
     }
     return p;
@@ -77,8 +109,8 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(folder, ec);
     const int arrowRows = sizeof kArrow / sizeof kArrow[0];
     const int hourglassRows = sizeof kHourglass / sizeof kHourglass[0];
-    bool ok = Write(folder, "MouseCursor.BMP", Draw(kArrow, arrowRows, false)) &&
-              Write(folder, "MouseCursorLoading.BMP", Draw(kHourglass, hourglassRows, false)) &&
-              Write(folder, "MouseCursorUpsideDown.BMP", Draw(kArrow, arrowRows, true));
+    bool ok = Write(folder, "MouseCursor.BMP", Draw(kArrow, arrowRows, false))
+        && Write(folder, "MouseCursorLoading.BMP", Draw(kHourglass, hourglassRows, false))
+        && Write(folder, "MouseCursorUpsideDown.BMP", Draw(kArrow, arrowRows, true));
     return ok ? 0 : 1;
 }

@@ -29,7 +29,8 @@ float ValueNoise(float x, float y, int period, int seed)
 {
     int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
     float fx = x - x0, fy = y - y0;
-    auto at = [&](int i, int j) { return Hash(((i % period) + period) % period, ((j % period) + period) % period, seed); };
+    auto at
+        = [&](int i, int j) { return Hash(((i % period) + period) % period, ((j % period) + period) % period, seed); };
     float sx = fx * fx * (3 - 2 * fx), sy = fy * fy * (3 - 2 * fy);
     float a = at(x0, y0) + (at(x0 + 1, y0) - at(x0, y0)) * sx;
     float b = at(x0, y0 + 1) + (at(x0 + 1, y0 + 1) - at(x0, y0 + 1)) * sx;
@@ -121,7 +122,7 @@ void Shape(const std::string& stem, float u, float v, float t, int seed, float& 
     float radius = 0.45f + 0.5f * t;
     float edge = std::clamp((radius - r + 0.25f * (n - 0.5f)) / 0.25f, 0.0f, 1.0f);
     float fade = stem == "Comb" || stem == "Explo" || stem == "HitParticle" || stem == "Particle" ? 1.0f - 0.85f * t
-                                                                                                   : 1.0f - 0.6f * t;
+                                                                                                  : 1.0f - 0.6f * t;
     intensity = std::clamp((1.0f - r) * 0.6f + n * 0.6f - 0.5f * t, 0.0f, 1.0f);
     cover = std::clamp(edge * fade * (0.6f + 0.6f * n), 0.0f, 1.0f);
 }
@@ -186,7 +187,7 @@ bool MakeEffect(const std::string& folder, const std::string& name, int frames)
     for (int f = 0; f < count; ++f) {
         float t = count > 1 ? f / float(count - 1) : 0.0f;
         std::vector<uint8_t> colour(size * size), alpha(size * size);
-        int seed = static_cast<int>(std::hash<std::string> {}(stem) & 0xFFFF) + f * 31;
+        int seed = static_cast<int>(std::hash<std::string> {}(stem)&0xFFFF) + f * 31;
         for (int y = 0; y < size; ++y) {
             for (int x = 0; x < size; ++x) {
                 float intensity, cover;
