@@ -14,27 +14,6 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
-// Set before the shared test main looks.
-namespace {
-struct RenderEnvironment {
-    RenderEnvironment()
-    {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("GALLIUM_DRIVER", "llvmpipe", 1);
-        setenv("LP_NUM_THREADS", "4", 0);
-    }
-} renderEnvironment;
-} // namespace
-
-// Leak reports from Mesa's driver, unloaded at exit, are suppressed as lsan.supp lists them.
-extern "C" const char* __lsan_default_suppressions()
-{
-    static std::string text;
-    if (text.empty())
-        testsupport::ReadFile(TM_LSAN_SUPPRESSIONS, text);
-    return text.c_str();
-}
-
 namespace {
 
 using namespace battletest;
