@@ -261,6 +261,27 @@ public:
     float reservedAiTimers[2];
     float aiTimers[4];
     uint8_t reserved2976[32];
+
+private:
+    // The steps of Update.
+    bool IsRemote() const;
+    void MoveRemoteMembers(float dt);
+    void ReportMemberStatus();
+    void RunStraight();
+    void MarkTransportsDelivered();
+    void RunSimultaneousTurn();
+    void DetachMembersFailingTogetherTurn();
+    float SwingReferenceOnArc();
+    void EndTogetherTurn();
+    void BreakDownSteeringAfterHardTurn();
+    bool DetachMembersWithJammedRudders();
+    void KeepMembersOnReference();
+    void RunColumnTurn();
+    void AdvanceColumnSlot(int slot);
+    void DetachMembersAfterSlotEvents();
+    void EndFirstLegWhenAllFinished();
+    void RestartAsOneShipDivision();
+    void DetachStraggler();
 };
 
 static_assert(sizeof(DIVISION_C) == 3008);
