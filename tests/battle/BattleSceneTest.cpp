@@ -177,6 +177,10 @@ TEST(BattleScene, EveryShipStandsInTheDrawnSceneWithItsNamedParts)
                 }
             }
             EXPECT_GE(shown, w.shipCount[w.playerSide]) << "the player's own ships are shown";
+            // The world's sun and ambient light hang in the scene the ships are drawn in.
+            EXPECT_TRUE(engine.scene->Contains(w.sunLight));
+            EXPECT_TRUE(engine.scene->Contains(w.ambientLight));
+            EXPECT_EQ(w.sunLight->frame->GetParent(), engine.scene->objectFrame);
             const Ship* first = w.ships[w.playerSide][0];
             EXPECT_TRUE(ShipShowsInThePicture(engine, *first)) << first->name;
             EndBattle();
