@@ -131,6 +131,10 @@ bool ShipShowsInThePicture(Engine3D& engine, const Ship& s)
 
 TEST(BattleScene, EveryShipStandsInTheDrawnSceneWithItsNamedParts)
 {
+    // Held until the process ends, so that Mesa's driver is still loaded when the leak check
+    // runs and its own allocations can be told apart (and suppressed) by their frames.
+    static rm::Device* keepDriverLoaded = rm::Device::Create(8, 8, rm::BackendKind::Gl);
+    ASSERT_NE(keepDriverLoaded, nullptr) << "OpenGL 3.3 is needed (SDL_VIDEODRIVER=offscreen, Mesa llvmpipe)";
     if (!UseGamedataWorld()) {
         RestoreFixtureWorld();
         GTEST_SKIP() << "the generated data set is not built";
