@@ -24,6 +24,8 @@ public:
     // scene reset calls it, so the world's lights, sea and sky live on in the new scene.
     void TakeOverObjects(SCENE& old);
     bool Contains(const SCENEOBJECT* object) const;
+    // True when no object is filed here, sky and ocean slots included.
+    bool IsEmpty() const { return members.empty() && !sky && !ocean; }
     // Strikes an object being destroyed off the lists and slots (its frames are its own business).
     void Forget(SCENEOBJECT* object);
 

@@ -12,11 +12,14 @@ SceneServices& Services()
 
 SCENE* GetScene()
 {
-    if (Services().scene)
-        return Services().scene;
     // Never destroyed: objects filed in it may be destroyed after it at exit.
     static SCENE* headless = new SCENE;
-    return headless;
+    SCENE* engine = Services().scene;
+    if (!engine)
+        return headless;
+    if (!headless->IsEmpty())
+        engine->TakeOverObjects(*headless);
+    return engine;
 }
 
 void ShowSceneError(const char* text)

@@ -23,6 +23,7 @@ SceneServices& Services();
 
 // The scene objects are filed in: the engine's when it has made one, else a scene of its own that
 // nothing draws, so a battle without a 3D device keeps its objects' membership all the same.
+// Objects filed before the engine made its scene move into it.
 SCENE* GetScene();
 
 // The error box, then the log.

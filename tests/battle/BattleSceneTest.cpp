@@ -110,6 +110,10 @@ bool ShipShowsInThePicture(Engine3D& engine, const Ship& s)
 
 TEST(BattleScene, EveryShipStandsInTheDrawnSceneWithItsNamedParts)
 {
+    // Held until the process ends, so that Mesa's driver is still loaded when the leak check
+    // runs and its own allocations can be told apart (and suppressed) by their frames.
+    static rm::Device* keepDriverLoaded = rm::Device::Create(8, 8, rm::BackendKind::Gl);
+    ASSERT_NE(keepDriverLoaded, nullptr) << "OpenGL 3.3 is needed (SDL_VIDEODRIVER=offscreen, Mesa llvmpipe)";
     if (!UseGamedataWorld()) {
         RestoreFixtureWorld();
         GTEST_SKIP() << "the generated data set is not built";
@@ -156,6 +160,10 @@ TEST(BattleScene, EveryShipStandsInTheDrawnSceneWithItsNamedParts)
                 }
             }
             EXPECT_GE(shown, w.shipCount[w.playerSide]) << "the player's own ships are shown";
+            // The world's sun and ambient light hang in the scene the ships are drawn in.
+            EXPECT_TRUE(engine.scene->Contains(w.sunLight));
+            EXPECT_TRUE(engine.scene->Contains(w.ambientLight));
+            EXPECT_EQ(w.sunLight->frame->GetParent(), engine.scene->objectFrame);
             const Ship* first = w.ships[w.playerSide][0];
             EXPECT_TRUE(ShipShowsInThePicture(engine, *first)) << first->name;
             EndBattle();

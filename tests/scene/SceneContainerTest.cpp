@@ -189,6 +189,39 @@ TEST(Scene, ResetKeepsTheWorldsLightsSeaAndSky)
         engine.scene->RemoveObject(o);
 }
 
+// A battle's world made before the engine's 3D side (or without one) is filed in a scene nothing
+// draws; once the engine has its scene, the objects are found there, lights hung in its roots.
+TEST(Scene, ObjectsFiledWithoutAnEngineMoveIntoItsScene)
+{
+    ASSERT_EQ(Services().scene, nullptr);
+    SCENE* own = GetScene();
+    LIGHT sun(3, 128, 128, 128);
+    Thing ship(SCENEOBJECT::kPlain), sky(SCENEOBJECT::kSky);
+    for (SCENEOBJECT* o : std::initializer_list<SCENEOBJECT*> { &sun, &ship, &sky })
+        own->AddObject(o);
+    {
+        Engine3D engine;
+        Engine3DSettings settings;
+        settings.backend = rm::BackendKind::Null;
+        ASSERT_TRUE(engine.Init(settings));
+        EXPECT_EQ(GetScene(), engine.scene);
+        EXPECT_TRUE(engine.scene->Contains(&sun));
+        EXPECT_TRUE(engine.scene->Contains(&ship));
+        EXPECT_EQ(engine.scene->sky, &sky);
+        EXPECT_EQ(sun.lightFrame->GetParent(), engine.scene->objectFrame);
+        EXPECT_TRUE(own->IsEmpty());
+        // Removing through the engine's scene takes them out for good.
+        engine.scene->RemoveObject(&ship);
+        EXPECT_FALSE(engine.scene->Contains(&ship));
+    }
+    // The engine's scene went with the engine and left its objects free to be filed again.
+    EXPECT_EQ(GetScene(), own);
+    EXPECT_EQ(sun.inScene, 0);
+    own->AddObject(&sun);
+    EXPECT_TRUE(own->Contains(&sun));
+    own->RemoveObject(&sun);
+}
+
 TEST(Scene, ViewportRequestsFollowTheEnginesRules)
 {
     Engine3D engine;
