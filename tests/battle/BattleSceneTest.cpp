@@ -9,6 +9,7 @@
 #include "scene/SCENE.h"
 #include "scene/SPATIALOBJECT.h"
 #include "scene/SceneServices.h"
+#include "support/GlTestEnvironment.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -120,12 +121,7 @@ TEST(BattleScene, EveryShipStandsInTheDrawnSceneWithItsNamedParts)
     }
     {
         Engine3D engine;
-        Engine3DSettings settings;
-        settings.screenX = 200;
-        settings.screenY = 120;
-        settings.viewport = { 0, 0, 200, 120 };
-        settings.fov = 60.0f;
-        settings.backend = rm::BackendKind::Gl;
+        Engine3DSettings settings = testsupport::SmallGlEngineSettings();
         ASSERT_TRUE(engine.Init(settings));
         engine.textureManager->AddSearchPath(testsupport::GamedataPath("Textures").c_str());
         InDataFolder in(testsupport::GamedataPath(""));

@@ -25,6 +25,28 @@ using namespace battletest;
 
 namespace {
 
+// The first ship of side 0 with a torpedo mount; null when the battle has none.
+Ship* FirstTorpedoShip(GameWorld& w)
+{
+    for (int i = 0; i < w.shipCount[0]; ++i) {
+        if (w.ships[0][i]->torpedoMounts[0].present)
+            return w.ships[0][i];
+    }
+    return nullptr;
+}
+
+// A spread of the ship's first mount fired at the target; null when none can be made.
+Spread* FireSpread(Ship* ship, Ship* target)
+{
+    ship->torpedoMounts[0].target = target;
+    Spread* spread = Spread::Create(false);
+    if (!spread)
+        return nullptr;
+    spread->AddMount(&ship->torpedoMounts[0]);
+    spread->Fire();
+    return spread;
+}
+
 std::string Bytes(const std::string& path)
 {
     std::string bytes;
@@ -97,11 +119,7 @@ protected:
         // Line slots are rebuilt from the whole description, whatever they held.
         snprintf(w.descriptionLines[1], kScenarioTextSize, "stale");
         w.underFire[1] = 1;
-        Ship* dd = nullptr;
-        for (int i = 0; i < w.shipCount[0] && !dd; ++i) {
-            if (w.ships[0][i]->torpedoMounts[0].present)
-                dd = w.ships[0][i];
-        }
+        Ship* dd = FirstTorpedoShip(w);
         ASSERT_NE(dd, nullptr) << "the fixture battle has a ship with torpedoes";
         Torpedo& t = dd->torpedoMounts[0].torpedoes[1];
         t.running = 1;
@@ -313,17 +331,9 @@ TEST_F(SavedGameTest, EveryResetLeavesNothingOfTheBattleBefore)
         divisions[0][0].SetTurnAngle(90.0f);
         StepBattleFrame(1.0f);
         ASSERT_GT(turnPlotCount, 0);
-        Ship* dd = nullptr;
-        for (int i = 0; i < w.shipCount[0] && !dd; ++i) {
-            if (w.ships[0][i]->torpedoMounts[0].present)
-                dd = w.ships[0][i];
-        }
+        Ship* dd = FirstTorpedoShip(w);
         ASSERT_NE(dd, nullptr);
-        dd->torpedoMounts[0].target = w.ships[1][0];
-        Spread* spread = Spread::Create(false);
-        ASSERT_NE(spread, nullptr);
-        spread->AddMount(&dd->torpedoMounts[0]);
-        spread->Fire();
+        ASSERT_NE(FireSpread(dd, w.ships[1][0]), nullptr);
         ShellTable::shells[3].flightTime = 4.0f;
         ShellTable::shells[3].shooter = w.ships[0][0];
         ShellTable::shells[3].target = w.ships[1][0];
@@ -782,17 +792,9 @@ TEST_F(SavedGameTest, AbsurdRealsAreRefused)
     Ship* bb = w.ships[0][0];
     ASSERT_TRUE(bb->searchlights[0].present && bb->searchlights[0].light);
     bb->searchlights[0].light->SetOn(true);
-    Ship* dd = nullptr;
-    for (int i = 0; i < w.shipCount[0] && !dd; ++i) {
-        if (w.ships[0][i]->torpedoMounts[0].present)
-            dd = w.ships[0][i];
-    }
+    Ship* dd = FirstTorpedoShip(w);
     ASSERT_NE(dd, nullptr);
-    dd->torpedoMounts[0].target = w.ships[1][0];
-    Spread* spread = Spread::Create(false);
-    ASSERT_NE(spread, nullptr);
-    spread->AddMount(&dd->torpedoMounts[0]);
-    spread->Fire();
+    ASSERT_NE(FireSpread(dd, w.ships[1][0]), nullptr);
     ShellRecord& shell = ShellTable::shells[7];
     shell.flightTime = 5.0f;
     shell.shooter = bb;
@@ -922,17 +924,9 @@ TEST_F(SavedGameTest, AbsurdRealsAreRefused)
 TEST_F(SavedGameTest, DamagedSpreadsAreRefused)
 {
     GameWorld& w = game.world;
-    Ship* dd = nullptr;
-    for (int i = 0; i < w.shipCount[0] && !dd; ++i) {
-        if (w.ships[0][i]->torpedoMounts[0].present)
-            dd = w.ships[0][i];
-    }
+    Ship* dd = FirstTorpedoShip(w);
     ASSERT_NE(dd, nullptr);
-    dd->torpedoMounts[0].target = w.ships[1][0];
-    Spread* spread = Spread::Create(false);
-    ASSERT_NE(spread, nullptr);
-    spread->AddMount(&dd->torpedoMounts[0]);
-    spread->Fire();
+    ASSERT_NE(FireSpread(dd, w.ships[1][0]), nullptr);
     std::string raw = RawStream();
     // The spread section ends the stream: a count of 1, then one record of 804 bytes.
     const size_t recordAt = raw.size() - 804;

@@ -10,6 +10,7 @@
 #include "scene/SCENE.h"
 #include "scene/SCENEOBJECT.h"
 #include "scene/SPATIALOBJECT.h"
+#include "support/GlTestEnvironment.h"
 #include "support/TestSupport.h"
 
 #include <cstdlib>
@@ -136,12 +137,7 @@ TEST_F(RenderTest, LitModelShowsItsSunSideBrighter)
 TEST_F(RenderTest, GeneratedShipModelIsLitAndShadowed)
 {
     Engine3D engine;
-    Engine3DSettings settings;
-    settings.screenX = 200;
-    settings.screenY = 120;
-    settings.viewport = { 0, 0, 200, 120 };
-    settings.fov = 60.0f;
-    settings.backend = rm::BackendKind::Gl;
+    Engine3DSettings settings = testsupport::SmallGlEngineSettings();
     ASSERT_TRUE(engine.Init(settings));
     engine.textureManager->AddSearchPath(testsupport::GamedataPath("Textures").c_str());
     LIGHT ambient(0, 128, 128, 128);

@@ -2,6 +2,8 @@
 // Mesa's llvmpipe, set before the shared test main looks, and the leak
 // reports of Mesa's driver, unloaded at exit, suppressed as lsan.supp lists them.
 
+#include "support/GlTestEnvironment.h"
+
 #include "support/TestSupport.h"
 
 #include <cstdlib>
@@ -25,3 +27,18 @@ extern "C" const char* __lsan_default_suppressions()
         testsupport::ReadFile(TM_LSAN_SUPPRESSIONS, text);
     return text.c_str();
 }
+
+namespace testsupport {
+
+Engine3DSettings SmallGlEngineSettings()
+{
+    Engine3DSettings settings;
+    settings.screenX = 200;
+    settings.screenY = 120;
+    settings.viewport = { 0, 0, 200, 120 };
+    settings.fov = 60.0f;
+    settings.backend = rm::BackendKind::Gl;
+    return settings;
+}
+
+} // namespace testsupport
