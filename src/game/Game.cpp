@@ -2,6 +2,7 @@
 
 #include "base/MasterShipList.h"
 #include "battle/BattleRunner.h"
+#include "battle/MapView.h"
 #include "divisions/Division.h"
 #include "engine/ErrorScreen.h"
 #include "engine/GeneralPopup.h"
