@@ -1,8 +1,10 @@
 #include "engine/MapRaster.h"
 
+#include "platform/Log.h"
 #include "platform/Surface.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdlib>
 
@@ -207,4 +209,76 @@ void FillTriangle16(const Point corners[3], float r, float g, float b, const Loc
 bool RectsOverlap(const Rect& a, const Rect& b)
 {
     return a.bottom >= b.top && b.bottom >= a.top && a.right >= b.left && b.right >= a.left;
+}
+
+namespace {
+double sineTable[451];
+bool sineTableBuilt = false;
+
+float NormaliseAngle(float a)
+{
+    const int whole = static_cast<int>(a);
+    if (a >= 0.0f)
+        return a - static_cast<float>((whole / 360) * 360);
+    return a + static_cast<float>((whole / -360) * 360) + 360.0f;
+}
+} // namespace
+
+void BuildSineTable()
+{
+    if (sineTableBuilt)
+        return;
+    for (int i = 0; i <= 450; ++i)
+        sineTable[i] = std::sin(i * 0.017453292);
+    sineTableBuilt = true;
+}
+
+const double* SineTable()
+{
+    BuildSineTable();
+    return sineTable;
+}
+
+void RotateByTable(float x, float y, float* outX, float* outY, float angle, float scale)
+{
+    const double* t = SineTable();
+    const int i = std::clamp(static_cast<int>(NormaliseAngle(angle)), 0, 360);
+    const double s = scale * t[i], c = scale * t[i + 90];
+    *outX = static_cast<float>(x * c + y * s);
+    *outY = static_cast<float>(-x * s + y * c);
+}
+
+void RotScale(const uint16_t* source, int height, int width, platform::Surface& output, float angle, float scale)
+{
+    uint16_t* out = output.Lock();
+    if (!out || !source || scale == 0.0f) {
+        if (out)
+            output.Unlock();
+        platform::DebugOutput("RotScale: Could not lock output surface!\n");
+        return;
+    }
+    const float k = 1.0f / scale;
+    const float a = NormaliseAngle(angle);
+    float dxr, dyr, dxc, dyc, ur, vr;
+    RotateByTable(0.0f, 1.0f, &dxr, &dyr, a, k);
+    RotateByTable(1.0f, 0.0f, &dxc, &dyc, a, k);
+    const float hw = width / 2.0f, hh = height / 2.0f;
+    RotateByTable(-hw, -hh, &ur, &vr, a, k);
+    const int pitch = output.PitchPixels();
+    for (int y = 0; y < output.Height(); ++y) {
+        float u = ur, v = vr;
+        uint16_t* row = out + static_cast<std::ptrdiff_t>(y) * pitch;
+        for (int x = 0; x < output.Width(); ++x) {
+            const float sx = u + hw, sy = v + hh;
+            if (sx >= 0.0f && sx < width && sy >= 0.0f && sy < height)
+                row[x] = source[static_cast<int>(sy) * width + static_cast<int>(sx)];
+            else
+                row[x] = source[0];
+            u += dxc;
+            v += dyc;
+        }
+        ur += dxr;
+        vr += dyr;
+    }
+    output.Unlock();
 }

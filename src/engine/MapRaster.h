@@ -41,3 +41,16 @@ void FillTriangle16(const Point corners[3], float r, float g, float b, const Loc
 
 // Edges inclusive.
 bool RectsOverlap(const Rect& a, const Rect& b);
+
+namespace platform {
+class Surface;
+}
+
+// Fills the sine table once (sin of 0..450 whole degrees); later calls return at once.
+void BuildSineTable();
+const double* SineTable();
+// Rotates (x, y) clockwise by the angle (degrees, any range) with the table, and scales.
+void RotateByTable(float x, float y, float* outX, float* outY, float angle, float scale);
+// Draws the square source sprite turned clockwise by the angle and scaled into the whole
+// output; pixels that fall outside the sprite take its top-left pixel.
+void RotScale(const uint16_t* source, int height, int width, platform::Surface& output, float angle, float scale);
