@@ -83,7 +83,7 @@ struct GridResult {
     int pixels = 0;
 };
 
-GridResult DrawGrid(const GameWorld& w, const LockedPixels& target)
+GridResult DrawGrid(const GameWorld& w, const LockedSurface& target)
 {
     GridResult bar;
     if (w.gridSetting == kGridNone)
@@ -152,13 +152,13 @@ void DrawShipIcon(MapState& m, const GameWorld& w, const Ship& ship, int kind, i
     }
     if (icon.heading < 0 || static_cast<int>(h) != icon.heading || kind != icon.kind) {
         if (kind == KindShipIcon)
-            RotScale(m.shipIcon.data(), 64, 64, icon.surface, h, scale);
+            RotScale(m.shipIcon.data(), 64, 64, &icon.surface, h, scale);
         else
-            RotScale((kind == KindRedArrow ? m.redArrow : m.blueArrow).data(), 32, 32, icon.surface, h, scale);
+            RotScale((kind == KindRedArrow ? m.redArrow : m.blueArrow).data(), 32, 32, &icon.surface, h, scale);
     }
     const bool overlay = kind == KindShipIcon && outOfAction;
     if (overlay)
-        RotScale(m.outOfService.data(), 64, 64, m.scratch, h, scale);
+        RotScale(m.outOfService.data(), 64, 64, &m.scratch, h, scale);
     const int offset = kind == KindShipIcon ? 32 : 16;
     BlitClipped(m.mapSurface, x - offset, y - offset, icon.surface);
     if (overlay)
@@ -170,7 +170,7 @@ void DrawShipIcon(MapState& m, const GameWorld& w, const Ship& ship, int kind, i
 void DrawSinkIcon(MapState& m, const GameWorld& w, int x, int y)
 {
     const auto& sprite = w.IsNight() ? m.sinkDark : m.sinkLite;
-    RotScale(sprite.data(), 64, 64, m.scratch, 0.0f, kSinkSizeDay[Zoom(w)] / 64.0f);
+    RotScale(sprite.data(), 64, 64, &m.scratch, 0.0f, kSinkSizeDay[Zoom(w)] / 64.0f);
     BlitClipped(m.mapSurface, x - 32, y - 32, m.scratch);
 }
 
@@ -179,7 +179,7 @@ void DrawCameraIcon(MapState& m)
     const MapHost& host = GetMapHost();
     const Vec3 p = host.CameraPosition();
     const float scale = std::min(1.6f, p.y / 1000.0f + 0.3f);
-    RotScale(m.cameraIcon.data(), 64, 64, m.scratch, host.CameraHeading(), scale);
+    RotScale(m.cameraIcon.data(), 64, 64, &m.scratch, host.CameraHeading(), scale);
     const MapPoint at = WorldToMap(p.x, p.z);
     BlitClipped(m.mapSurface, at.x - 32, at.y - 32, m.scratch);
 }
@@ -239,11 +239,11 @@ void DrawScaleBar(const GameWorld& w, MapState& m, const GridResult& bar)
 
 } // namespace
 
-LockedPixels LockMap()
+LockedSurface LockMap()
 {
     platform::Surface& s = State().mapSurface;
     uint16_t* p = s.Lock();
-    return p ? LockedPixels { p, s.Pitch(), s.Width(), s.Height() } : LockedPixels {};
+    return p ? LockedSurface { p, s.Pitch(), s.Width(), s.Height() } : LockedSurface {};
 }
 
 void UnlockMap()
@@ -277,7 +277,7 @@ void DrawMap(platform::Surface& backBuffer)
     m.labelCount = 0;
     w.UpdateMapView();
     const float yardsPerPixel = w.metresPerPixel * kYardsPerMetre;
-    const LockedPixels target = LockMap();
+    const LockedSurface target = LockMap();
     if (!target.pixels) {
         platform::DebugOutput("Map.cpp::First lock\n");
         return;

@@ -12,6 +12,8 @@
 
 namespace mapdetail {
 
+using namespace engine;
+
 // A ship's symbol, turned for its heading and kept until the heading, kind or zoom changes.
 struct IconCache {
     platform::Surface surface;
@@ -68,12 +70,12 @@ struct MapState {
 };
 
 MapState& State();
-LockedPixels LockMap();
+LockedSurface LockMap();
 void UnlockMap();
 
 // Drawing steps of DrawMap kept in their own files.
-void DrawOverlays(const LockedPixels& target, float yardsPerPixel);
-void DrawLabels(const LockedPixels& target);
+void DrawOverlays(const LockedSurface& target, float yardsPerPixel);
+void DrawLabels(const LockedSurface& target);
 void DrawControlColumn();
 void DrawColumnPopups();
 void DrawGridAndZoomPopups();

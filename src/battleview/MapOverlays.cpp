@@ -43,7 +43,7 @@ float LargestRange(const Turret* turrets, int count)
     return best;
 }
 
-void DrawObjective(const GameWorld& w, const LockedPixels& target, float Y)
+void DrawObjective(const GameWorld& w, const LockedSurface& target, float Y)
 {
     if (w.battleType != 1 && w.battleType != 4)
         return;
@@ -70,7 +70,7 @@ void RegisterLabel(MapState& m, const GameWorld& w, const Ship& ship, int level,
     (void)w;
 }
 
-void DrawCircles(const GameWorld& w, const Ship& ship, const LockedPixels& target, MapPoint p, float Y)
+void DrawCircles(const GameWorld& w, const Ship& ship, const LockedSurface& target, MapPoint p, float Y)
 {
     const uint8_t* o = w.mapOptions;
     if (o[MapMainGunRings])
@@ -126,7 +126,7 @@ void DrawCircles(const GameWorld& w, const Ship& ship, const LockedPixels& targe
     }
 }
 
-void DrawFireLines(const GameWorld& w, const LockedPixels& target)
+void DrawFireLines(const GameWorld& w, const LockedSurface& target)
 {
     const uint8_t* o = w.mapOptions;
     if (!o[MapIncomingFire] && !o[MapOutgoingFire])
@@ -176,7 +176,7 @@ void DrawFireLines(const GameWorld& w, const LockedPixels& target)
     }
 }
 
-void DrawTorpedoFans(const GameWorld& w, const LockedPixels& target)
+void DrawTorpedoFans(const GameWorld& w, const LockedSurface& target)
 {
     const float add = w.IsNight() ? -0.15f : 0.15f;
     for (const Spread* s = Spread::First(); s; s = s->next) {
@@ -208,7 +208,7 @@ void DrawTorpedoFans(const GameWorld& w, const LockedPixels& target)
     }
 }
 
-void DrawStarShells(const GameWorld& w, const LockedPixels& target, float Y)
+void DrawStarShells(const GameWorld& w, const LockedSurface& target, float Y)
 {
     for (const StarShellBurst& b : w.starShellBursts) {
         if (b.burnTime == 0.0f)
@@ -222,7 +222,7 @@ void DrawStarShells(const GameWorld& w, const LockedPixels& target, float Y)
 
 } // namespace
 
-void DrawOverlays(const LockedPixels& target, float Y)
+void DrawOverlays(const LockedSurface& target, float Y)
 {
     GameWorld& w = World();
     MapState& m = State();
@@ -256,7 +256,7 @@ void DrawOverlays(const LockedPixels& target, float Y)
     DrawLabels(target);
 }
 
-void DrawLabels(const LockedPixels& target)
+void DrawLabels(const LockedSurface& target)
 {
     GameWorld& w = World();
     MapState& m = State();

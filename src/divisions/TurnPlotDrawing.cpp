@@ -86,7 +86,8 @@ void DrawPlotSegment(
     const int y1 = static_cast<int>(-(to.z - canvas.centreZ) / m) + 162;
     const float* a = phase == 1 ? colours.first : colours.second;
     const float* b = phase == 1 ? colours.second : colours.first;
-    DrawTwoColourLine16(x0, y0, x1, y1, canvas.target, a[0], a[1], a[2], b[0], b[1], b[2], LineWide, kPlotClip);
+    engine::DrawTwoColourLine16(
+        x0, y0, x1, y1, canvas.target, a[0], a[1], a[2], b[0], b[1], b[2], engine::LineWide, kPlotClip);
 }
 
 void DrawDashedPlotLine(PlotPoint& a, const PlotPoint& b, int& phase, float& accumulated, float speed,

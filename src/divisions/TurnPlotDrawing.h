@@ -7,7 +7,7 @@
 
 // Where the map draws: its locked picture, its view, and which ships' overlays it shows.
 struct PlotCanvas {
-    LockedPixels target;
+    engine::LockedSurface target;
     float centreX = 0.0f;
     float centreZ = 0.0f;
     float metresPerPixel = 1.0f;

@@ -8,16 +8,97 @@
 #include <cstddef>
 #include <cstdlib>
 
+namespace engine {
+
+namespace {
+
+constexpr double kDegreesToRadians = 0.017453292;
+
+double sineTable[kSineTableSize];
+bool sineTableBuilt = false;
+
+} // namespace
+
+void BuildSineTable()
+{
+    if (sineTableBuilt)
+        return;
+    for (int i = 0; i < kSineTableSize; ++i)
+        sineTable[i] = std::sin(i * kDegreesToRadians);
+    sineTableBuilt = true;
+}
+
+const double* SineTable()
+{
+    BuildSineTable();
+    return sineTable;
+}
+
+double NormaliseTableAngle(double angle)
+{
+    // Non-finite or huge angles have no whole-turn count; they draw as 0.
+    if (!std::isfinite(angle) || std::fabs(angle) > 1.0e9)
+        return 0.0;
+    const long long turns = static_cast<long long>(angle) / 360;
+    if (angle >= 0.0)
+        return angle - static_cast<double>(turns) * 360.0;
+    return angle + static_cast<double>(-turns) * 360.0 + 360.0;
+}
+
+void RotateByTable(double x, double y, double* outX, double* outY, double angle, double scale)
+{
+    const double* table = SineTable();
+    const int i = static_cast<int>(NormaliseTableAngle(angle));
+    const double s = scale * table[i];
+    const double c = scale * table[i + 90];
+    *outX = x * c + y * s;
+    *outY = -x * s + y * c;
+}
+
+void RotScale(const uint16_t* source, int height, int width, platform::Surface* output, float angle, float scale)
+{
+    uint16_t* pixels = output && source && width > 0 && height > 0 ? output->Lock() : nullptr;
+    if (!pixels) {
+        platform::DebugOutput("RotScale: Could not lock output surface!\n");
+        return;
+    }
+    // A zero scale would step by infinity; nothing of the sprite is visible then.
+    const double k = scale != 0.0f && std::isfinite(scale) ? 1.0 / scale : 1.0e9;
+    const double a = NormaliseTableAngle(angle);
+    double rowX, rowY, colX, colY, startX, startY;
+    RotateByTable(0.0, 1.0, &rowX, &rowY, a, k);
+    RotateByTable(1.0, 0.0, &colX, &colY, a, k);
+    const double halfW = width / 2.0, halfH = height / 2.0;
+    RotateByTable(-halfW, -halfH, &startX, &startY, a, k);
+    const int pitch = output->PitchPixels();
+    for (int y = 0; y < output->Height(); ++y) {
+        double u = startX, v = startY;
+        uint16_t* row = pixels + static_cast<std::ptrdiff_t>(y) * pitch;
+        for (int x = 0; x < output->Width(); ++x) {
+            const double sx = u + halfW, sy = v + halfH;
+            if (sx >= 0.0 && sx < width && sy >= 0.0 && sy < height)
+                row[x] = source[static_cast<int>(sy) * width + static_cast<int>(sx)];
+            else
+                row[x] = source[0];
+            u += colX;
+            v += colY;
+        }
+        startX += rowX;
+        startY += rowY;
+    }
+    output->Unlock();
+}
+
 namespace {
 
 // The clip cut to the picture, so that a caller's clip can never reach past it.
-Rect CutToPicture(const Rect& clip, const LockedPixels& target)
+Rect CutToPicture(const Rect& clip, const LockedSurface& target)
 {
     return Rect { std::max(clip.left, 0), std::max(clip.top, 0), std::min(clip.right, target.width),
         std::min(clip.bottom, target.height) };
 }
 
-uint16_t* Row(const LockedPixels& target, int y)
+uint16_t* Row(const LockedSurface& target, int y)
 {
     return target.pixels + static_cast<std::ptrdiff_t>(y) * (target.pitch / 2);
 }
@@ -30,7 +111,7 @@ int ClampChannel(int v, int top)
 } // namespace
 
 void DrawCircle16(
-    int cx, int cy, int radius, const LockedPixels& target, float r, float g, float b, const Rect& clip, int dashed)
+    int cx, int cy, int radius, const LockedSurface& target, float r, float g, float b, const Rect& clip, int dashed)
 {
     if (!target.pixels)
         return;
@@ -63,7 +144,7 @@ void DrawCircle16(
     }
 }
 
-void DrawTwoColourLine16(int x0, int y0, int x1, int y1, const LockedPixels& target, float rA, float gA, float bA,
+void DrawTwoColourLine16(int x0, int y0, int x1, int y1, const LockedSurface& target, float rA, float gA, float bA,
     float rB, float gB, float bB, int flags, const Rect& clip)
 {
     if (!target.pixels)
@@ -148,7 +229,7 @@ void DrawTwoColourLine16(int x0, int y0, int x1, int y1, const LockedPixels& tar
     }
 }
 
-void FillTriangle16(const Point corners[3], float r, float g, float b, const LockedPixels& target)
+void FillTriangle16(const Point corners[3], float r, float g, float b, const LockedSurface& target)
 {
     if (!target.pixels)
         return;
@@ -211,74 +292,4 @@ bool RectsOverlap(const Rect& a, const Rect& b)
     return a.bottom >= b.top && b.bottom >= a.top && a.right >= b.left && b.right >= a.left;
 }
 
-namespace {
-double sineTable[451];
-bool sineTableBuilt = false;
-
-float NormaliseAngle(float a)
-{
-    const int whole = static_cast<int>(a);
-    if (a >= 0.0f)
-        return a - static_cast<float>((whole / 360) * 360);
-    return a + static_cast<float>((whole / -360) * 360) + 360.0f;
-}
-} // namespace
-
-void BuildSineTable()
-{
-    if (sineTableBuilt)
-        return;
-    for (int i = 0; i <= 450; ++i)
-        sineTable[i] = std::sin(i * 0.017453292);
-    sineTableBuilt = true;
-}
-
-const double* SineTable()
-{
-    BuildSineTable();
-    return sineTable;
-}
-
-void RotateByTable(float x, float y, float* outX, float* outY, float angle, float scale)
-{
-    const double* t = SineTable();
-    const int i = std::clamp(static_cast<int>(NormaliseAngle(angle)), 0, 360);
-    const double s = scale * t[i], c = scale * t[i + 90];
-    *outX = static_cast<float>(x * c + y * s);
-    *outY = static_cast<float>(-x * s + y * c);
-}
-
-void RotScale(const uint16_t* source, int height, int width, platform::Surface& output, float angle, float scale)
-{
-    uint16_t* out = output.Lock();
-    if (!out || !source || scale == 0.0f) {
-        if (out)
-            output.Unlock();
-        platform::DebugOutput("RotScale: Could not lock output surface!\n");
-        return;
-    }
-    const float k = 1.0f / scale;
-    const float a = NormaliseAngle(angle);
-    float dxr, dyr, dxc, dyc, ur, vr;
-    RotateByTable(0.0f, 1.0f, &dxr, &dyr, a, k);
-    RotateByTable(1.0f, 0.0f, &dxc, &dyc, a, k);
-    const float hw = width / 2.0f, hh = height / 2.0f;
-    RotateByTable(-hw, -hh, &ur, &vr, a, k);
-    const int pitch = output.PitchPixels();
-    for (int y = 0; y < output.Height(); ++y) {
-        float u = ur, v = vr;
-        uint16_t* row = out + static_cast<std::ptrdiff_t>(y) * pitch;
-        for (int x = 0; x < output.Width(); ++x) {
-            const float sx = u + hw, sy = v + hh;
-            if (sx >= 0.0f && sx < width && sy >= 0.0f && sy < height)
-                row[x] = source[static_cast<int>(sy) * width + static_cast<int>(sx)];
-            else
-                row[x] = source[0];
-            u += dxc;
-            v += dyc;
-        }
-        ur += dxr;
-        vr += dyr;
-    }
-    output.Unlock();
-}
+} // namespace engine
