@@ -98,5 +98,10 @@ struct MapHotspot {
 constexpr int kMapHotspotCount = 61;
 extern const MapHotspot kMapHotspots[kMapHotspotCount];
 
+// The contact labels of the last frame, in the order they were placed.
+int MapLabelCount();
+Rect MapLabelRect(int index);
+const char* MapLabelText(int index);
+
 // 3 nothing hit, 2 a hot spot hit, 1 a course was set, 0 inside an open framed pop-up.
 int MapClickState();

@@ -289,3 +289,20 @@ void DrawLabels(const LockedSurface& target)
 }
 
 } // namespace mapdetail
+
+int MapLabelCount()
+{
+    return mapdetail::State().labelCount;
+}
+
+Rect MapLabelRect(int index)
+{
+    const mapdetail::MapState& m = mapdetail::State();
+    return index >= 0 && index < m.labelCount ? m.labels[index].rect : Rect {};
+}
+
+const char* MapLabelText(int index)
+{
+    const mapdetail::MapState& m = mapdetail::State();
+    return index >= 0 && index < m.labelCount ? m.labels[index].text : "";
+}
