@@ -18,6 +18,7 @@
 #include <cstdint>
 
 class Ship;
+class Spread;
 
 class MapHost {
 public:
@@ -37,6 +38,8 @@ public:
     // The camera's place and heading, for its icon.
     virtual Vec3 CameraPosition() const = 0;
     virtual float CameraHeading() const = 0;
+    // The spread the single-ship torpedo panel is setting up, shown even with the fans off; null for none.
+    virtual const Spread* SpreadBeingAimed() const { return nullptr; }
 };
 
 // Until the battle screen installs its own: an open-panel id (1 is the division
@@ -76,6 +79,8 @@ MenuCommand HitTestMapHotspots(int x, int y);
 bool HandleMapCommand(int id, int value);
 // The view keys of one frame: 256 bytes, one per key code, non-zero when down.
 void ScrollMap(const uint8_t keys[256]);
+// Page Up (-1, wider) and Page Down (+1, closer) while the map is shown: one zoom level per press.
+void StepMapZoom(int delta);
 void CloseMapPopups();
 bool IsMapPopupOpen();
 

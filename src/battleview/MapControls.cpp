@@ -1,4 +1,5 @@
 #include "battle/GameWorld.h"
+#include "battle/ServiceStandIns.h"
 #include "battleview/MapInternal.h"
 #include "divisions/Division.h"
 #include "ships/BattleContext.h"
@@ -381,12 +382,16 @@ bool HandleMapCommand(int id, int value)
         break;
     case 120:
         w.paused = 1;
+        if (multiplayerSession)
+            multiplayerSession->SendPause();
         break;
     case 121:
     case 122:
     case 123:
     case 124:
         w.paused = 0;
+        if (multiplayerSession)
+            multiplayerSession->SendUnpause();
         host.SetGameSpeed(id - 121);
         break;
     case 144:
@@ -455,6 +460,13 @@ void ScrollMap(const uint8_t keys[256])
     }
     if (keys[0x39])
         w.AutoZoomMap();
+}
+
+void StepMapZoom(int delta)
+{
+    GameWorld& w = World();
+    w.zoomLevel = std::clamp(w.zoomLevel + delta, 0, kZoomLevels - 1);
+    w.mapColumnDirty = 1;
 }
 
 namespace mapdetail {

@@ -194,12 +194,12 @@ void DrawTorpedoFans(const GameWorld& w, const LockedSurface& target)
             const MapPoint m = WorldToMap(v[k].x, v[k].z);
             p[k] = Point { m.x, m.y };
         }
-        if (!w.mapOptions[MapTorpedoFans])
-            continue;
         if (!s->fired) {
+            if (!w.mapOptions[MapTorpedoFans] && s != GetMapHost().SpreadBeingAimed())
+                continue;
             const Point t[3] = { p[0], p[1], p[2] };
             FillTriangle16(t, add, add, add, target);
-        } else {
+        } else if (w.mapOptions[MapTorpedoFans]) {
             const Point t1[3] = { p[1], p[2], p[3] };
             const Point t2[3] = { p[2], p[3], p[4] };
             FillTriangle16(t1, add, add, add, target);

@@ -6,6 +6,7 @@
 #include "divisions/Division.h"
 #include "engine/ErrorScreen.h"
 #include "engine/GeneralPopup.h"
+#include "game/GameMapHost.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
 #include "platform/Time.h"
@@ -41,6 +42,7 @@ bool Game::StartUp()
         platform::DebugOutput("Game::StartUp() - a screen record is broken\n");
         return false;
     }
+    InstallGameMapHost();
     return true;
 }
 
