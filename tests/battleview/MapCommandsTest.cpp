@@ -194,4 +194,30 @@ TEST_F(MapFixture, HeldScrollButtonRepeatsTwentyStepsASecondWhateverTheFrameRate
     EXPECT_EQ(host->clickLatch, 0.0f);
 }
 
+TEST_F(MapFixture, ZoomKeysStepOneLevelWithinTheTable)
+{
+    w.zoomLevel = 1;
+    StepMapZoom(-1);
+    EXPECT_EQ(w.zoomLevel, 0);
+    StepMapZoom(-1);
+    EXPECT_EQ(w.zoomLevel, 0);
+    for (int i = 0; i < 9; ++i)
+        StepMapZoom(+1);
+    EXPECT_EQ(w.zoomLevel, 7);
+}
+
+TEST_F(MapFixture, NavigationButtonOpensThePanelAndAllowsPlotting)
+{
+    ASSERT_FALSE(w.IsPlotAllowedOnMap());
+    HandleMapCommand(80, 0);
+    EXPECT_EQ(host->openPanelId, 1);
+    EXPECT_TRUE(w.plotMode);
+    EXPECT_TRUE(w.IsPlotAllowedOnMap());
+    // Not while the ship popup is open.
+    host->openPanelId = 0;
+    host->shipPopupOpen = true;
+    HandleMapCommand(80, 0);
+    EXPECT_EQ(host->openPanelId, 0);
+}
+
 } // namespace
