@@ -1,6 +1,7 @@
 // Checks the generated ship models against what the ship set-up needs of
 // them, and the model maker's handling of its descriptions.
 
+#include "engine/Bitmap.h"
 #include "scene/D3dFile.h"
 #include "scene/Z3dFile.h"
 #include "support/TestSupport.h"
@@ -193,6 +194,52 @@ TEST_F(ShipModels, FullModelCarriesEveryPartTheSetUpLooksFor)
             smokestacks += part.name == "Smokestack";
         }
         EXPECT_LE(smokestacks, 4);
+    }
+}
+
+// The profile pictures: the viewer shows rows 57 to 268 of the large one, the
+// status panel draws the small one below its name and graphs (rows 28 on).
+TEST_F(ShipModels, EveryClassHasItsProfilePicturesWithTheShipInTheShownBand)
+{
+    const struct {
+        const char* folder;
+        const char* suffix;
+        bool displayName; // blanks for underscores
+        int width, height, left, top, right, bottom; // where the ship may be
+    } pictures[] = {
+        { "GunneryProfiles/", ".BMP", false, 548, 320, 0, 57, 548, 269 },
+        { "MenuInterface/3dProfiles/", "_profile.bmp", true, 240, 80, 8, 28, 232, 78 },
+    };
+    for (const ClassRow& row : classes) {
+        for (const auto& k : pictures) {
+            std::string name = row.key;
+            if (k.displayName)
+                std::replace(name.begin(), name.end(), '_', ' ');
+            const std::string path = testsupport::GamedataPath(std::string(k.folder) + name + k.suffix);
+            SCOPED_TRACE(path);
+            std::string bytes;
+            ASSERT_TRUE(testsupport::ReadFile(path, bytes));
+            BmpImage image;
+            ASSERT_TRUE(
+                ParseBmp(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), path.c_str(), "test", image));
+            ASSERT_EQ(image.Width(), k.width);
+            ASSERT_EQ(image.Height(), k.height);
+            ASSERT_EQ(image.Bits(), 24);
+            int shown = 0, outside = 0;
+            for (int y = 0; y < k.height; ++y) {
+                const uint8_t* pixels = image.RowFromTop(y);
+                for (int x = 0; x < k.width; ++x) {
+                    const uint8_t* p = pixels + 3 * x; // B, G, R
+                    // The colour key: red < 8, green < 4, blue < 8 is see-through.
+                    if (p[2] < 8 && p[1] < 4 && p[0] < 8)
+                        continue;
+                    const bool inside = x >= k.left && x < k.right && y >= k.top && y < k.bottom;
+                    (inside ? shown : outside) += 1;
+                }
+            }
+            EXPECT_EQ(outside, 0);
+            EXPECT_GT(shown, k.width * 4); // a ship, not a speck
+        }
     }
 }
 
