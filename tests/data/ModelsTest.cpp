@@ -367,7 +367,9 @@ TEST_F(ShipModels, BowPointsDownZAndPlatesFaceOutward)
     }
 }
 
-// Faces show their front only; the hull must turn every face outward.
+// Faces show their front only; the hull must turn every face outward. The
+// shell is the hull's first two materials (side paint and deck); what stands
+// on the deck joins the same part with materials of its own.
 TEST_F(ShipModels, HullFacesTurnOutward)
 {
     for (const ClassRow& row : classes) {
@@ -379,6 +381,9 @@ TEST_F(ShipModels, HullFacesTurnOutward)
                 const Z3dPart& part = model.Part(model.FindPart(name));
                 int wrong = 0;
                 for (const Z3dFace& face : part.faces) {
+                    if (face.material > 1) {
+                        continue;
+                    }
                     const Vec3 n = FaceNormal(part, face);
                     Vec3 c;
                     for (uint16_t k : face.corner) {
@@ -393,6 +398,38 @@ TEST_F(ShipModels, HullFacesTurnOutward)
                 }
                 EXPECT_EQ(wrong, 0) << suffix << " " << name;
             }
+        }
+    }
+}
+
+// Sight lines and collisions use the model's box: nothing standing on the
+// deck may reach outside the shell's plan, at any level of detail.
+TEST_F(ShipModels, UpperworksStayInsideTheShellsPlan)
+{
+    for (const ClassRow& row : classes) {
+        SCOPED_TRACE(row.key);
+        for (const char* suffix : { ".z3d", "_M.z3d", "_L.z3d" }) {
+            Z3dFile model;
+            ASSERT_TRUE(LoadModel(row.key + suffix, model)) << model.Error();
+            const Z3dPart& hull = model.Part(model.FindPart("Hull"));
+            float least[2] = { 1e9f, 1e9f }, greatest[2] = { -1e9f, -1e9f };
+            for (const Z3dFace& face : hull.faces) {
+                if (face.material > 1) {
+                    continue;
+                }
+                for (uint16_t k : face.corner) {
+                    const Vec3& v = hull.vertices[k];
+                    least[0] = std::min(least[0], v.x);
+                    least[1] = std::min(least[1], v.z);
+                    greatest[0] = std::max(greatest[0], v.x);
+                    greatest[1] = std::max(greatest[1], v.z);
+                }
+            }
+            const Z3dBox& box = model.Bounds();
+            EXPECT_NEAR(box.least.x, least[0], 0.002f) << suffix;
+            EXPECT_NEAR(box.greatest.x, greatest[0], 0.002f) << suffix;
+            EXPECT_NEAR(box.least.z, least[1], 0.002f) << suffix;
+            EXPECT_NEAR(box.greatest.z, greatest[1], 0.002f) << suffix;
         }
     }
 }
@@ -508,8 +545,8 @@ TEST(ModelMaker, TwoRunsWriteIdenticalFiles)
             files[folder] += 1;
         }
     }
-    // Per navy a hull and a gun paint, each plain and in eight schemes.
-    EXPECT_EQ(files["Textures"], 4u * 2u * 9u);
+    // Per navy a hull and a gun paint, and six deck coverings, each plain and in eight schemes.
+    EXPECT_EQ(files["Textures"], 4u * 2u * 9u + 6u * 9u);
     EXPECT_EQ(files["Meshes"], 3 * ReadClassTable().size() + 3);
 }
 

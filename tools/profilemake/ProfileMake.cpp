@@ -3,8 +3,9 @@
 //   GunneryProfiles\<class key>.BMP             548x320, the ship viewer's and panels' profile
 //   MenuInterface\3dProfiles\<class name>_profile.bmp  240x80, the status panel's
 //   profilemake <data folder> <class table>
-//   profilemake <data folder> <class table> --contact-sheet <picture>
-// The contact sheet shows every class from the side, ahead and above, for review.
+//   profilemake <data folder> <class table> --contact-sheet <picture> [class key...]
+// The contact sheet shows every class (or the ones named, larger) from the
+// side, ahead and above, for review.
 
 #include "Image.h"
 #include "ProfileRender.h"
@@ -83,8 +84,8 @@ bool Write(const std::string& folder, const std::string& gamePath, const tools::
 
 int main(int argc, char** argv)
 {
-    if (argc != 3 && !(argc == 5 && std::string(argv[3]) == "--contact-sheet")) {
-        std::fprintf(stderr, "usage: profilemake <data folder> <class table> [--contact-sheet <picture>]\n");
+    if (argc != 3 && !(argc >= 5 && std::string(argv[3]) == "--contact-sheet")) {
+        std::fprintf(stderr, "usage: profilemake <data folder> <class table> [--contact-sheet <picture> [key...]]\n");
         return 2;
     }
     const std::string folder = argv[1];
@@ -92,9 +93,23 @@ int main(int argc, char** argv)
     if (!ReadClassTable(argv[2], rows))
         return 1;
 
-    if (argc == 5) {
-        // Two classes a row, each as side, three-quarter and top view on a grey ground.
-        const int cellW = 300, cellH = 110, perRow = 2;
+    if (argc >= 5) {
+        // Two classes a row, each as side, three-quarter and top view on a grey ground;
+        // classes named on the line come one a row, larger.
+        if (argc > 5) {
+            std::vector<ClassRow> chosen;
+            for (int i = 5; i < argc; ++i) {
+                auto it = std::find_if(rows.begin(), rows.end(), [&](const ClassRow& r) { return r.key == argv[i]; });
+                if (it == rows.end()) {
+                    std::fprintf(stderr, "profilemake: no class %s\n", argv[i]);
+                    return 2;
+                }
+                chosen.push_back(*it);
+            }
+            rows = chosen;
+        }
+        const bool large = argc > 5;
+        const int cellW = large ? 640 : 300, cellH = large ? 240 : 110, perRow = large ? 1 : 2;
         const int rowsNeeded = (static_cast<int>(rows.size()) + perRow - 1) / perRow;
         tools::Image sheet(cellW * 3 * perRow, cellH * rowsNeeded, tools::Rgb { 150, 160, 170 });
         const tools::ProfileView views[3] = { tools::SideView(), tools::ThreeQuarterView(), tools::TopView() };
