@@ -147,6 +147,15 @@ TEST_F(ShipModels, EveryClassHasThreeLevelsWithOnePartTree)
         ASSERT_TRUE(LoadModel(row.key + ".z3d", levels[0])) << levels[0].Error();
         ASSERT_TRUE(LoadModel(row.key + "_M.z3d", levels[1])) << levels[1].Error();
         ASSERT_TRUE(LoadModel(row.key + "_L.z3d", levels[2])) << levels[2].Error();
+        // The budgets of data/models/README.md, which the model maker enforces.
+        const size_t budgets[3] = { 6000, 2600, 1100 };
+        for (int lod = 0; lod < 3; ++lod) {
+            size_t faces = 0;
+            for (const Z3dPart& part : levels[lod].Parts()) {
+                faces += part.faces.size();
+            }
+            EXPECT_LE(faces, budgets[lod]) << "level " << lod;
+        }
         // Part indexes mean the same part at every level, so poses can be copied across.
         for (int lod = 1; lod < 3; ++lod) {
             ASSERT_EQ(levels[lod].PartCount(), levels[0].PartCount());

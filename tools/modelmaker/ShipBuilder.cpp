@@ -716,6 +716,12 @@ private:
                 }
             }
             m.Prism(foot + V3 { -yard, h * 0.78, 0 }, foot + V3 { yard, h * 0.78, 0 }, r * 0.4, r * 0.4, 3, mast);
+            if (d.type == "TR") {
+                // Cargo derricks topped up over the hatches fore and aft of the mast.
+                for (double dz : { -1.0, 1.0 }) {
+                    m.Prism(foot + V3 { 0, 1.5, 0 }, foot + V3 { 0, h * 0.5, dz * h * 0.45 }, 0.15, 0.15, 3, fitting);
+                }
+            }
             if (number == 0) {
                 mastTop = foot + V3 { 0, h, 0 };
                 hasMast = true;
