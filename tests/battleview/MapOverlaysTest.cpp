@@ -3,6 +3,7 @@
 #include "ships/Turret.h"
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -46,13 +47,19 @@ TEST_F(MapOverlays, AShipWithoutMainGunsDrawsOneWhitePixel)
 
 TEST_F(MapOverlays, EveryFilterOffDrawsNoCirclesButLabels)
 {
-    w.mapOptions[MapMainGunRings] = 1;
+    auto frame = [&]() {
+        DrawMap(screen);
+        const platform::Surface& map = MapSurface();
+        return std::vector<uint16_t>(map.Pixels(), map.Pixels() + map.PitchPixels() * map.Height());
+    };
+    w.zoomLevel = 0; // the widest view, where the gun ranges fit on the map
     w.mapOptions[MapFilterOwnDivision] = 0;
-    DrawMap(screen);
-    const platform::Surface& map = MapSurface();
-    for (int y = 0; y < 324; ++y)
-        for (int x = 0; x < 577; ++x)
-            ASSERT_NE(map.GetPixel(x, y), 0xFFFF) << x << "," << y;
+    const auto without = frame();
+    w.mapOptions[MapMainGunRings] = 1;
+    EXPECT_EQ(frame(), without);
+    w.mapOptions[MapFilterOwnDivision] = 1;
+    EXPECT_NE(frame(), without);
+    w.mapOptions[MapFilterOwnDivision] = 0;
     w.mapOptions[MapNameLabels] = 1;
     DrawMap(screen);
     EXPECT_GT(MapLabelCount(), 0);
