@@ -21,6 +21,11 @@ namespace {
 constexpr Rect kClip { 0, 0, kMapWidth, kMapHeight };
 const char* const kTypeNames[kShipTypes] = { "BB", "BC", "CA", "CL", "DD", "TR" };
 
+bool InTable(const Ship* s)
+{
+    return s && s->side >= 0 && s->side < kSides && s->index >= 0 && s->index < kShipsPerSide;
+}
+
 bool ShownWithWeak(int side, int index, bool weak)
 {
     return World().IsShipShownOnMap(side, index, weak);
@@ -142,11 +147,11 @@ void DrawFireLines(const GameWorld& w, const LockedSurface& target)
             if (w.singleDivisionMode && (!selected || ship->division != selected->division))
                 continue;
             for (const ShellRecord& shell : ShellTable::shells) {
-                if (o[MapIncomingFire] && shell.flightTime > 0.0f && shell.target == ship && shell.shooter) {
+                if (o[MapIncomingFire] && shell.flightTime > 0.0f && shell.target == ship && InTable(shell.shooter)) {
                     uint8_t& e = table[side][i][shell.shooter->side][shell.shooter->index];
                     e = e == 1 ? 3 : (e == 0 ? 2 : e);
                 }
-                if (o[MapOutgoingFire] && shell.flightTime > 0.0f && shell.shooter == ship && shell.target) {
+                if (o[MapOutgoingFire] && shell.flightTime > 0.0f && shell.shooter == ship && InTable(shell.target)) {
                     uint8_t& e = table[side][i][shell.target->side][shell.target->index];
                     e = e == 2 ? 3 : (e == 0 ? 1 : e);
                 }
