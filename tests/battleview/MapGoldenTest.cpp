@@ -8,6 +8,7 @@
 #include "divisions/Division.h"
 #include "engine/BitMapFont.h"
 #include "engine/Bitmap.h"
+#include "ships/SmokeScreen.h"
 
 #include <string>
 #include <vector>
@@ -22,7 +23,21 @@ struct GoldenCase {
     float minutes;
     std::vector<int> commands;
     bool allAi = false; // every division under the computer, which fires torpedoes
+    bool scenery = false; // a smoke screen, a star shell and an objective beside the flagship
 };
+
+// Smoke puffs of every age frame in a line east of the player's first ship, a star shell
+// burning north of it, and a bombardment objective to its south.
+void AddScenery(GameWorld& w)
+{
+    const Vec3 at = w.ships[w.playerSide][0]->GetPosition();
+    for (int i = 0; i < 12; ++i)
+        SMOKESCREEN::AddPuff(Vec3 { at.x + 300.0f + i * 120.0f, 0.0f, at.z + 200.0f }, static_cast<float>(i));
+    w.starShellBursts[0] = StarShellBurst { 30.0f, at.x, 300.0f, at.z + 2500.0f };
+    w.battleType = 1;
+    w.targetBoxSize[0] = 1000.0f;
+    w.targetBoxCentre[0] = Vec3 { at.x, 0.0f, at.z - 3000.0f };
+}
 
 std::string ReadWhole(const std::string& path)
 {
@@ -104,6 +119,8 @@ TEST_P(MapGolden, FrameMatches)
     while (w.elapsedMinutes < c.minutes && !w.battleOver)
         StepBattleFrame(0.1f);
     // The view as a new run of the program starts it.
+    if (c.scenery)
+        AddScenery(w);
     w.ResetMapOptions();
     w.gridSetting = kGridFine;
     w.viewLocked = 0;
@@ -136,6 +153,8 @@ INSTANTIATE_TEST_SUITE_P(Frames, MapGolden,
         GoldenCase { "fire_lines", "Gunnery Duel", 6, { 146, 98, 108, 109 } },
         GoldenCase { "plots_options_popup", "Column Turn", 2, { 148, 104, 107, 108, 91 } },
         GoldenCase { "torpedo_fans_night", "Night Torpedo Attack", 3, { 147, 98 }, true },
+        GoldenCase { "smoke_star_shell_objective", "Gunnery Duel", 1, { 148 }, false, true },
+        GoldenCase { "smoke_star_shell_objective_night", "Night Torpedo Attack", 1, { 148 }, false, true },
         GoldenCase { "grid_popup", "Gunnery Duel", 1, { 147, 57, 0, 0 } },
         GoldenCase { "zoom_popup", "Gunnery Duel", 1, { 149, 144 } },
         GoldenCase { "speed_popup", "Gunnery Duel", 1, { 147, 123, 119 } }),
