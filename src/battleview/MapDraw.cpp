@@ -215,8 +215,9 @@ void DrawShipSymbols(MapState& m, GameWorld& w)
             } else {
                 DrawShipIcon(m, w, *ship, KindShipIcon, p.x, p.y);
             }
-            if (flagship && side == w.playerSide && level > 2 && m.flags.HasSurface()) {
-                const int d = ship->division;
+            const int d = ship->division;
+            if (flagship && side == w.playerSide && level > 2 && m.flags.HasSurface() && d >= 0
+                && d < kDivisionsPerSide) {
                 Blit(m.mapSurface, Rect { p.x, p.y - 19, p.x + 20, p.y }, m.flags.GetSurface(),
                     Rect { 0, d * 19, 20, d * 19 + 19 }, true);
             }
