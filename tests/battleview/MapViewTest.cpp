@@ -1,4 +1,5 @@
 #include "MapFixture.h"
+#include "battle/SavedGame.h"
 
 #include <cmath>
 
@@ -172,6 +173,30 @@ TEST_F(MapFixture, OptionsStartFromTheirDefaults)
     EXPECT_FALSE(IsMapPopupOpen());
     EXPECT_EQ(w.subPopup, 0);
     EXPECT_EQ(MapPlotMinutes(w.mapOptions), 15);
+}
+
+TEST_F(MapFixture, SavedGamesKeepTheLockAndOptionsAndForgetTheRest)
+{
+    w.viewLocked = 1;
+    w.mapOptions[MapMainGunRings] = 1;
+    w.mapOptions[MapNameLabels] = 0;
+    w.UpdateMapView();
+    ASSERT_NE(w.mapRememberedDivision, -1);
+    const std::string path = dir.File("map.sav");
+    ASSERT_TRUE(SaveGameFile(path.c_str(), "map"));
+    w.viewLocked = 0;
+    w.mapOptions[MapMainGunRings] = 0;
+    w.mapPopups[MapZoomPopup] = 1;
+    w.mapCentreX = 99999.0f;
+    ASSERT_TRUE(LoadGameFile(path.c_str()));
+    EXPECT_EQ(w.viewLocked, 1);
+    EXPECT_TRUE(w.mapOptions[MapMainGunRings]);
+    EXPECT_FALSE(w.mapOptions[MapNameLabels]);
+    EXPECT_FALSE(IsMapPopupOpen());
+    EXPECT_EQ(w.mapRememberedDivision, -1);
+    // The locked view of the loaded battle centres on its flagship.
+    w.UpdateMapView();
+    EXPECT_FLOAT_EQ(w.mapCentreX, w.ships[0][0]->GetPosition().x);
 }
 
 } // namespace
