@@ -2,9 +2,11 @@
 
 #include "base/MasterShipList.h"
 #include "battle/BattleRunner.h"
+#include "battle/MapView.h"
 #include "divisions/Division.h"
 #include "engine/ErrorScreen.h"
 #include "engine/GeneralPopup.h"
+#include "game/GameMapHost.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
 #include "platform/Time.h"
@@ -40,6 +42,7 @@ bool Game::StartUp()
         platform::DebugOutput("Game::StartUp() - a screen record is broken\n");
         return false;
     }
+    InstallGameMapHost();
     return true;
 }
 
