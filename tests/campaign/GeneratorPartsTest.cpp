@@ -198,8 +198,8 @@ TEST_F(SmallFleets, GroupingMergesAndSplitsAsTheNaviesDid)
             { { 2, 4 }, { 2, 4 } } },
         { "nine destroyers led by two light cruisers", kIjn, { { 3, Range(ijnCl, 2) }, { 4, Range(ijnDd, 9) } },
             { { 4, 5 }, { 4, 6 } } },
-        { "three light cruisers apart from nine destroyers", kIjn,
-            { { 3, Range(ijnCl, 3) }, { 4, Range(ijnDd, 9) } }, { { 4, 3 }, { 4, 4 }, { 4, 5 } } },
+        { "three light cruisers apart from nine destroyers", kIjn, { { 3, Range(ijnCl, 3) }, { 4, Range(ijnDd, 9) } },
+            { { 4, 3 }, { 4, 4 }, { 4, 5 } } },
     };
     for (const auto& k : cases) {
         FleetState fleets;
