@@ -1,0 +1,22 @@
+#include "campaign/GeneratorSettings.h"
+#include "engine/BitMapFont.h"
+#include "engine/TextDraw.h"
+
+void DrawBattleGeneratorChoices(int group, platform::Surface& backBuffer, const platform::Surface& lit,
+    const platform::Surface& dark, BitMapFont& font)
+{
+    if (group < 0 || group >= kGeneratorGroups)
+        return;
+    const BattleGeneratorOptionGroup& g = GeneratorOptionGroups()[group];
+    for (int i = 0; i + 1 < g.itemCount && i < kGeneratorGroupItems; ++i) {
+        const BattleGeneratorItem& item = g.items[i];
+        if (item.state != 0 && item.state != 1)
+            continue;
+        backBuffer.Blt(&item.target, item.state == 0 ? lit : dark, &item.source);
+        DrawTextInBox(backBuffer, font, item.text, item.target.left, item.target.top, item.target.right,
+            item.target.bottom, 1, '%');
+    }
+    if (group == 8)
+        DrawTextInBox(backBuffer, font, "  (11-100)", g.items[0].target.left, g.items[0].target.top,
+            g.items[0].target.right, g.items[0].target.bottom, 1, '$');
+}
