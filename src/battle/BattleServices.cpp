@@ -78,7 +78,7 @@ void GameWorld::RecordReplayEvent(int type, const Ship* ship, const float* penet
 
 int GameWorld::PlaySoundAt(int id, int flags, float x, float y, float z)
 {
-    return standin::PlaySoundAt(id, flags, x, y, z);
+    return ::PlaySoundAt(id, flags, x, y, z);
 }
 
 void GameWorld::ReportShipEvent(int id, const Ship* ship, const Ship* other, float weight)

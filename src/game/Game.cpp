@@ -5,6 +5,7 @@
 #include "divisions/Division.h"
 #include "engine/ErrorScreen.h"
 #include "engine/GeneralPopup.h"
+#include "engine/Sounds.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
 #include "platform/Time.h"
@@ -34,6 +35,7 @@ bool Game::StartUp()
     SetBattleHost(this);
     FlipHooks hooks;
     hooks.updateGeneralPopup = UpdateGeneralPopup;
+    hooks.reapSounds = [] { game.ReapFrameSounds(); };
     engine.SetFlipHooks(hooks);
     RegisterGeneralPopupScreen();
     if (!CheckScreenTables()) {
@@ -181,11 +183,13 @@ bool Game::DoCommand(int command, int value)
 void Game::ToggleMap()
 {
     if (!world.mapShown) {
+        StopSound(ambientSerial);
         ambientSerial = -1;
         world.mapShown = 1;
         SetViewSize(640, 320);
     } else {
-        ambientSerial = -1;
+        Vec3 eye = GetCamera()->GetPosition();
+        ambientSerial = StartSound(kSoundWater, eye.x, eye.y, eye.z);
         world.mapShown = 0;
         FreeMap();
     }
@@ -226,6 +230,7 @@ void Game::ShowAlert(const char* text)
 
 void Game::OpenBattleScreen(bool freshlyLoaded)
 {
+    StopSound(musicSerial);
     musicSerial = -1;
     if (freshlyLoaded && !multiplayerSession && world.movieNumber >= 1 && world.movieNumber <= 4) {
         char movie[16];
@@ -292,4 +297,20 @@ int Game::EnumerateFiles(const char* folder, const char* pattern, char (*names)[
         ++rows;
     }
     return rows;
+}
+
+void Game::StartAudio()
+{
+    InitSound(engine.soundOn != 0);
+    musicSerial = ::StartSound(kSoundMusic, 0.0f, 0.0f, 0.0f);
+}
+
+void Game::ReapFrameSounds()
+{
+    // The sea follows the eye of the 3D view.
+    if (ambientSerial != -1) {
+        Vec3 eye = GetCamera()->GetPosition();
+        MoveSound(ambientSerial, eye.x, eye.y, eye.z);
+    }
+    ReapSounds(world.paused != 0, world.accelerating != 0);
 }
