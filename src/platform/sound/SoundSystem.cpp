@@ -619,6 +619,12 @@ size_t SoundSystem::PendingCount()
     return pending.size();
 }
 
+int SoundSystem::LastSerial()
+{
+    std::lock_guard<std::mutex> lock(soundLock);
+    return serialCounter;
+}
+
 size_t SoundSystem::ActiveCount()
 {
     std::lock_guard<std::mutex> lock(soundLock);

@@ -139,6 +139,7 @@ public:
 
     // For tests: counts of the lists, and a look at one sound.
     size_t PendingCount();
+    int LastSerial();
     size_t ActiveCount();
     bool PeekSound(int serial, Sound& copy);
     std::mutex& Lock() { return soundLock; }
