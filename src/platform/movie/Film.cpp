@@ -137,6 +137,8 @@ int PlayFilm(const std::string& hostPath, Surface& target, bool allowSkip, const
     out = FilmReport();
     if (!target.IsValid())
         return 1;
+    // A file that is no film is answered by the return value, not by FFmpeg's own lines.
+    av_log_set_level(AV_LOG_ERROR);
     FilmState f;
     if (avformat_open_input(&f.format, hostPath.c_str(), nullptr, nullptr) < 0)
         return 1;
