@@ -157,7 +157,7 @@ TEST_F(WaveStream, ShortEndFillsSilenceAndAnExactEndIsSeenOneReadLater)
     std::string path = Make(10);
     WAVE w(false);
     ASSERT_TRUE(w.OpenFile(path.c_str()));
-    std::vector<uint8_t> out(8, 0xee);
+    std::vector<uint8_t> out(10, 0xee);
     w.ReadData(6, out.data());
     EXPECT_NE(w.moreData, 0);
     w.ReadData(8, out.data());
