@@ -103,6 +103,13 @@ void ReapSounds(bool battlePaused, bool runningToEnd)
     Sounds().ReapSounds();
 }
 
+void SetSoundListener(const Vec3& position, const Vec3& front, const Vec3& top, const Vec3& velocity)
+{
+    Sounds().SetListenerPosition(position);
+    Sounds().SetListenerOrientation(front, top);
+    Sounds().SetListenerVelocity(velocity);
+}
+
 int PlaySoundAt(int id, int, float x, float y, float z)
 {
     return Sounds().PlaySoundAt(id, x, y, z);

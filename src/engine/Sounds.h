@@ -43,6 +43,10 @@ void ShutdownSound();
 // The frame's reaping; the battle's pause and run-to-end reach the upkeep here.
 void ReapSounds(bool battlePaused, bool runningToEnd);
 
+// Where the player hears from: the eye of the 3D view, its front and top, its velocity in
+// metres a second. Taken at the next reaping.
+void SetSoundListener(const Vec3& position, const Vec3& front, const Vec3& top, const Vec3& velocity);
+
 // -1 when nothing plays (sound off, no device, the battle run to its end), else 0.
 int PlaySoundAt(int id, int ignored, float x, float y, float z);
 // Starts a sound its owner follows and ends: its serial, or -1.

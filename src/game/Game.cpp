@@ -307,10 +307,11 @@ void Game::StartAudio()
 
 void Game::ReapFrameSounds()
 {
-    // The sea follows the eye of the 3D view.
-    if (ambientSerial != -1) {
-        Vec3 eye = GetCamera()->GetPosition();
+    // The player hears from the eye of the 3D view, and the sea follows it. Until the camera
+    // places the listener itself, only its position is known here: facing north.
+    Vec3 eye = GetCamera()->GetPosition();
+    SetSoundListener(eye, Vec3 { 0.0f, 0.0f, 1.0f }, Vec3 { 0.0f, 1.0f, 0.0f }, Vec3 {});
+    if (ambientSerial != -1)
         MoveSound(ambientSerial, eye.x, eye.y, eye.z);
-    }
     ReapSounds(world.paused != 0, world.accelerating != 0);
 }

@@ -147,7 +147,7 @@ bool SoundSystem::CreateStaticBuffer(const SoundEntry& entry, StaticBuffer& out)
     reader.ReadData(static_cast<uint32_t>(data.size()), data.data());
     // A file that ran short while loading would hold silence where sound should be.
     if (reader.moreData == 0) {
-        DebugPrintf("Could not lock new buffer!\n");
+        DebugPrintf("WAVE::CreateStaticBuffer() - could not read all of %s\n", entry.path.c_str());
         return false;
     }
     ALuint buffer = 0;
