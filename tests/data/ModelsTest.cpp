@@ -1,6 +1,7 @@
 // Checks the generated ship models against what the ship set-up needs of
 // them, and the model maker's handling of its descriptions.
 
+#include "engine/Bitmap.h"
 #include "scene/D3dFile.h"
 #include "scene/Z3dFile.h"
 #include "support/TestSupport.h"
@@ -146,6 +147,15 @@ TEST_F(ShipModels, EveryClassHasThreeLevelsWithOnePartTree)
         ASSERT_TRUE(LoadModel(row.key + ".z3d", levels[0])) << levels[0].Error();
         ASSERT_TRUE(LoadModel(row.key + "_M.z3d", levels[1])) << levels[1].Error();
         ASSERT_TRUE(LoadModel(row.key + "_L.z3d", levels[2])) << levels[2].Error();
+        // The budgets of data/models/README.md, which the model maker enforces.
+        const size_t budgets[3] = { 6000, 2600, 1100 };
+        for (int lod = 0; lod < 3; ++lod) {
+            size_t faces = 0;
+            for (const Z3dPart& part : levels[lod].Parts()) {
+                faces += part.faces.size();
+            }
+            EXPECT_LE(faces, budgets[lod]) << "level " << lod;
+        }
         // Part indexes mean the same part at every level, so poses can be copied across.
         for (int lod = 1; lod < 3; ++lod) {
             ASSERT_EQ(levels[lod].PartCount(), levels[0].PartCount());
@@ -193,6 +203,52 @@ TEST_F(ShipModels, FullModelCarriesEveryPartTheSetUpLooksFor)
             smokestacks += part.name == "Smokestack";
         }
         EXPECT_LE(smokestacks, 4);
+    }
+}
+
+// The profile pictures: the viewer shows rows 57 to 268 of the large one, the
+// status panel draws the small one below its name and graphs (rows 28 on).
+TEST_F(ShipModels, EveryClassHasItsProfilePicturesWithTheShipInTheShownBand)
+{
+    const struct {
+        const char* folder;
+        const char* suffix;
+        bool displayName; // blanks for underscores
+        int width, height, left, top, right, bottom; // where the ship may be
+    } pictures[] = {
+        { "GunneryProfiles/", ".BMP", false, 548, 320, 0, 57, 548, 269 },
+        { "MenuInterface/3dProfiles/", "_profile.bmp", true, 240, 80, 8, 28, 232, 78 },
+    };
+    for (const ClassRow& row : classes) {
+        for (const auto& k : pictures) {
+            std::string name = row.key;
+            if (k.displayName)
+                std::replace(name.begin(), name.end(), '_', ' ');
+            const std::string path = testsupport::GamedataPath(std::string(k.folder) + name + k.suffix);
+            SCOPED_TRACE(path);
+            std::string bytes;
+            ASSERT_TRUE(testsupport::ReadFile(path, bytes));
+            BmpImage image;
+            ASSERT_TRUE(
+                ParseBmp(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), path.c_str(), "test", image));
+            ASSERT_EQ(image.Width(), k.width);
+            ASSERT_EQ(image.Height(), k.height);
+            ASSERT_EQ(image.Bits(), 24);
+            int shown = 0, outside = 0;
+            for (int y = 0; y < k.height; ++y) {
+                const uint8_t* pixels = image.RowFromTop(y);
+                for (int x = 0; x < k.width; ++x) {
+                    const uint8_t* p = pixels + 3 * x; // B, G, R
+                    // The colour key: red < 8, green < 4, blue < 8 is see-through.
+                    if (p[2] < 8 && p[1] < 4 && p[0] < 8)
+                        continue;
+                    const bool inside = x >= k.left && x < k.right && y >= k.top && y < k.bottom;
+                    (inside ? shown : outside) += 1;
+                }
+            }
+            EXPECT_EQ(outside, 0);
+            EXPECT_GT(shown, k.width * 4); // a ship, not a speck
+        }
     }
 }
 
@@ -320,7 +376,9 @@ TEST_F(ShipModels, BowPointsDownZAndPlatesFaceOutward)
     }
 }
 
-// Faces show their front only; the hull must turn every face outward.
+// Faces show their front only; the hull must turn every face outward. The
+// shell is the hull's first two materials (side paint and deck); what stands
+// on the deck joins the same part with materials of its own.
 TEST_F(ShipModels, HullFacesTurnOutward)
 {
     for (const ClassRow& row : classes) {
@@ -332,6 +390,9 @@ TEST_F(ShipModels, HullFacesTurnOutward)
                 const Z3dPart& part = model.Part(model.FindPart(name));
                 int wrong = 0;
                 for (const Z3dFace& face : part.faces) {
+                    if (face.material > 1) {
+                        continue;
+                    }
                     const Vec3 n = FaceNormal(part, face);
                     Vec3 c;
                     for (uint16_t k : face.corner) {
@@ -346,6 +407,38 @@ TEST_F(ShipModels, HullFacesTurnOutward)
                 }
                 EXPECT_EQ(wrong, 0) << suffix << " " << name;
             }
+        }
+    }
+}
+
+// Sight lines and collisions use the model's box: nothing standing on the
+// deck may reach outside the shell's plan, at any level of detail.
+TEST_F(ShipModels, UpperworksStayInsideTheShellsPlan)
+{
+    for (const ClassRow& row : classes) {
+        SCOPED_TRACE(row.key);
+        for (const char* suffix : { ".z3d", "_M.z3d", "_L.z3d" }) {
+            Z3dFile model;
+            ASSERT_TRUE(LoadModel(row.key + suffix, model)) << model.Error();
+            const Z3dPart& hull = model.Part(model.FindPart("Hull"));
+            float least[2] = { 1e9f, 1e9f }, greatest[2] = { -1e9f, -1e9f };
+            for (const Z3dFace& face : hull.faces) {
+                if (face.material > 1) {
+                    continue;
+                }
+                for (uint16_t k : face.corner) {
+                    const Vec3& v = hull.vertices[k];
+                    least[0] = std::min(least[0], v.x);
+                    least[1] = std::min(least[1], v.z);
+                    greatest[0] = std::max(greatest[0], v.x);
+                    greatest[1] = std::max(greatest[1], v.z);
+                }
+            }
+            const Z3dBox& box = model.Bounds();
+            EXPECT_NEAR(box.least.x, least[0], 0.002f) << suffix;
+            EXPECT_NEAR(box.greatest.x, greatest[0], 0.002f) << suffix;
+            EXPECT_NEAR(box.least.z, least[1], 0.002f) << suffix;
+            EXPECT_NEAR(box.greatest.z, greatest[1], 0.002f) << suffix;
         }
     }
 }
@@ -461,8 +554,8 @@ TEST(ModelMaker, TwoRunsWriteIdenticalFiles)
             files[folder] += 1;
         }
     }
-    // Per navy a hull and a gun paint, each plain and in eight schemes.
-    EXPECT_EQ(files["Textures"], 4u * 2u * 9u);
+    // Per navy a hull and a gun paint, and six deck coverings, each plain and in eight schemes.
+    EXPECT_EQ(files["Textures"], 4u * 2u * 9u + 6u * 9u);
     EXPECT_EQ(files["Meshes"], 3 * ReadClassTable().size() + 3);
 }
 

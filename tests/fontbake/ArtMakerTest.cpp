@@ -86,6 +86,38 @@ TEST_F(Art, TextIsSetWithTheBakedFontAndCentred)
     EXPECT_LE(std::abs((left + right) / 2 - 50), 2) << left << ".." << right;
 }
 
+TEST_F(Art, ShapesCoverTheirPixels)
+{
+    ArtMaker maker = Maker();
+    std::vector<ArtBitmap> out;
+    ASSERT_TRUE(maker.Run("bitmap A.bmp 40 40\n"
+                          "disc 10 10 3 255 0 0\n"
+                          "ring 30 10 5 3 0 255 0\n"
+                          "circle 10 30 6 1 0 0 255\n"
+                          "line 20 20 39 39 1 9 9 9\n"
+                          "polygon 200 200 200 30 25 39 39 21 39\n"
+                          "arc 30 10 2 0 0 90 7 7 7\n",
+        "shapes", out))
+        << maker.Error();
+    const tools::Image& image = out[0].image;
+    const Rgb none {}, red { 255, 0, 0 }, green { 0, 255, 0 }, blue { 0, 0, 255 }, grey { 200, 200, 200 },
+        line { 9, 9, 9 }, arc { 7, 7, 7 };
+    const struct {
+        int x, y;
+        Rgb colour;
+    } cases[] = {
+        { 10, 10, red }, { 13, 10, red }, { 14, 10, none }, // radius 3 reaches 3 pixels out
+        { 12, 12, red }, { 13, 13, none }, // the corner rounds out (4.24 > 3.5)
+        { 30, 5, green }, { 30, 7, green }, { 35, 10, green }, { 30, 4, none }, { 30, 9, arc }, { 31, 9, arc },
+        { 32, 10, arc }, { 29, 9, none }, // the sector runs from up to the right
+        { 10, 24, blue }, { 16, 30, blue }, { 10, 30, none }, { 10, 25, none }, // a one-pixel outline
+        { 20, 20, line }, { 25, 25, line }, { 24, 25, none }, { 30, 30, grey }, { 38, 38, grey }, { 22, 38, grey },
+        { 21, 26, none }, // drawn over the line
+    };
+    for (const auto& k : cases)
+        EXPECT_EQ(image.Get(k.x, k.y), k.colour) << k.x << "," << k.y;
+}
+
 TEST_F(Art, BrokenDescriptionsAreRefusedWithTheirLine)
 {
     const struct {
@@ -93,12 +125,15 @@ TEST_F(Art, BrokenDescriptionsAreRefusedWithTheirLine)
         const char* why;
     } cases[] = {
         { "fill 0 0 1 1 0 0 0\n", "before the first bitmap" },
-        { "bitmap A.bmp 10 10\nsparkle 1 2\n", "unknown or malformed" },
-        { "bitmap A.bmp 10 ten\n", "not a number" },
+        { "bitmap A.bmp 10 10\nsparkle 1 2\n", "unknown or malformed" }, { "bitmap A.bmp 10 ten\n", "not a number" },
         { "bitmap A.bmp 0 10\n", "expected: bitmap" },
         { "bitmap A.bmp 10 10\ntext 0 0 10 10 Fonts\\Test12.bmp centre \"OK\n", "unclosed quote" },
         { "bitmap A.bmp 10 10\ntext 0 0 10 10 Fonts\\Other.bmp centre \"OK\"\n", "not in the font list" },
         { "bitmap A.bmp 10 10\ntext 0 0 10 10 Fonts\\Test12.bmp middle \"OK\"\n", "alignment" },
+        { "bitmap A.bmp 10 10\npolygon 1 1 1 0 0 5 5\n", "unknown or malformed" }, // two points
+        { "bitmap A.bmp 10 10\npolygon 1 1 1 0 0 5 5 9\n", "unknown or malformed" }, // odd coordinate
+        { "bitmap A.bmp 10 10\nring 5 5 2 3 1 1 1\n", "unknown or malformed" }, // inner beyond outer
+        { "bitmap A.bmp 10 10\nline 0 0 5 5 0 1 1 1\n", "unknown or malformed" }, // no width
     };
     for (const auto& k : cases) {
         ArtMaker maker = Maker();

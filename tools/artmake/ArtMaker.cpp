@@ -1,6 +1,8 @@
 #include "ArtMaker.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <sstream>
 
 namespace tools {
@@ -35,6 +37,94 @@ bool ParseInt(const std::string& word, int& value)
         return used == word.size();
     } catch (...) {
         return false;
+    }
+}
+
+// Distances are compared in whole pixels after rounding, on exact integers, so
+// the same shape gives the same bytes everywhere: round(d) <= r is 4d^2 < (2r+1)^2.
+bool WithinRounded(long long d2, int r)
+{
+    return r >= 0 && 4 * d2 < static_cast<long long>(2 * r + 1) * (2 * r + 1);
+}
+
+bool AtLeastRounded(long long d2, int r)
+{
+    return r <= 0 || 4 * d2 >= static_cast<long long>(2 * r - 1) * (2 * r - 1);
+}
+
+// Pixels whose rounded distance from the centre lies in inner..outer and, for a
+// sector, whose bearing (clockwise from straight up) lies from `from` to `to`.
+void FillAnnulus(Image& image, int cx, int cy, int outer, int inner, Rgb colour, const double* from = nullptr,
+    const double* to = nullptr)
+{
+    for (int y = cy - outer; y <= cy + outer; ++y)
+        for (int x = cx - outer; x <= cx + outer; ++x) {
+            const long long dx = x - cx, dy = y - cy, d2 = dx * dx + dy * dy;
+            if (!WithinRounded(d2, outer) || !AtLeastRounded(d2, inner))
+                continue;
+            if (from && (dx != 0 || dy != 0)) {
+                double bearing
+                    = std::atan2(static_cast<double>(dx), static_cast<double>(-dy)) * 180.0 / 3.14159265358979323846;
+                if (bearing < 0.0)
+                    bearing += 360.0;
+                const double a = std::fmod(std::fmod(*from, 360.0) + 360.0, 360.0);
+                const double b = std::fmod(std::fmod(*to, 360.0) + 360.0, 360.0);
+                const bool inside = a <= b ? (bearing >= a && bearing <= b) : (bearing >= a || bearing <= b);
+                if (!inside)
+                    continue;
+            }
+            image.Set(x, y, colour);
+        }
+}
+
+// A square brush of the given width centred on each point of the line.
+void DrawLine(Image& image, int x0, int y0, int x1, int y1, int width, Rgb colour)
+{
+    const int low = -(width - 1) / 2, high = width / 2;
+    const int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
+    const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+    int error = dx + dy;
+    for (;;) {
+        image.FillRect(x0 + low, y0 + low, x0 + high + 1, y0 + high + 1, colour);
+        if (x0 == x1 && y0 == y1)
+            return;
+        const int twice = 2 * error;
+        if (twice >= dy) {
+            error += dy;
+            x0 += sx;
+        }
+        if (twice <= dx) {
+            error += dx;
+            y0 += sy;
+        }
+    }
+}
+
+// Even-odd fill of the pixels whose centres lie inside the polygon.
+void FillPolygon(Image& image, const std::vector<int>& xy, Rgb colour)
+{
+    const size_t count = xy.size() / 2;
+    int top = xy[1], bottom = xy[1];
+    for (size_t i = 0; i < count; ++i) {
+        top = std::min(top, xy[2 * i + 1]);
+        bottom = std::max(bottom, xy[2 * i + 1]);
+    }
+    std::vector<double> crossings;
+    for (int y = top; y < bottom; ++y) {
+        const double row = y + 0.5;
+        crossings.clear();
+        for (size_t i = 0; i < count; ++i) {
+            const double ax = xy[2 * i], ay = xy[2 * i + 1];
+            const double bx = xy[2 * ((i + 1) % count)], by = xy[2 * ((i + 1) % count) + 1];
+            if ((ay <= row) != (by <= row))
+                crossings.push_back(ax + (row - ay) * (bx - ax) / (by - ay));
+        }
+        std::sort(crossings.begin(), crossings.end());
+        for (size_t i = 0; i + 1 < crossings.size(); i += 2) {
+            const int left = static_cast<int>(std::ceil(crossings[i] - 0.5));
+            const int right = static_cast<int>(std::ceil(crossings[i + 1] - 0.5));
+            image.FillRect(left, y, right, y + 1, colour);
+        }
     }
 }
 
@@ -250,6 +340,31 @@ bool ArtMaker::Command(const std::vector<std::string>& words, const std::string&
         }
         const int y = n[1] + (n[3] - n[1] - height) / 2;
         DrawStripText(image, *font, quoted, x, y, 1);
+        return true;
+    }
+    if (verb == "line" && n.size() == 8 && n[4] > 0) {
+        DrawLine(image, n[0], n[1], n[2], n[3], n[4], colour(5));
+        return true;
+    }
+    if (verb == "circle" && n.size() == 7 && n[3] > 0) {
+        FillAnnulus(image, n[0], n[1], n[2], n[2] - n[3] + 1, colour(4));
+        return true;
+    }
+    if (verb == "disc" && n.size() == 6) {
+        FillAnnulus(image, n[0], n[1], n[2], 0, colour(3));
+        return true;
+    }
+    if (verb == "ring" && n.size() == 7 && n[3] <= n[2]) {
+        FillAnnulus(image, n[0], n[1], n[2], n[3], colour(4));
+        return true;
+    }
+    if (verb == "arc" && n.size() == 9 && n[3] <= n[2]) {
+        const double from = n[4], to = n[5];
+        FillAnnulus(image, n[0], n[1], n[2], n[3], colour(6), &from, &to);
+        return true;
+    }
+    if (verb == "polygon" && n.size() >= 9 && n.size() % 2 == 1) {
+        FillPolygon(image, std::vector<int>(n.begin() + 3, n.end()), colour(0));
         return true;
     }
     error = "unknown or malformed command \"" + verb + "\"";

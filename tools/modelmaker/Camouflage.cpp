@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -101,13 +102,14 @@ Tone Tinted(Tone t, int scheme)
     return t;
 }
 
-bool WritePicture(
-    const std::string& path, int width, int height, int scheme, const Tone base[3], int grain, std::string& error)
+bool WritePicture(const std::string& path, int width, int height, int scheme, const Tone base[3], int grain, bool boot,
+    std::string& error)
 {
-    // Three tones, each in four shades of grain.
+    // Three tones and the boot-topping, each in four shades of grain.
     std::vector<bmp::Rgb> palette;
-    for (int t = 0; t < 3; ++t) {
-        const Tone tone = Tinted(base[t], scheme);
+    const Tone bootTone { 38, 40, 44 };
+    for (int t = 0; t < 4; ++t) {
+        const Tone tone = t < 3 ? Tinted(base[t], scheme) : bootTone;
         for (int s = 0; s < 4; ++s) {
             const int d = (s - 2) * 4;
             palette.push_back({ static_cast<uint8_t>(std::clamp(tone.r + d, 0, 255)),
@@ -120,7 +122,9 @@ bool WritePicture(
     std::vector<uint8_t> pixels(static_cast<size_t>(width * height));
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            const int tone = SchemeTone(scheme, x, y, width, height);
+            int tone = SchemeTone(scheme, x, y, width, height);
+            if (boot && (y + 0.5) / height >= bootTopping)
+                tone = 3;
             const int shade = static_cast<int>(Hash(x, y, grain) % 4);
             pixels[static_cast<size_t>((height - 1 - y) * width + x)] = static_cast<uint8_t>(tone * 4 + shade);
         }
@@ -139,16 +143,87 @@ std::string GunTexture(const std::string& navy)
     return "GUN" + navy + ".BMP";
 }
 
+namespace {
+
+const char* const deckNames[]
+    = { "DECKWOOD.BMP", "DECKLINO.BMP", "DECKSTEELUSN.BMP", "DECKSTEELRN.BMP", "DECKSTEELKM.BMP", "DECKSTEELIJN.BMP" };
+
+// Planks run along the ship (u) with butt joints staggered plank by plank; v runs across the deck.
+bool WriteDeck(const std::string& path, const Tone& light, const Tone& dark, bool planked, std::string& error)
+{
+    const int width = 256, height = 32;
+    std::vector<bmp::Rgb> palette;
+    for (const Tone& t : { light, dark })
+        for (int s = 0; s < 4; ++s) {
+            const int d = (s - 2) * 5;
+            palette.push_back({ static_cast<uint8_t>(std::clamp(t.r + d, 0, 255)),
+                static_cast<uint8_t>(std::clamp(t.g + d, 0, 255)), static_cast<uint8_t>(std::clamp(t.b + d, 0, 255)) });
+        }
+    std::vector<uint8_t> pixels(static_cast<size_t>(width * height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            int tone = 0;
+            int shade = static_cast<int>(Hash(x / 3, y, 21) % 4);
+            if (planked) {
+                const int plank = y / 2;
+                const int joint = static_cast<int>(Hash(plank, 0, 22) % 24);
+                shade = static_cast<int>(Hash(plank, (x + joint) / 24, 23) % 4);
+                tone = (y % 2 == 1 || (x + joint) % 24 == 0) ? 1 : 0;
+            } else {
+                tone = Hash(x / 16, y / 8, 24) % 9 == 0 ? 1 : 0; // patched plates
+            }
+            pixels[static_cast<size_t>((height - 1 - y) * width + x)] = static_cast<uint8_t>(tone * 4 + shade);
+        }
+    return bmp::Write8(path, width, height, pixels, palette, &error);
+}
+
+} // namespace
+
+std::string DeckTexture(const std::string& covering, const std::string& navy)
+{
+    if (covering == "wood")
+        return deckNames[0];
+    if (covering == "linoleum")
+        return deckNames[1];
+    return "DECKSTEEL" + navy + ".BMP";
+}
+
+const char* const* DeckTextureNames(int& count)
+{
+    count = static_cast<int>(std::size(deckNames));
+    return deckNames;
+}
+
 bool WriteCamouflage(const std::string& folder, std::string& error)
 {
+    // Decks: teak, red-brown linoleum, and each navy's deck grey; the loader asks the
+    // hull's textures by scheme too, so every scheme gets the same covering.
+    const struct {
+        const char* name;
+        Tone light, dark;
+        bool planked;
+    } decks[] = {
+        { "DECKWOOD", { 176, 150, 112 }, { 112, 90, 62 }, true },
+        { "DECKLINO", { 132, 82, 62 }, { 98, 60, 46 }, false },
+        { "DECKSTEELUSN", { 84, 96, 116 }, { 62, 72, 90 }, false },
+        { "DECKSTEELRN", { 96, 100, 104 }, { 70, 74, 78 }, false },
+        { "DECKSTEELKM", { 108, 110, 112 }, { 80, 82, 86 }, false },
+        { "DECKSTEELIJN", { 92, 94, 98 }, { 68, 70, 74 }, false },
+    };
+    for (const auto& d : decks)
+        for (int scheme = 0; scheme <= camouflageSchemes; ++scheme) {
+            const std::string suffix = scheme == 0 ? ".BMP" : "_" + std::to_string(scheme) + ".BMP";
+            if (!WriteDeck(folder + "/" + d.name + suffix, d.light, d.dark, d.planked, error))
+                return false;
+        }
     for (const char* navy : navies) {
         Tone tones[3];
         NavyTones(navy, tones);
         for (int scheme = 0; scheme <= camouflageSchemes; ++scheme) {
             const std::string suffix = scheme == 0 ? ".BMP" : "_" + std::to_string(scheme) + ".BMP";
             const std::string stem = std::string(navy) + suffix;
-            if (!WritePicture(folder + "/HULL" + stem, 128, 32, scheme, tones, 11, error)
-                || !WritePicture(folder + "/GUN" + stem, 32, 32, scheme, tones, 12, error)) {
+            if (!WritePicture(folder + "/HULL" + stem, 256, 64, scheme, tones, 11, true, error)
+                || !WritePicture(folder + "/GUN" + stem, 32, 32, scheme, tones, 12, false, error)) {
                 return false;
             }
         }

@@ -266,7 +266,11 @@ bool ReadDescriptions(const std::string& path, std::vector<ClassDesc>& classes, 
                 && number("sheer", h.sheer, false, 0, 10) && number("fc", h.forecastleEnd, false, 0, 0.9)
                 && number("fch", h.forecastleStep, false, 0, 6)
                 && word("bow", h.bow, { "raked", "clipper", "straight" })
-                && word("stern", h.stern, { "cruiser", "transom" });
+                && word("stern", h.stern, { "cruiser", "transom" })
+                && word("deck", h.deck, { "wood", "steel", "linoleum" });
+            int bulge = 0;
+            ok = ok && whole("bulge", bulge, false, 0, 1);
+            h.bulge = bulge == 1;
             if (ok && h.beam >= h.length / 2) {
                 ok = p.Fail("beam must be less than half the length");
             }
@@ -277,6 +281,7 @@ bool ReadDescriptions(const std::string& path, std::vector<ClassDesc>& classes, 
                 && number("wid", b.width, true, 0.5, 50) && number("hgt", b.height, true, 0.5, 50)
                 && number("on", b.on, false, 0, 30) && whole("levels", b.levels, false, 1, 8);
             if (keyword == "bridge") {
+                ok = ok && word("form", b.form, { "block", "tower", "pagoda", "open", "tiered" });
                 if (c.hasBridge) {
                     ok = ok && p.Fail("second bridge line for " + c.key);
                 }
@@ -289,15 +294,31 @@ bool ReadDescriptions(const std::string& path, std::vector<ClassDesc>& classes, 
             FunnelDesc f;
             ok = number("at", f.at, true, 0, 1) && number("len", f.length, true, 0.3, 30)
                 && number("wid", f.width, true, 0.3, 20) && number("hgt", f.height, true, 0.5, 40)
-                && number("rake", f.rake, false, -10, 30);
+                && number("rake", f.rake, false, -10, 30) && word("shape", f.shape, { "oval", "round", "trunk" });
+            int cap = 0;
+            ok = ok && whole("cap", cap, false, 0, 1);
+            f.cap = cap == 1;
             c.funnels.push_back(f);
         } else if (keyword == "mast") {
             MastDesc m;
             int tripod = 0;
             ok = number("at", m.at, true, 0, 1) && number("hgt", m.height, true, 1, 60)
-                && whole("tripod", tripod, false, 0, 1);
-            m.tripod = tripod == 1;
+                && whole("tripod", tripod, false, 0, 1)
+                && word("kind", m.kind, { "pole", "tripod", "cage", "lattice" });
+            if (tripod == 1)
+                m.kind = "tripod";
             c.masts.push_back(m);
+        } else if (keyword == "catapult" || keyword == "crane" || keyword == "director") {
+            FittingDesc f;
+            f.kind = keyword;
+            ok = number("at", f.at, true, 0, 1) && number("on", f.on, false, 0, 40)
+                && number("off", f.offset, false, -30, 30) && number("angle", f.angle, false, -90, 90)
+                && whole("planes", f.planes, false, 0, 2) && number("size", f.size, false, 0.3, 3);
+            c.fittings.push_back(f);
+        } else if (keyword == "radar") {
+            ok = word("kind", c.radar, { "none", "bedspring", "mattress", "dipole" });
+            if (ok && !settings.Has("kind"))
+                ok = p.Fail("radar line needs kind=");
         } else if (keyword == "main" || keyword == "sec") {
             takesItems = true;
             int calibre = 0;

@@ -13,20 +13,37 @@ struct HullDesc {
     double forecastleStep = 0; // its height above the main deck
     std::string bow = "raked"; // raked, clipper, straight
     std::string stern = "cruiser"; // cruiser, transom
+    bool bulge = false; // torpedo bulges: the deck edge stands inside the widest beam
+    std::string deck; // wood, steel or linoleum; empty: by navy and type
 };
 
 struct BlockDesc {
     double at = 0, length = 0, width = 0, height = 0, on = 0;
     int levels = 1;
+    // Bridges only: block (stepped houses), tower, pagoda, open (a destroyer's
+    // bridge with wings), tiered (a massive stepped front); empty: by type.
+    std::string form;
 };
 
 struct FunnelDesc {
     double at = 0, length = 0, width = 0, height = 0, rake = 0;
+    std::string shape = "oval"; // oval, round, trunk (two uptakes leaning into one)
+    bool cap = false; // a cap plate standing over the top
 };
 
 struct MastDesc {
     double at = 0, height = 0;
-    bool tripod = false;
+    std::string kind = "pole"; // pole, tripod, cage, lattice
+};
+
+// Fittings placed by position along the ship; on= is the height above the deck.
+struct FittingDesc {
+    std::string kind; // catapult, crane, director
+    double at = 0, on = 0;
+    double offset = 0; // metres to port (negative: starboard)
+    double angle = 0; // catapults: degrees from the centreline, 90 athwartships
+    int planes = 0; // catapults: aircraft carried on it
+    double size = 1; // directors: scale
 };
 
 // A gun mount: a main turret (letter) or a secondary mount (side letter and number).
@@ -69,6 +86,8 @@ struct ClassDesc {
     std::vector<MountDesc> secondaries;
     std::vector<TorpedoDesc> torpedoes;
     std::vector<SearchlightDesc> searchlights;
+    std::vector<FittingDesc> fittings;
+    std::string radar; // none, bedspring, mattress, dipole; empty: the navy's fit of 1942
 };
 
 // Reads one description file and appends its classes; false with

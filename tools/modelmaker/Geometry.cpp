@@ -144,6 +144,73 @@ void Mesh::Prism(V3 from, V3 to, double rx, double ry, int sides, int material)
     }
 }
 
+void Mesh::Frustum(V3 from, V3 to, double rx0, double ry0, double rx1, double ry1, int sides, int material, bool ends)
+{
+    const V3 axis = to - from;
+    const double length = Length(axis);
+    if (length < 1e-6 || sides < 3) {
+        return;
+    }
+    const V3 dir = axis * (1.0 / length);
+    V3 across = Cross({ 0, 1, 0 }, dir);
+    if (Length(across) < 1e-6) {
+        across = { 1, 0, 0 };
+    }
+    across = across * (1.0 / Length(across));
+    const V3 other = Cross(dir, across);
+    std::vector<int> ringA, ringB;
+    for (int i = 0; i < sides; ++i) {
+        const double a = 2 * pi * (i + 0.5) / sides;
+        const double u = static_cast<double>(i) / sides;
+        ringA.push_back(Vertex(from + across * (std::cos(a) * rx0) + other * (std::sin(a) * ry0), u, 1));
+        ringB.push_back(Vertex(to + across * (std::cos(a) * rx1) + other * (std::sin(a) * ry1), u, 0));
+    }
+    const V3 mid = from + axis * 0.5;
+    for (int i = 0; i < sides; ++i) {
+        const int j = (i + 1) % sides;
+        const V3 centre = (vertices[static_cast<size_t>(ringA[i])] + vertices[static_cast<size_t>(ringB[j])]) * 0.5;
+        Quad(ringA[i], ringA[j], ringB[j], ringB[i], material, centre - mid);
+    }
+    if (!ends) {
+        return;
+    }
+    for (int i = 1; i + 1 < sides; ++i) {
+        Tri(ringA[0], ringA[i], ringA[i + 1], material, dir * -1.0);
+        Tri(ringB[0], ringB[i], ringB[i + 1], material, dir);
+    }
+}
+
+void Mesh::Loft(const std::vector<std::array<double, 2>>& lower, double y0,
+    const std::vector<std::array<double, 2>>& upper, double y1, V3 at, int material, bool bottom)
+{
+    const size_t n = lower.size();
+    if (n < 3 || upper.size() != n) {
+        return;
+    }
+    double cx = 0, cz = 0;
+    for (const auto& p : lower) {
+        cx += p[0] / n;
+        cz += p[1] / n;
+    }
+    std::vector<int> low, high;
+    for (size_t i = 0; i < n; ++i) {
+        const double u = static_cast<double>(i) / n;
+        low.push_back(Vertex(at + V3 { lower[i][0], y0, lower[i][1] }, u, 1));
+        high.push_back(Vertex(at + V3 { upper[i][0], y1, upper[i][1] }, u, 0));
+    }
+    for (size_t i = 0; i < n; ++i) {
+        const size_t j = (i + 1) % n;
+        const V3 out { (lower[i][0] + lower[j][0]) / 2 - cx, 0, (lower[i][1] + lower[j][1]) / 2 - cz };
+        Quad(low[i], low[j], high[j], high[i], material, out);
+    }
+    for (size_t i = 1; i + 1 < n; ++i) {
+        Tri(high[0], high[i], high[i + 1], material, { 0, 1, 0 });
+        if (bottom) {
+            Tri(low[0], low[i], low[i + 1], material, { 0, -1, 0 });
+        }
+    }
+}
+
 void Mesh::Plate(char facing, double h, int material)
 {
     V3 corners[4];

@@ -59,6 +59,15 @@ public:
     // Prism between two points with an elliptic section (radii rx across,
     // ry in the other direction), `sides` faces, closed at both ends.
     void Prism(V3 from, V3 to, double rx, double ry, int sides, int material);
+    // Like Prism, narrowing from (rx0, ry0) at `from` to (rx1, ry1) at `to`; a
+    // radius of 0 closes that end in a point. `ends`: also close the two ends.
+    void Frustum(
+        V3 from, V3 to, double rx0, double ry0, double rx1, double ry1, int sides, int material, bool ends = true);
+    // A solid between two horizontal convex outlines with the same number of
+    // corners, given as (x, z) around the outline: the lower at height y0, the
+    // upper at y1, both offset by `at`. The top is closed; the bottom only when asked.
+    void Loft(const std::vector<std::array<double, 2>>& lower, double y0,
+        const std::vector<std::array<double, 2>>& upper, double y1, V3 at, int material, bool bottom = false);
     // Quad centred on the origin facing along one axis (+x, -x, +y, -y, +z, -z
     // given as 'x','X','y','Y','z','Z' for positive and negative), textured 0..1.
     void Plate(char facing, double halfSize, int material);

@@ -92,6 +92,12 @@ int main(int argc, char** argv)
         const std::string origin = c.file + ":" + std::to_string(c.line);
         for (int lod = 0; lod < 3; ++lod) {
             auto model = BuildShip(c, lod);
+            const int faces = CountFaces(*model);
+            if (faces > ShipFaceBudget(lod)) {
+                std::fprintf(stderr, "%s: %s at level %d has %d faces, over its budget of %d\n", origin.c_str(),
+                    c.key.c_str(), lod, faces, ShipFaceBudget(lod));
+                return 1;
+            }
             if (!WriteModel(meshes, c.key + suffixes[lod] + ".z3d", *model, origin)) {
                 return 1;
             }

@@ -3,6 +3,7 @@
 #include "Camouflage.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 
@@ -10,8 +11,11 @@ namespace {
 
 constexpr double pi = 3.14159265358979323846;
 
+using Outline = std::vector<std::array<double, 2>>;
+
 struct Palette {
     Colour hull, deck, superstructure, funnel, cap, bottom, gun, barrel, mast, flagTop, flagBottom, scorch, wake;
+    Colour window, boat, plane, fitting;
 };
 
 Palette PaletteFor(const std::string& navy, const std::string& type)
@@ -21,35 +25,46 @@ Palette PaletteFor(const std::string& navy, const std::string& type)
     p.bottom = { 122, 48, 40 };
     p.scorch = { 34, 28, 24 };
     p.wake = { 240, 244, 248 };
+    p.window = { 30, 34, 40 };
+    p.fitting = { 70, 74, 80 };
     if (navy == "USN") {
         p.hull = { 104, 114, 126 };
         p.deck = { 78, 84, 96 };
         p.superstructure = { 124, 132, 142 };
         p.flagTop = { 40, 52, 120 };
         p.flagBottom = { 190, 40, 44 };
+        p.boat = { 128, 136, 146 };
+        p.plane = { 120, 132, 150 };
     } else if (navy == "RN") {
         p.hull = { 150, 156, 160 };
         p.deck = { 164, 146, 116 };
         p.superstructure = { 168, 172, 176 };
         p.flagTop = { 235, 235, 235 };
         p.flagBottom = { 200, 36, 40 };
+        p.boat = { 206, 208, 204 };
+        p.plane = { 150, 158, 150 };
     } else if (navy == "KM") {
         p.hull = { 128, 130, 132 };
         p.deck = { 150, 132, 104 };
         p.superstructure = { 172, 172, 170 };
         p.flagTop = { 205, 30, 30 };
         p.flagBottom = { 30, 30, 30 };
+        p.boat = { 180, 180, 176 };
+        p.plane = { 120, 128, 118 };
     } else {
         p.hull = { 96, 100, 106 };
         p.deck = { 124, 86, 60 };
         p.superstructure = { 108, 112, 118 };
         p.flagTop = { 240, 240, 240 };
         p.flagBottom = { 210, 40, 40 };
+        p.boat = { 150, 150, 146 };
+        p.plane = { 170, 176, 160 };
     }
     if (type == "TR") {
         p.hull = { 58, 60, 64 };
         p.superstructure = { 190, 184, 170 };
         p.deck = { 120, 104, 84 };
+        p.boat = { 214, 210, 200 };
     }
     p.funnel = p.superstructure;
     p.gun = p.hull;
@@ -59,22 +74,31 @@ Palette PaletteFor(const std::string& navy, const std::string& type)
     return p;
 }
 
-// Detail of each level: hull stations, sides of round things, tower levels.
+// Detail of each level: hull stations, sides of round things, tower levels,
+// and how much of the fitting-out is built (2 all, 1 the larger pieces, 0 the blocks only).
 struct Detail {
     int stations, roundSides, barrelSides, maxLevels;
-    bool decorations; // decals, ensign, bow wave, fittings
+    bool decorations; // decals, ensign, bow wave
+    int fittings;
 };
 
 Detail DetailFor(int lod)
 {
     switch (lod) {
     case 0:
-        return { 26, 10, 6, 8, true };
+        return { 26, 10, 6, 8, true, 2 };
     case 1:
-        return { 13, 6, 4, 2, false };
+        return { 13, 6, 4, 3, false, 1 };
     default:
-        return { 7, 4, 3, 1, false };
+        return { 7, 4, 3, 1, false, 0 };
     }
+}
+
+// Most faces a level may hold, checked as the model is written.
+int FaceBudget(int lod)
+{
+    static const int budgets[3] = { 6000, 2600, 1100 };
+    return budgets[std::clamp(lod, 0, 2)];
 }
 
 // The hull form and the heights along the ship.
@@ -116,6 +140,15 @@ struct Form {
     double WaterHalf(double t) const
     {
         return h.beam / 2 * 0.95 * Plan(t, std::min(0.45, entry * 1.15), run, sternWidth * 0.85);
+    }
+    // Bulged hulls are widest at the bulge; the deck edge stands inside it.
+    double DeckHalf(double t) const
+    {
+        if (!h.bulge) {
+            return HalfBeam(t);
+        }
+        const double middle = std::clamp(std::min((t - 0.12) / 0.1, (0.88 - t) / 0.1), 0.0, 1.0);
+        return HalfBeam(t) * (1 - 0.08 * middle);
     }
     double DeckY(double t) const
     {
@@ -162,27 +195,35 @@ std::vector<double> Stations(const Form& form, int count)
     return t;
 }
 
+// The shell: its side paint is the hull mesh's first material and its deck the second.
 void BuildHull(ModelNode& hull, ModelNode& bottom, const Form& form, const Palette& pal, const Detail& detail,
-    const std::string& paint)
+    const std::string& paint, const std::string& deckCovering)
 {
     const std::vector<double> ts = Stations(form, detail.stations);
     Mesh& m = hull.mesh;
-    // The paint runs once along each side: u from bow to stern, v from the deck edge to the waterline.
+    // The paint runs once along each side: u from bow to stern, v from the deck edge to
+    // the waterline, where the texture carries the boot-topping.
     const int side = m.Material(pal.hull, paint);
-    const int deck = m.Material(pal.deck);
+    const int deck = m.Material(pal.deck, deckCovering);
+    const double halfBeam = form.h.beam / 2;
     struct Ring {
-        int w[2], k[2], d[2];
+        int w[2], k[2], d[2], top[2];
     };
     std::vector<Ring> rings;
     for (double t : ts) {
-        const double hw = form.WaterHalf(t), hb = form.HalfBeam(t), yd = form.DeckY(t);
+        const double hw = form.WaterHalf(t), hb = form.HalfBeam(t), hd = form.DeckHalf(t), yd = form.DeckY(t);
         const double zw = form.ZWater(t), zd = form.Z(t);
+        // A bulged hull is widest low down; a plain one flares out to the deck.
+        const double knuckleY = form.h.bulge ? yd * 0.3 : yd * 0.5;
+        const double knuckleX = form.h.bulge ? hb : hw + (hb - hw) * 0.8;
+        const double knuckleZ = zw + (zd - zw) * knuckleY / yd;
         Ring r;
         for (int s = 0; s < 2; ++s) {
             const double sign = s == 0 ? 1 : -1; // port, starboard
             r.w[s] = m.Vertex({ sign * hw, 0, zw }, t, 1);
-            r.k[s] = m.Vertex({ sign * (hw + (hb - hw) * 0.8), yd * 0.5, (zw + zd) / 2 }, t, 0.5);
-            r.d[s] = m.Vertex({ sign * hb, yd, zd }, t, 0);
+            r.k[s] = m.Vertex({ sign * knuckleX, knuckleY, knuckleZ }, t, 1 - knuckleY / yd);
+            r.d[s] = m.Vertex({ sign * hd, yd, zd }, t, 0);
+            r.top[s] = m.Vertex({ sign * hd, yd, zd }, t, 0.5 - 0.5 * sign * hd / halfBeam);
         }
         rings.push_back(r);
     }
@@ -194,7 +235,7 @@ void BuildHull(ModelNode& hull, ModelNode& bottom, const Form& form, const Palet
             m.Quad(a.w[s], b.w[s], b.k[s], a.k[s], side, out);
             m.Quad(a.k[s], b.k[s], b.d[s], a.d[s], side, out);
         }
-        m.Quad(a.d[0], b.d[0], b.d[1], a.d[1], deck, { 0, 1, 0 });
+        m.Quad(a.top[0], b.top[0], b.top[1], a.top[1], deck, { 0, 1, 0 });
     }
     const Ring& last = rings.back();
     m.Quad(last.w[0], last.k[0], last.k[1], last.w[1], side, { 0, 0, 1 });
@@ -233,18 +274,19 @@ void BuildHull(ModelNode& hull, ModelNode& bottom, const Form& form, const Palet
 }
 
 struct MountSize {
-    double width, length, height, barrelLength, barrelRadius;
+    double width, length, height, barrelLength, barrelRadius, muzzleRadius;
 };
 
-MountSize SizeOf(int calibre, int guns, bool casemate)
+MountSize SizeOf(int calibre, int guns, bool casemate, const std::string& navy)
 {
     const double c = calibre / 1000.0;
     MountSize s;
     s.width = 1.5 + c * (7 + 8 * guns);
     s.length = s.width * 1.1 + c * 4;
     s.height = 1.2 + c * 6;
-    s.barrelLength = c * 47;
-    s.barrelRadius = std::max(0.08, c * 0.75);
+    s.barrelLength = c * (navy == "KM" ? 50 : 46);
+    s.barrelRadius = std::max(0.09, c * 1.25);
+    s.muzzleRadius = std::max(0.07, c * 0.7);
     if (casemate) {
         s.width = 1.4 + c * 6;
         s.length = 1.2 + c * 4;
@@ -260,17 +302,86 @@ std::string TwoDigits(int n)
     return text;
 }
 
+Outline Scaled(const Outline& o, double sx, double sz, double shiftZ = 0)
+{
+    Outline out;
+    for (const auto& p : o) {
+        out.push_back({ p[0] * sx, p[1] * sz + shiftZ });
+    }
+    return out;
+}
+
+// The plan of a gun house, front toward -z, by navy and size: German houses
+// are faceted, British slab-sided, American flat-faced with a cut-back rear,
+// Japanese rounded at the front (capital ships) or pointed (cruisers).
+Outline GunHousePlan(const std::string& navy, const MountSize& s, bool big, bool round)
+{
+    const double w = s.width / 2, l = s.length / 2;
+    if (round) {
+        Outline o;
+        for (int i = 0; i <= 4; ++i) {
+            const double a = pi * i / 4;
+            o.push_back({ -w * std::cos(a), -l * 0.35 - l * 0.65 * std::sin(a) });
+        }
+        o.push_back({ w, l });
+        o.push_back({ -w, l });
+        return o;
+    }
+    if (navy == "KM") {
+        return { { -w * 0.72, -l }, { w * 0.72, -l }, { w, -l * 0.5 }, { w, l }, { -w, l }, { -w, -l * 0.5 } };
+    }
+    if (navy == "RN") {
+        return { { -w * 0.9, -l }, { w * 0.9, -l }, { w, -l * 0.8 }, { w, l }, { -w, l }, { -w, -l * 0.8 } };
+    }
+    if (navy == "USN") {
+        if (!big) { // the enclosed dual mount, rounded behind
+            return { { -w, -l }, { w, -l }, { w, l * 0.4 }, { w * 0.7, l * 0.85 }, { 0, l }, { -w * 0.7, l * 0.85 },
+                { -w, l * 0.4 } };
+        }
+        return { { -w * 0.94, -l }, { w * 0.94, -l }, { w, l * 0.7 }, { w * 0.8, l }, { -w * 0.8, l },
+            { -w, l * 0.7 } };
+    }
+    if (big) { // Japanese heavy cruiser: the pointed front
+        return { { 0, -l }, { w, -l * 0.55 }, { w, l }, { -w, l }, { -w, -l * 0.55 } };
+    }
+    return { { -w * 0.8, -l }, { w * 0.8, -l }, { w, -l * 0.3 }, { w, l }, { -w, l }, { -w, -l * 0.3 } };
+}
+
 // A turret or mount with its barrels; decals only for main turrets.
-void AddMount(ModelNode& parent, const MountDesc& m, V3 position, bool main, const Palette& pal, const Detail& detail,
-    const std::string& paint)
+void AddMount(ModelNode& parent, const MountDesc& m, V3 position, bool main, const std::string& navy,
+    const std::string& type, const Palette& pal, const Detail& detail, const std::string& paint)
 {
     const std::string id = main ? m.letter : m.letter + TwoDigits(m.number);
     ModelNode* gun = parent.Add("Gun" + id, position);
-    const MountSize s = SizeOf(m.calibre, m.guns, m.casemate);
+    const MountSize s = SizeOf(m.calibre, m.guns, m.casemate, navy);
     Mesh& mesh = gun->mesh;
     const int body = mesh.Material(pal.gun, paint);
-    // Sloped face toward -z, the direction the mount points before it is trained.
-    mesh.Box({ 0, s.height / 2, 0.05 * s.length }, { s.width, s.height, s.length }, body, 0.92, 0.8, 0.08 * s.length);
+    const bool capital = type == "BB" || type == "BC";
+    if (m.casemate || detail.fittings == 0) {
+        // Sloped face toward -z, the direction the mount points before it is trained.
+        mesh.Box(
+            { 0, s.height / 2, 0.05 * s.length }, { s.width, s.height, s.length }, body, 0.92, 0.8, 0.08 * s.length);
+    } else {
+        const bool big = m.calibre >= 200;
+        const bool round = navy == "IJN" && (capital || m.calibre < 140);
+        const Outline plan = GunHousePlan(navy, s, big, round);
+        // The face slopes back: the roof is narrower and set back from the front.
+        const Outline roof = Scaled(plan, 0.9, 0.82, s.length * 0.08);
+        mesh.Loft(plan, 0, roof, s.height, { 0, 0, 0.05 * s.length }, body);
+        if (main && detail.fittings >= 2 && m.calibre >= 200 && navy != "USN") {
+            // Rangefinder ears at the rear of the roof; the Japanese ones reach far out.
+            const double reach = navy == "IJN" ? s.width * 0.7 : s.width * 0.56;
+            const double z = s.length * 0.3;
+            mesh.Prism({ -reach, s.height * 0.78, z }, { reach, s.height * 0.78, z }, s.height * 0.14, s.height * 0.14,
+                detail.barrelSides, body);
+        }
+        if (detail.fittings >= 2 && main && m.calibre >= 120) {
+            // Sighting hoods on the roof.
+            for (double x : { -s.width * 0.3, s.width * 0.3 }) {
+                mesh.Box({ x, s.height + 0.18, -s.length * 0.18 }, { 0.7, 0.36, 1.0 }, body, 0.8, 0.8);
+            }
+        }
+    }
     if (m.raise > 0.3 && !m.casemate) {
         mesh.Prism({ 0, -m.raise - 0.2, 0.05 * s.length }, { 0, 0.1, 0.05 * s.length }, s.width * 0.42, s.width * 0.42,
             detail.roundSides, body);
@@ -281,8 +392,13 @@ void AddMount(ModelNode& parent, const MountDesc& m, V3 position, bool main, con
         // Main "BarA_01", secondary "BarP01_01": the barrel number follows the mount's id.
         ModelNode* barrel = gun->Add("Bar" + id + "_" + TwoDigits(b + 1), { x, s.height * 0.45, -s.length * 0.35 });
         const int steel = barrel->mesh.Material(pal.barrel);
-        barrel->mesh.Prism(
-            { 0, 0, 0 }, { 0, 0, -s.barrelLength }, s.barrelRadius, s.barrelRadius, detail.barrelSides, steel);
+        barrel->mesh.Frustum({ 0, 0, 0 }, { 0, 0, -s.barrelLength }, s.barrelRadius, s.barrelRadius, s.muzzleRadius,
+            s.muzzleRadius, detail.barrelSides, steel);
+        if (detail.fittings >= 2 && m.calibre >= 100) {
+            // The blast bag where the barrel leaves the house.
+            barrel->mesh.Frustum({ 0, 0, 0.2 }, { 0, 0, -s.barrelLength * 0.07 }, s.barrelRadius * 1.45,
+                s.barrelRadius * 1.45, s.barrelRadius * 1.1, s.barrelRadius * 1.1, detail.barrelSides, steel);
+        }
     }
     if (!main) {
         return;
@@ -315,7 +431,610 @@ void AddDamagePlate(
     }
 }
 
+// A rectangle turned by angle (radians, from the ship's length toward port) about its centre.
+Outline TurnedRectangle(double cx, double cz, double along, double across, double angle)
+{
+    const double c = std::cos(angle), s = std::sin(angle);
+    Outline o;
+    for (const auto& [a, b] : { std::array<double, 2> { -1, -1 }, { 1, -1 }, { 1, 1 }, { -1, 1 } }) {
+        const double z = a * along / 2, x = b * across / 2;
+        o.push_back({ cx + x * c + z * s, cz - x * s + z * c });
+    }
+    return o;
+}
+
+// The fitting-out above the deck. All of it joins the hull's mesh, so that
+// the hull's camouflage covers it and the hull keeps one part.
+class Upperworks {
+public:
+    Upperworks(const ClassDesc& d, const Form& form, const Palette& pal, const Detail& detail, Mesh& m,
+        const std::string& paint)
+        : d(d)
+        , form(form)
+        , pal(pal)
+        , detail(detail)
+        , m(m)
+    {
+        upper = m.Material(pal.superstructure, paint);
+        dark = m.Material(pal.window);
+        cap = m.Material(pal.cap);
+        mast = m.Material(pal.mast);
+        fitting = m.Material(pal.fitting);
+        boat = m.Material(pal.boat);
+        plane = m.Material(pal.plane);
+        platform = m.Material(pal.deck);
+    }
+
+    void Build()
+    {
+        Bridge();
+        Houses();
+        Funnels();
+        Masts();
+        Directors();
+        Radar();
+        AntiAircraft();
+        Boats();
+        Fittings();
+        PaintUpperworks();
+    }
+
+    int UpperMaterial() const { return upper; }
+
+private:
+    V3 OnDeck(double t, double up) const { return { 0, form.DeckY(t) + up, form.Z(t) }; }
+    // Half the deck's width at t, less a margin: nothing may stand outside the hull's plan.
+    double Inside(double t, double margin) const { return std::max(0.3, form.DeckHalf(t) - margin); }
+    double T(double z) const { return std::clamp((z + d.hull.length / 2) / d.hull.length, 0.0, 1.0); }
+
+    void Block(
+        V3 bottomCentre, double w, double l, double h, int material, double topX = 1, double topZ = 1, double shift = 0)
+    {
+        const double maxW = 2 * Inside(T(bottomCentre.z), 0.2);
+        m.Box(bottomCentre + V3 { 0, h / 2, 0 }, { std::min(w, maxW), h, l }, material, topX, topZ, shift);
+    }
+
+    void WindowBand(V3 bottomCentre, double w, double l)
+    {
+        if (detail.fittings >= 2) {
+            Block(bottomCentre, w + 0.12, l + 0.12, 0.7, dark);
+        }
+    }
+
+    std::string BridgeForm() const
+    {
+        if (!d.bridge.form.empty()) {
+            return d.bridge.form;
+        }
+        return d.type == "DD" ? "open" : "block";
+    }
+
+    void Bridge()
+    {
+        const BlockDesc& b = d.bridge;
+        const double y0 = form.DeckY(b.at) + b.on, z0 = form.Z(b.at);
+        const double maxW = 2 * Inside(b.at, 0.3);
+        const double W = std::min(b.width, maxW), Lb = b.length, H = b.height;
+        const double wings = std::min(maxW, W + 3.0);
+        const std::string shape = BridgeForm();
+        if (detail.fittings == 0) {
+            Block({ 0, y0, z0 }, W, Lb, H * 0.55, upper);
+            Block(
+                { 0, y0 + H * 0.55, z0 + Lb * 0.05 }, W * (shape == "pagoda" ? 0.45 : 0.7), Lb * 0.6, H * 0.45, upper);
+            top = { 0, y0 + H, z0 };
+            topWidth = W * 0.5;
+            return;
+        }
+        if (shape == "tower") {
+            Block({ 0, y0, z0 }, W, Lb, H * 0.3, upper, 0.96, 0.92);
+            Block({ 0, y0 + H * 0.3, z0 + Lb * 0.1 }, W * 0.8, Lb * 0.7, H * 0.12, upper);
+            Block({ 0, y0 + H * 0.3, z0 }, W * 0.42, Lb * 0.42, H * 0.62, upper, 0.9, 0.9);
+            WindowBand({ 0, y0 + H * 0.5, z0 - Lb * 0.05 }, W * 0.9, Lb * 0.55);
+            Block({ 0, y0 + H * 0.5 + 0.7, z0 - Lb * 0.05 }, W * 0.9, Lb * 0.55, H * 0.07, upper);
+            Block({ 0, y0 + H * 0.6, z0 - Lb * 0.2 }, wings, 1.6, 0.25, platform);
+            Block({ 0, y0 + H * 0.78, z0 }, W * 0.62, Lb * 0.4, 0.4, platform);
+            top = { 0, y0 + H * 0.92, z0 };
+            topWidth = W * 0.55;
+        } else if (shape == "pagoda") {
+            Block({ 0, y0, z0 }, W, Lb, H * 0.18, upper);
+            Block({ 0, y0 + H * 0.18, z0 + Lb * 0.05 }, W * 0.3, Lb * 0.3, H * 0.74, upper);
+            for (double x : { -1.0, 1.0 }) {
+                m.Prism({ x * W * 0.32, y0 + H * 0.18, z0 + Lb * 0.3 }, { 0, y0 + H * 0.85, z0 + Lb * 0.05 }, 0.35,
+                    0.35, std::max(3, detail.roundSides / 2), mast);
+            }
+            const int count = detail.fittings >= 2 ? 8 : 4;
+            for (int k = 0; k < count; ++k) {
+                const double fr = (k + 1.0) / (count + 1.0);
+                const double y = y0 + H * (0.2 + 0.7 * fr);
+                const double w = W * (k % 2 ? 0.62 : 0.95) * (1 - 0.25 * fr);
+                const double l = Lb * (0.75 - 0.35 * fr);
+                const double z = z0 - Lb * 0.05 + (k % 3 - 1) * Lb * 0.05;
+                Block({ 0, y, z }, w, l, 0.45, platform);
+                if (k % 2 == 0) {
+                    WindowBand({ 0, y + 0.45 + 0.5, z - l * 0.05 }, w * 0.55, l * 0.5);
+                    Block({ 0, y + 0.45, z }, w * 0.55, l * 0.5, 1.9, upper);
+                }
+            }
+            Block({ 0, y0 + H * 0.92, z0 }, W * 0.4, Lb * 0.3, H * 0.06, upper);
+            top = { 0, y0 + H * 0.98, z0 };
+            topWidth = W * 0.9;
+        } else if (shape == "open") {
+            const int levels = std::min(b.levels, detail.maxLevels);
+            const double lh = H * 0.62 / levels;
+            for (int k = 0; k < levels; ++k) {
+                const double s = static_cast<double>(k) / std::max(1, b.levels);
+                Block({ 0, y0 + lh * k, z0 + Lb * 0.08 * s }, W * (1 - 0.2 * s), Lb * (1 - 0.3 * s), lh, upper);
+            }
+            WindowBand({ 0, y0 + H * 0.62 - 0.85, z0 - Lb * 0.05 }, W * 0.8, Lb * 0.5);
+            Block({ 0, y0 + H * 0.62, z0 - Lb * 0.1 }, wings, Lb * 0.55, 0.3, platform);
+            Block({ 0, y0 + H * 0.62 + 0.3, z0 - Lb * 0.1 - Lb * 0.26 }, W * 0.85, 0.25, 1.0, upper);
+            top = { 0, y0 + H * 0.62 + 0.3, z0 + Lb * 0.15 };
+            topWidth = W * 0.5;
+        } else if (shape == "tiered") {
+            const int levels = std::min(std::max(b.levels, 5), std::max(detail.maxLevels, 3));
+            const double lh = H / levels;
+            for (int k = 0; k < levels; ++k) {
+                const double w = W * (1 - 0.09 * k), l = Lb * (1 - 0.11 * k), z = z0 + Lb * 0.055 * k;
+                Block({ 0, y0 + k * lh, z }, w, l, lh, upper, 1, 0.97, lh * 0.03);
+                if (k == 2 || k == levels - 2) {
+                    WindowBand({ 0, y0 + k * lh + lh * 0.35, z - l * 0.02 }, w, l * 0.96);
+                }
+            }
+            Block({ 0, y0 + lh * 3, z0 - Lb * 0.15 }, wings, 1.6, 0.25, platform);
+            top = { 0, y0 + H, z0 + Lb * 0.055 * (levels - 1) };
+            topWidth = W * (1 - 0.09 * (levels - 1));
+        } else {
+            const int levels = std::min(b.levels, detail.maxLevels);
+            const double lh = H / levels;
+            for (int k = 0; k < levels; ++k) {
+                const double s = static_cast<double>(k) / std::max(1, b.levels);
+                Block({ 0, lh * k + y0, z0 + Lb * 0.08 * s }, W * (1 - 0.35 * s), Lb * (1 - 0.45 * s), lh, upper);
+            }
+            WindowBand({ 0, y0 + H * 0.62, z0 - Lb * 0.02 }, W * 0.74, Lb * 0.62);
+            Block({ 0, y0 + H * 0.72, z0 - Lb * 0.25 }, wings, 1.8, 0.25, platform);
+            top = { 0, y0 + H, z0 + Lb * 0.05 };
+            topWidth = W * 0.6;
+        }
+    }
+
+    void Houses()
+    {
+        for (const BlockDesc& h : d.houses) {
+            const double y0 = form.DeckY(h.at) + h.on, z0 = form.Z(h.at);
+            const int levels = std::min(h.levels, detail.maxLevels);
+            const double lh = h.height / levels;
+            for (int k = 0; k < levels; ++k) {
+                const double shrink = static_cast<double>(k) / std::max(1, h.levels);
+                Block({ 0, y0 + lh * k, z0 }, h.width * (1 - 0.3 * shrink), h.length * (1 - 0.4 * shrink), lh, upper);
+            }
+        }
+    }
+
+    void Funnels()
+    {
+        for (const FunnelDesc& f : d.funnels) {
+            const double lean = std::tan(f.rake * pi / 180) * f.height;
+            const V3 base = OnDeck(f.at, 0);
+            const V3 foot = base + V3 { 0, -1.0, -lean / f.height };
+            const V3 mouth = base + V3 { 0, f.height, lean };
+            const double band = std::min(1.2, f.height * 0.1);
+            const V3 bandFoot = mouth - V3 { 0, band, lean * band / f.height };
+            const double halfW = std::min(f.width / 2, Inside(f.at, 0.3));
+            double rx = halfW, rz = f.length / 2;
+            if (f.shape == "round") {
+                rx = rz = std::min(halfW, (f.width + f.length) / 4);
+            }
+            const int sides = detail.roundSides;
+            if (f.shape == "trunk" && detail.fittings >= 1) {
+                // Two uptakes leaning together into one casing.
+                const V3 joint = base + V3 { 0, f.height * 0.45, lean * 0.45 };
+                for (double sgn : { -1.0, 1.0 }) {
+                    m.Frustum(foot + V3 { 0, 0, sgn * rz * 1.1 }, joint + V3 { 0, 0, sgn * rz * 0.25 }, rx * 0.75,
+                        rz * 0.55, rx * 0.9, rz * 0.6, sides, upper);
+                }
+                m.Frustum(joint - V3 { 0, 0.3, 0 }, bandFoot, rx, rz, rx * 0.95, rz * 0.92, sides, upper);
+            } else {
+                m.Frustum(foot, bandFoot, rx, rz, rx * 0.96, rz * 0.94, sides, upper);
+            }
+            m.Frustum(bandFoot, mouth, rx * 0.96, rz * 0.94, rx * 0.95, rz * 0.93, sides, cap);
+            if (f.cap && detail.fittings >= 1) {
+                m.Frustum(mouth + V3 { 0, 0.5, 0 }, mouth + V3 { 0, 0.8, 0 }, std::min(rx * 1.3, Inside(f.at, 0.2)),
+                    rz * 1.3, std::min(rx * 1.2, Inside(f.at, 0.2)), rz * 1.2, sides, cap);
+            }
+            if (detail.fittings >= 2) {
+                // Steam pipes up the after side.
+                for (double x : { -rx * 0.4, rx * 0.4 }) {
+                    m.Prism(base + V3 { x, 0, rz + 0.25 }, mouth + V3 { x, 0.6, rz + 0.2 }, 0.12, 0.12, 4, fitting);
+                }
+            }
+            lastFunnelTop = std::max(lastFunnelTop, mouth.y);
+        }
+    }
+
+    void Masts()
+    {
+        int number = 0;
+        for (const MastDesc& spar : d.masts) {
+            const V3 foot = OnDeck(spar.at, 0);
+            const double h = spar.height;
+            const double r = std::clamp(h * 0.012, 0.15, 0.5);
+            const int sides = std::max(3, detail.roundSides / 2);
+            const double yard = std::min(d.hull.beam * 0.22, Inside(spar.at, 0.3));
+            if (detail.fittings == 0) {
+                m.Prism(foot - V3 { 0, 0.5, 0 }, foot + V3 { 0, h, 0 }, r, r, 3, mast);
+                ++number;
+                continue;
+            }
+            if (spar.kind == "cage") {
+                // A lattice of rods twisted both ways between two rings, with its top.
+                const int rods = detail.fittings >= 2 ? 10 : 5;
+                const double base = std::min(h * 0.09, Inside(spar.at, 0.5)), ring = base * 0.55;
+                const double height = h * 0.82;
+                for (int dir : { -1, 1 }) {
+                    for (int i = 0; i < rods; ++i) {
+                        const double a = 2 * pi * i / rods, b = a + dir * 1.9;
+                        m.Prism(foot + V3 { base * std::cos(a), 0, base * std::sin(a) },
+                            foot + V3 { ring * std::cos(b), height, ring * std::sin(b) }, 0.08, 0.08, 3, mast);
+                    }
+                    if (detail.fittings < 2) {
+                        break;
+                    }
+                }
+                m.Frustum(foot + V3 { 0, height, 0 }, foot + V3 { 0, height + 2.6, 0 }, ring * 2.2, ring * 2.2,
+                    ring * 2.0, ring * 2.0, detail.roundSides, upper);
+                m.Prism(foot + V3 { 0, height + 2.6, 0 }, foot + V3 { 0, h, 0 }, r * 0.6, r * 0.6, 3, mast);
+            } else if (spar.kind == "lattice") {
+                const double b = std::min(h * 0.06, Inside(spar.at, 0.4)), topB = b * 0.3;
+                const double height = h * 0.8;
+                for (int i = 0; i < 4; ++i) {
+                    const double sx = (i & 1) ? 1 : -1, sz = (i & 2) ? 1 : -1;
+                    m.Prism(
+                        foot + V3 { sx * b, 0, sz * b }, foot + V3 { sx * topB, height, sz * topB }, 0.1, 0.1, 3, mast);
+                }
+                if (detail.fittings >= 2) {
+                    for (int k = 0; k < 3; ++k) {
+                        const double y0 = height * k / 3, y1 = height * (k + 1) / 3;
+                        const double w0 = b + (topB - b) * k / 3, w1 = b + (topB - b) * (k + 1) / 3;
+                        for (double sz : { -1.0, 1.0 }) {
+                            m.Prism(foot + V3 { -w0, y0, sz * w0 }, foot + V3 { w1, y1, sz * w1 }, 0.06, 0.06, 3, mast);
+                        }
+                    }
+                }
+                m.Box(foot + V3 { 0, height, 0 }, { topB * 4 + 0.6, 0.3, topB * 4 + 0.6 }, platform);
+                m.Prism(foot + V3 { 0, height, 0 }, foot + V3 { 0, h, 0 }, r * 0.6, r * 0.6, 3, mast);
+            } else {
+                m.Prism(foot - V3 { 0, 0.5, 0 }, foot + V3 { 0, h * 0.75, 0 }, r, r, sides, mast);
+                m.Prism(foot + V3 { 0, h * 0.75, 0 }, foot + V3 { 0, h, 0 }, r * 0.55, r * 0.55, 3, mast);
+                if (spar.kind == "tripod") {
+                    for (double x : { -1.0, 1.0 }) {
+                        const double spread = std::min(h * 0.08, Inside(spar.at, 0.4));
+                        m.Prism(foot + V3 { x * spread, -0.3, h * 0.28 }, foot + V3 { 0, h * 0.62, 0 }, r * 0.8,
+                            r * 0.8, sides, mast);
+                    }
+                    const double w = std::min(r * 12, 2 * Inside(spar.at, 0.4));
+                    m.Box(foot + V3 { 0, h * 0.64, 0 }, { w, r * 4, r * 12 }, upper);
+                }
+            }
+            m.Prism(foot + V3 { -yard, h * 0.78, 0 }, foot + V3 { yard, h * 0.78, 0 }, r * 0.4, r * 0.4, 3, mast);
+            if (d.type == "TR") {
+                // Cargo derricks topped up over the hatches fore and aft of the mast.
+                for (double dz : { -1.0, 1.0 }) {
+                    m.Prism(foot + V3 { 0, 1.5, 0 }, foot + V3 { 0, h * 0.5, dz * h * 0.45 }, 0.15, 0.15, 3, fitting);
+                }
+            }
+            if (number == 0) {
+                mastTop = foot + V3 { 0, h, 0 };
+                hasMast = true;
+            }
+            ++number;
+        }
+    }
+
+    void Director(V3 at, double size)
+    {
+        const double t = T(at.z);
+        const double w = std::min(2.8 * size, 2 * Inside(t, 0.3));
+        m.Box(at + V3 { 0, 1.1 * size, 0 }, { w, 2.2 * size, 2.8 * size }, upper, 0.85, 0.85);
+        if (detail.fittings >= 2) {
+            const double reach = std::min(w * 0.5 + 1.4 * size, Inside(t, 0.2));
+            m.Prism(at + V3 { -reach, 1.6 * size, 0.3 * size }, at + V3 { reach, 1.6 * size, 0.3 * size }, 0.3 * size,
+                0.3 * size, 6, fitting);
+        }
+        directorTop = at + V3 { 0, 2.2 * size, 0 };
+    }
+
+    double DirectorSize() const
+    {
+        if (d.type == "BB" || d.type == "BC")
+            return 1.3;
+        if (d.type == "CA")
+            return 1.1;
+        if (d.type == "CL")
+            return 0.95;
+        return 0.75;
+    }
+
+    void Directors()
+    {
+        if (d.type == "TR" || detail.fittings == 0) {
+            return;
+        }
+        Director(top, BridgeForm() == "pagoda" ? DirectorSize() * 1.15 : DirectorSize());
+        if (BridgeForm() == "pagoda" && detail.fittings >= 2) {
+            // The big rangefinder crowning the tower.
+            const double reach = std::min(topWidth * 0.5, Inside(T(top.z), 0.3));
+            m.Prism(top + V3 { -reach, 0.8, 1.6 }, top + V3 { reach, 0.8, 1.6 }, 0.45, 0.45, 6, fitting);
+        }
+        const V3 foremost = directorTop;
+        // An after director on the aftmost house of the big ships.
+        if ((d.type == "BB" || d.type == "BC" || d.type == "CA") && !d.houses.empty()) {
+            const BlockDesc& h = *std::max_element(
+                d.houses.begin(), d.houses.end(), [](const BlockDesc& a, const BlockDesc& b) { return a.at < b.at; });
+            Director(OnDeck(h.at, h.on + h.height) + V3 { 0, 0, -h.length * 0.2 }, DirectorSize() * 0.8);
+        }
+        for (const FittingDesc& f : d.fittings) {
+            if (f.kind == "director") {
+                Director(OnDeck(f.at, f.on) + V3 { f.offset, 0, 0 }, DirectorSize() * f.size);
+            }
+        }
+        directorTop = foremost;
+    }
+
+    std::string RadarKind() const
+    {
+        if (!d.radar.empty()) {
+            return d.radar;
+        }
+        if (d.type == "TR" || d.navy == "IJN") {
+            return "none";
+        }
+        return d.navy == "USN" ? "bedspring" : (d.navy == "KM" ? "mattress" : "dipole");
+    }
+
+    void Radar()
+    {
+        const std::string kind = RadarKind();
+        if (kind == "none" || detail.fittings == 0) {
+            return;
+        }
+        const double small = d.type == "DD" ? 0.6 : 1.0;
+        if (kind == "mattress") {
+            // On the face of the foremost rangefinder.
+            const double w = std::min(4.0 * small, 2 * Inside(T(directorTop.z), 0.3));
+            m.Box(directorTop + V3 { 0, 0.9 * small, -1.6 * small }, { w, 1.8 * small, 0.3 }, dark);
+            return;
+        }
+        const V3 at = hasMast ? mastTop + V3 { 0, 0.4, 0 } : directorTop + V3 { 0, 1.5, 0 };
+        if (kind == "bedspring") {
+            const double w = std::min(4.6 * small, 2 * Inside(T(at.z), 0.3));
+            m.Box(at + V3 { 0, 1.3 * small, 0 }, { w, 2.6 * small, 0.3 }, dark);
+            m.Prism(at - V3 { 0, 0.4, 0 }, at + V3 { 0, 0.2, 0 }, 0.15, 0.15, 3, mast);
+        } else {
+            const double reach = std::min(1.8 * small, Inside(T(at.z), 0.3));
+            m.Prism(at + V3 { -reach, 0, 0 }, at + V3 { reach, 2.2 * small, 0 }, 0.08, 0.08, 3, dark);
+            m.Prism(at + V3 { reach, 0, 0 }, at + V3 { -reach, 2.2 * small, 0 }, 0.08, 0.08, 3, dark);
+        }
+    }
+
+    void Tub(V3 at)
+    {
+        const double r = 1.05;
+        if (detail.fittings >= 2) {
+            m.Frustum(at, at + V3 { 0, 0.9, 0 }, r, r, r * 1.05, r * 1.05, 8, upper);
+            for (double x : { -0.3, 0.3 }) {
+                m.Prism(at + V3 { x, 0.9, 0 }, at + V3 { x, 0.9 + 1.3, -1.9 }, 0.07, 0.07, 3, fitting);
+            }
+        } else {
+            m.Box(at + V3 { 0, 0.45, 0 }, { 2 * r, 0.9, 2 * r }, upper);
+        }
+    }
+
+    void AntiAircraft()
+    {
+        if (d.type == "TR" || detail.fittings == 0) {
+            return;
+        }
+        const bool big = d.type == "BB" || d.type == "BC" || d.type == "CA";
+        if (d.type == "DD") {
+            const double t = d.houses.empty() ? 0.62 : d.houses.back().at;
+            const double up = d.houses.empty() ? 0 : d.houses.back().on + d.houses.back().height;
+            Tub(OnDeck(t, up));
+            return;
+        }
+        for (const BlockDesc& h : d.houses) {
+            const double y = h.on + h.height;
+            for (double sz : { -1.0, 1.0 }) {
+                if (!big && sz > 0) {
+                    continue;
+                }
+                for (double sx : { -1.0, 1.0 }) {
+                    const double x = sx * std::max(0.0, std::min(h.width / 2 - 1.2, Inside(h.at, 1.4)));
+                    Tub(OnDeck(h.at, y) + V3 { x, 0, sz * h.length * 0.32 });
+                }
+            }
+        }
+        if (d.type == "BB" || d.type == "BC") {
+            for (const FunnelDesc& f : d.funnels) {
+                for (double sx : { -1.0, 1.0 }) {
+                    const double x = sx * std::min(Inside(f.at, 1.6), f.width / 2 + 3.0);
+                    Tub(OnDeck(f.at, 0) + V3 { x, 0, f.length * 0.2 });
+                }
+            }
+        }
+    }
+
+    void Boat(V3 at, double length, double width, double height)
+    {
+        const double l = length / 2, w = width / 2;
+        const Outline keel { { 0, -l }, { w * 0.8, -l * 0.45 }, { w * 0.85, l }, { -w * 0.85, l },
+            { -w * 0.8, -l * 0.45 } };
+        const Outline gunwale = Scaled(keel, 1.18, 1.02);
+        m.Loft(keel, 0, gunwale, height, at, boat);
+        if (detail.fittings >= 2) {
+            m.Box(at + V3 { 0, height + 0.05, l * 0.1 }, { width * 0.7, 0.1, length * 0.5 }, fitting);
+        }
+    }
+
+    void Boats()
+    {
+        if (detail.fittings == 0 || d.funnels.empty()) {
+            return;
+        }
+        if (d.type == "DD") {
+            const FunnelDesc& f = d.funnels.front();
+            for (double sx : { -1.0, 1.0 }) {
+                const double w = 1.8;
+                const double x = sx * (Inside(f.at, 0.2) - w * 0.6);
+                Boat(OnDeck(f.at, 2.0) + V3 { x, 0, f.length * 0.5 }, 6.5, w, 0.9);
+                if (detail.fittings >= 2) {
+                    for (double dz : { -2.6, 2.6 }) {
+                        m.Prism(OnDeck(f.at, 0) + V3 { x, 0, f.length * 0.5 + dz },
+                            OnDeck(f.at, 3.4) + V3 { x, 0, f.length * 0.5 + dz }, 0.08, 0.08, 3, fitting);
+                    }
+                }
+            }
+            return;
+        }
+        if (d.type == "TR") {
+            const BlockDesc& b = d.bridge;
+            for (double sx : { -1.0, 1.0 }) {
+                for (double dz : { -0.25, 0.25 }) {
+                    const double x = sx * std::min(b.width / 2 - 1.2, Inside(b.at, 1.5));
+                    Boat(OnDeck(b.at, b.on + b.height) + V3 { x, 0, dz * b.length }, 7.0, 2.2, 1.0);
+                }
+            }
+            return;
+        }
+        const FunnelDesc& first = d.funnels.front();
+        const FunnelDesc& last = d.funnels.back();
+        const double length = d.type == "CL" ? 7.5 : 10.0;
+        for (double sx : { -1.0, 1.0 }) {
+            for (int k = 0; k < 2; ++k) {
+                const double t = first.at + (last.at - first.at + 0.05) * k + 0.02;
+                const double w = 2.4;
+                const double x = sx * std::min(Inside(t, 0.6) - w * 0.6, std::max(first.width / 2 + 2.0, 2.0));
+                if (std::fabs(x) < first.width / 2 + 1.3) {
+                    continue; // no room beside the funnel
+                }
+                Boat(OnDeck(t, 0.8), length, w, 1.1);
+            }
+        }
+    }
+
+    void Plane(V3 at, double angle, double span)
+    {
+        const double c = std::cos(angle), s = std::sin(angle);
+        auto along = [&](double z, double x, double y) { return at + V3 { x * c + z * s, y, -x * s + z * c }; };
+        m.Frustum(along(4.2, 0, 1.6), along(-3.8, 0, 1.7), 0.25, 0.3, 0.55, 0.6, 6, plane);
+        m.Loft(TurnedRectangle(at.x + (-1.2) * s, at.z + (-1.2) * c, 1.9, span, angle), at.y + 2.1,
+            TurnedRectangle(at.x + (-1.2) * s, at.z + (-1.2) * c, 1.9, span, angle), at.y + 2.25, { 0, 0, 0 }, plane,
+            true);
+        m.Frustum(along(-2.4, 0, 0.4), along(1.6, 0, 0.45), 0.25, 0.3, 0.25, 0.3, 5, plane);
+        m.Prism(along(3.8, 0, 1.7), along(3.8, 0, 3.0), 0.05, 0.6, 3, plane);
+    }
+
+    void Fittings()
+    {
+        if (detail.fittings == 0) {
+            return;
+        }
+        for (const FittingDesc& f : d.fittings) {
+            const double t = f.at;
+            const V3 at = OnDeck(t, f.on) + V3 { f.offset, 0, 0 };
+            if (f.kind == "catapult") {
+                const double angle = f.angle * pi / 180;
+                double length = d.type == "CL" || d.type == "DD" ? 14.0 : 17.0;
+                // Turned across the ship it must still stay inside the hull's plan.
+                const double room = std::max(1.0, Inside(t, 0.3) - std::fabs(f.offset));
+                const double across = std::fabs(std::sin(angle));
+                if (across > 0.01) {
+                    length = std::min(length, (2 * room - 1.0) / across);
+                }
+                m.Frustum(at, at + V3 { 0, 1.2, 0 }, 1.4, 1.4, 1.2, 1.2, 8, fitting);
+                m.Loft(TurnedRectangle(at.x, at.z, length, 1.0, angle), at.y + 1.2,
+                    TurnedRectangle(at.x, at.z, length, 0.8, angle), at.y + 2.0, { 0, 0, 0 }, fitting, true);
+                if (f.planes > 0 && detail.fittings >= 2) {
+                    const double span = std::min(12.0, 2 * room - 0.5);
+                    Plane(at + V3 { 0, 1.6, 0 }, angle, span);
+                }
+            } else if (f.kind == "crane") {
+                m.Frustum(at, at + V3 { 0, 7.0, 0 }, 0.55, 0.55, 0.4, 0.4, 6, fitting);
+                // The jib rests pointing toward the middle of the ship, inside the hull's plan.
+                m.Prism(at + V3 { 0, 6.5, 0 }, at + V3 { 0, 11.5, t > 0.5 ? -8.0 : 8.0 }, 0.22, 0.22, 4, fitting);
+            }
+        }
+    }
+
+    // The camouflage of the hull texture carries on up the superstructure: u
+    // along the ship, v by height, above the boot-topping.
+    void PaintUpperworks()
+    {
+        double highest = 1;
+        for (size_t i = 0; i < m.vertices.size(); ++i) {
+            highest = std::max(highest, m.vertices[i].y - d.hull.freeboard);
+        }
+        std::vector<bool> painted(m.vertices.size(), false);
+        for (const MeshFace& f : m.faces) {
+            if (f.material != upper) {
+                continue;
+            }
+            for (int k : { f.a, f.b, f.c }) {
+                if (painted[static_cast<size_t>(k)]) {
+                    continue;
+                }
+                painted[static_cast<size_t>(k)] = true;
+                const V3& p = m.vertices[static_cast<size_t>(k)];
+                const double up = std::clamp((p.y - d.hull.freeboard) / highest, 0.0, 1.0);
+                m.uvs[static_cast<size_t>(k)] = { T(p.z), 0.05 + (bootTopping - 0.15) * (1 - up) };
+            }
+        }
+    }
+
+    const ClassDesc& d;
+    const Form& form;
+    const Palette& pal;
+    const Detail& detail;
+    Mesh& m;
+    int upper = 0, dark = 0, cap = 0, mast = 0, fitting = 0, boat = 0, plane = 0, platform = 0;
+    V3 top;
+    double topWidth = 1;
+    V3 directorTop;
+    V3 mastTop;
+    bool hasMast = false;
+    double lastFunnelTop = 0;
+};
+
+std::string DeckCovering(const ClassDesc& d)
+{
+    if (!d.hull.deck.empty()) {
+        return d.hull.deck;
+    }
+    if (d.type == "DD") {
+        return d.navy == "IJN" ? "linoleum" : "steel";
+    }
+    return "wood";
+}
+
+int FaceCount(const ModelNode& node)
+{
+    int faces = static_cast<int>(node.mesh.faces.size());
+    for (const auto& child : node.children) {
+        faces += FaceCount(*child);
+    }
+    return faces;
+}
+
 } // namespace
+
+int ShipFaceBudget(int lod)
+{
+    return FaceBudget(lod);
+}
+
+int CountFaces(const ModelNode& root)
+{
+    return FaceCount(root);
+}
 
 std::unique_ptr<ModelNode> BuildShip(const ClassDesc& d, int lod)
 {
@@ -329,70 +1048,18 @@ std::unique_ptr<ModelNode> BuildShip(const ClassDesc& d, int lod)
     ModelNode* bottom = root->Add("HullBot", {});
     // Transports keep plain merchant colours; warships take the navy's paint and its camouflage.
     const bool painted = d.type != "TR";
-    BuildHull(*root, *bottom, form, pal, detail, painted ? HullTexture(d.navy) : "");
+    BuildHull(
+        *root, *bottom, form, pal, detail, painted ? HullTexture(d.navy) : "", DeckTexture(DeckCovering(d), d.navy));
     const std::string gunPaint = painted ? GunTexture(d.navy) : "";
+    Upperworks(d, form, pal, detail, root->mesh, painted ? HullTexture(d.navy) : "").Build();
 
     auto onDeck = [&](double t, double up) { return V3 { 0, form.DeckY(t) + up, form.Z(t) }; };
-
-    // Bridge tower: stacked levels, each a little smaller.
     const BlockDesc& br = d.bridge;
-    ModelNode* bridge = root->Add("Bridge", onDeck(br.at, br.on));
-    {
-        Mesh& m = bridge->mesh;
-        const int paint = m.Material(pal.superstructure);
-        const int levels = std::min(br.levels, detail.maxLevels);
-        const double levelHeight = br.height / levels;
-        for (int k = 0; k < levels; ++k) {
-            const double shrink = static_cast<double>(k) / std::max(1, br.levels);
-            m.Box({ 0, levelHeight * (k + 0.5), br.length * 0.08 * shrink },
-                { br.width * (1 - 0.35 * shrink), levelHeight, br.length * (1 - 0.45 * shrink) }, paint);
-        }
-        if (detail.decorations) {
-            m.Box({ 0, br.height * 0.72, -br.length * 0.25 }, { br.width + 2.0, 0.25, 1.6 }, paint);
-        }
-    }
-    int houseNumber = 0;
-    for (const BlockDesc& h : d.houses) {
-        ModelNode* house = root->Add("House" + TwoDigits(++houseNumber), onDeck(h.at, h.on));
-        Mesh& m = house->mesh;
-        const int paint = m.Material(pal.superstructure);
-        const int levels = std::min(h.levels, detail.maxLevels);
-        const double levelHeight = h.height / levels;
-        for (int k = 0; k < levels; ++k) {
-            const double shrink = static_cast<double>(k) / std::max(1, h.levels);
-            m.Box({ 0, levelHeight * (k + 0.5), 0 },
-                { h.width * (1 - 0.3 * shrink), levelHeight, h.length * (1 - 0.4 * shrink) }, paint);
-        }
-    }
-    int mastNumber = 0;
-    for (const MastDesc& mast : d.masts) {
-        ModelNode* node = root->Add("Mast" + TwoDigits(++mastNumber), onDeck(mast.at, 0));
-        Mesh& m = node->mesh;
-        const int paint = m.Material(pal.mast);
-        const double r = std::clamp(mast.height * 0.012, 0.15, 0.5);
-        m.Prism({ 0, -0.5, 0 }, { 0, mast.height, 0 }, r, r, std::max(3, detail.roundSides / 2), paint);
-        m.Prism({ -d.hull.beam * 0.22, mast.height * 0.78, 0 }, { d.hull.beam * 0.22, mast.height * 0.78, 0 }, r * 0.5,
-            r * 0.5, 3, paint);
-        if (mast.tripod) {
-            for (double x : { -1.0, 1.0 }) {
-                m.Prism({ x * mast.height * 0.08, -0.3, mast.height * 0.28 }, { 0, mast.height * 0.62, 0 }, r * 0.8,
-                    r * 0.8, std::max(3, detail.roundSides / 2), paint);
-            }
-            m.Box({ 0, mast.height * 0.66, 0 }, { r * 10, r * 4, r * 10 }, paint);
-        }
-    }
+
+    // The smoke leaves from each funnel's mouth; the funnel itself is part of the hull.
     for (const FunnelDesc& f : d.funnels) {
         const double lean = std::tan(f.rake * pi / 180) * f.height;
-        const V3 base = onDeck(f.at, 0);
-        ModelNode* stack = root->Add("Smokestack", base + V3 { 0, f.height, lean });
-        Mesh& m = stack->mesh;
-        const int paint = m.Material(pal.funnel);
-        const int cap = m.Material(pal.cap);
-        const V3 foot { 0, -f.height - 1.0, -lean * (f.height + 1.0) / f.height };
-        const double band = std::min(1.2, f.height * 0.1);
-        const V3 bandFoot { 0, -band, -lean * band / f.height };
-        m.Prism(foot, bandFoot, f.width / 2, f.length / 2, detail.roundSides, paint);
-        m.Prism(bandFoot, { 0, 0, 0 }, f.width / 2, f.length / 2, detail.roundSides, cap);
+        root->Add("Smokestack", onDeck(f.at, 0) + V3 { 0, f.height, lean });
     }
 
     for (const MountDesc& t : d.mainTurrets) {
@@ -400,13 +1067,13 @@ std::unique_ptr<ModelNode> BuildShip(const ClassDesc& d, int lod)
         if (t.hasSideOffset) {
             at.x = t.offset;
             if (t.casemate) {
-                at.y = form.DeckY(t.at) - SizeOf(t.calibre, t.guns, true).height - 0.6 + t.raise;
+                at.y = form.DeckY(t.at) - SizeOf(t.calibre, t.guns, true, d.navy).height - 0.6 + t.raise;
             }
         }
-        AddMount(*root, t, at, true, pal, detail, gunPaint);
+        AddMount(*root, t, at, true, d.navy, d.type, pal, detail, gunPaint);
     }
     for (const MountDesc& s : d.secondaries) {
-        const MountSize size = SizeOf(s.calibre, s.guns, s.casemate);
+        const MountSize size = SizeOf(s.calibre, s.guns, s.casemate, d.navy);
         double x = 0;
         double y = form.DeckY(s.at) + s.raise;
         if (s.letter == "P" || s.letter == "S") {
@@ -424,7 +1091,7 @@ std::unique_ptr<ModelNode> BuildShip(const ClassDesc& d, int lod)
                 x = -x;
             }
         }
-        AddMount(*root, s, { x, y, form.Z(s.at) }, false, pal, detail, gunPaint);
+        AddMount(*root, s, { x, y, form.Z(s.at) }, false, d.navy, d.type, pal, detail, gunPaint);
     }
     int torpedoNumber = 0;
     for (const TorpedoDesc& t : d.torpedoes) {

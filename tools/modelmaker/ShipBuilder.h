@@ -10,6 +10,9 @@
 #include <memory>
 
 std::unique_ptr<ModelNode> BuildShip(const ClassDesc& desc, int lod);
+// The most faces a ship model may hold at each level of detail, and the count of a tree.
+int ShipFaceBudget(int lod);
+int CountFaces(const ModelNode& root);
 
 // The other models of the data set.
 std::unique_ptr<ModelNode> BuildSky();
