@@ -3,6 +3,8 @@
 
 #include "engine/Sounds.h"
 
+#include "EngineFixture.h"
+#include "engine/UiHost.h"
 #include "platform/Log.h"
 #include "support/TestSupport.h"
 
@@ -128,6 +130,26 @@ TEST(SoundsOff, NothingPlaysAndFollowedSoundsAreHarmless)
     PlayRadioMessage(0, 0, true);
     ReapSounds(true, false);
     EXPECT_EQ(Sounds().PendingCount(), 0u);
+}
+
+using UiClicks = EngineTest;
+
+TEST_F(UiClicks, AScreensClickIsTheMenuSelectSound)
+{
+    StartEngine();
+    platform::sound::SoundConfig config;
+    config.device = platform::sound::SoundDevice::Loopback;
+    config.startThread = false;
+    platform::LogCapture quiet;
+    ASSERT_TRUE(Sounds().Init(GetSoundTable().Entries(), config));
+    ConnectUiHost(*engine);
+    ASSERT_TRUE(engine::Ui().playClickSound);
+    int before = Sounds().LastSerial();
+    engine::Ui().playClickSound();
+    Sound s;
+    ASSERT_TRUE(Sounds().PeekSound(before + 1, s));
+    EXPECT_EQ(s.id, 15);
+    ShutdownSound();
 }
 
 } // namespace
