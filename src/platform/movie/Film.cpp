@@ -272,6 +272,12 @@ int PlayFilm(const std::string& hostPath, Surface& target, bool allowSkip, const
             drain(f.audio, false);
         }
     }
+    // The sound may run on past the last picture: it is let finish, still open to a key or a close.
+    if (going && f.source) {
+        int64_t endMs = out.audioFrames * 1000 / kAudioRate;
+        while (static_cast<int64_t>(clock() - start) < endMs && poll())
+            sleep(static_cast<uint32_t>(std::min<int64_t>(20, endMs - static_cast<int64_t>(clock() - start))));
+    }
     return 0;
 }
 
