@@ -103,6 +103,11 @@ void ReapSounds(bool battlePaused, bool runningToEnd)
     Sounds().ReapSounds();
 }
 
+void SetSoundVolumes(float effects, float voice, float music)
+{
+    Sounds().SetVolumes(effects, voice, music);
+}
+
 void SetSoundListener(const Vec3& position, const Vec3& front, const Vec3& top, const Vec3& velocity)
 {
     Sounds().SetListenerPosition(position);

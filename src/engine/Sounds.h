@@ -43,6 +43,9 @@ void ShutdownSound();
 // The frame's reaping; the battle's pause and run-to-end reach the upkeep here.
 void ReapSounds(bool battlePaused, bool runningToEnd);
 
+// The three volume preferences (0..1) of the options; the upkeep applies them within 250 ms.
+void SetSoundVolumes(float effects, float voice, float music);
+
 // Where the player hears from: the eye of the 3D view, its front and top, its velocity in
 // metres a second. Taken at the next reaping.
 void SetSoundListener(const Vec3& position, const Vec3& front, const Vec3& top, const Vec3& velocity);
