@@ -386,4 +386,30 @@ TEST_F(SoundFixture, CreateFindStopAndReapAgainstTheLiveThread)
     EXPECT_FALSE(sound.Ready());
 }
 
+TEST_F(SoundFixture, TheLiveThreadFinishesSoundsOnARealTimeDevice)
+{
+    // OpenAL Soft's null output plays in real time, so the thread's passes see sounds end and
+    // streams drain while this thread keeps creating, finding and reaping.
+    SoundConfig config;
+    config.device = SoundDevice::Default;
+    ASSERT_TRUE(sound.Init(table, config)) << "set ALSOFT_DRIVERS=null";
+    int music = sound.CreateSound(kMusic);
+    int shortOne = sound.CreateSound(kMenu);
+    bool seen = false, ended = false;
+    for (int i = 0; i < 500 && !ended; ++i) {
+        int v = sound.CreateSound(i % 2 ? kVoiceA : kSpeech);
+        sound.FindSound(v);
+        sound.SetSoundPosition(sound.StartSoundAt(kShort3D, 10, 0, 10), 20, 0, 20);
+        sound.ReapSounds();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        // Found once the thread has taken it in, then gone once it has played out.
+        bool found = sound.FindSound(shortOne);
+        seen = seen || found;
+        ended = seen && !found;
+    }
+    EXPECT_TRUE(ended) << "the upkeep never finished a half-second sound";
+    EXPECT_TRUE(sound.FindSound(music));
+    sound.Shutdown();
+}
+
 } // namespace
