@@ -78,6 +78,9 @@ void GameWorld::RecordReplayEvent(int type, const Ship* ship, const float* penet
 
 int GameWorld::PlaySoundAt(int id, int flags, float x, float y, float z)
 {
+    // A battle run quickly to its end is not heard, whether or not a frame passes on the flag.
+    if (accelerating)
+        return -1;
     return ::PlaySoundAt(id, flags, x, y, z);
 }
 

@@ -109,7 +109,8 @@ void Ship::UpdateModel(float dt, float shipSpeed)
         EndSound(fireSound);
         fireSound = -1;
     }
-    if (fireSound == -1 && fireCount > 0) {
+    bool heard = !Battle().accelerating;
+    if (fireSound == -1 && fireCount > 0 && heard) {
         fireSound = StartSound(wanted, here.x, here.y, here.z);
         fireSoundId = wanted;
     } else if (fireSound != -1) {
@@ -121,7 +122,7 @@ void Ship::UpdateModel(float dt, float shipSpeed)
     if (state != SHIPSTATE_NORMAL) {
         EndSound(engineSound);
         engineSound = -1;
-    } else if (engineSound == -1) {
+    } else if (engineSound == -1 && heard) {
         int id = (shipType == SHIP_DD || shipType == SHIP_TR) ? kSoundSmallEngine : kSoundEngine;
         engineSound = StartSound(id, engineAt.x, engineAt.y, engineAt.z);
     } else {

@@ -123,4 +123,19 @@ TEST_F(ShipSounds, ResetEndsTheLoops)
     EXPECT_FALSE(Sounds().FindSound(fire));
 }
 
+TEST_F(ShipSounds, ABattleRunToItsEndStartsNoLoops)
+{
+    Ship* s = S(0, 0);
+    ASSERT_TRUE(s->lods[0]);
+    s->state = SHIPSTATE_NORMAL;
+    s->fireCount = 2;
+    w.accelerating = 1;
+    s->UpdateModel(0.1f, 0.0f);
+    EXPECT_EQ(s->engineSound, -1);
+    EXPECT_EQ(s->fireSound, -1);
+    EXPECT_EQ(w.PlaySoundAt(13, 0, 0, 0, 0), -1);
+    w.accelerating = 0;
+    EXPECT_EQ(w.PlaySoundAt(13, 0, 0, 0, 0), 0);
+}
+
 } // namespace
