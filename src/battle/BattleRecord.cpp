@@ -176,7 +176,7 @@ template <class Record, class Field> void VisitBattleRecord(Record& r, GameWorld
     field(r.playerSide, w.playerSide);
     field(r.enemySide, w.enemySide);
     field(r.mapShown, w.mapShown);
-    field(r.mapModeSwitch, w.mapModeSwitch);
+    field(r.mapModeSwitch, w.viewLocked);
     field(r.title, w.title);
     field(r.visibleToPlayer, w.visibleToPlayer);
     field(r.victoryConditions, w.victoryConditions);
@@ -232,7 +232,7 @@ void ApplyBattleRecord(const BattleStateRecord& r)
 {
     GameWorld& w = World();
     // The map's options start from their defaults before the record's replace them.
-    ResetMapOptions(w.mapOptions);
+    w.ResetMapOptions();
     VisitBattleRecord(r, w, [](const auto& kept, auto& live) { Copy(live, kept); });
     SplitDescription(w);
 }

@@ -4,6 +4,7 @@
 #include "base/Utilities.h"
 #include "battle/BattleHost.h"
 #include "battle/GameWorld.h"
+#include "battle/MapView.h"
 #include "battle/SavedGame.h"
 #include "battle/ServiceStandIns.h"
 #include "battle/VictoryPoints.h"

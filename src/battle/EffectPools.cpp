@@ -1,5 +1,6 @@
 #include "base/Utilities.h"
 #include "battle/GameWorld.h"
+#include "battle/MapView.h"
 #include "battle/ServiceStandIns.h"
 #include "ships/LineOfSight.h"
 #include "ships/MessageQueue.h"

@@ -99,6 +99,14 @@ public:
     int CountPresentShips(int side) const;
     Vec3 MapToWorld(int px, int py) const;
 
+    // The tactical map's view and options (MapView.cpp).
+    void ResetMapOptions();
+    void AutoZoomMap();
+    void UpdateMapView();
+    bool IsShipShownOnMap(int side, int index, bool includeWeakContacts) const;
+    bool IsPlotAllowedOnMap() const;
+    float ZoomMetresPerPixel(int level) const;
+
     // 3D world objects
     OCEAN* ocean = nullptr;
     SKY* sky = nullptr;
@@ -141,12 +149,25 @@ public:
 
     uint8_t mapShown = 0;
 
-    // Map state kept for the map and saved games
-    float mapOriginX = 0.0f;
-    float mapOriginZ = 0.0f;
-    float mapScale = 50.0f;
-    int mapModeSwitch = 0;
+    // The tactical map's view (battle/MapView.h): the world point at map pixel (288, 162),
+    // the scale, the view lock (saved with the battle), the grid, the zoom level and whether
+    // a click on the map may set the selected division's course.
+    float mapCentreX = 0.0f;
+    float mapCentreZ = 0.0f;
+    float metresPerPixel = 914.4f;
+    int32_t viewLocked = 0;
+    int32_t gridSetting = 13;
+    int32_t zoomLevel = 2;
+    uint8_t plotMode = 0;
+    // Display options in MapOption order; saved with the battle.
     uint8_t mapOptions[20] = {};
+    // The map's pop-ups (MapPopup order), and what the map remembers between frames.
+    uint8_t mapPopups[5] = {};
+    uint8_t mapOptionsInitialised = 0;
+    uint8_t mapColumnDirty = 1;
+    int32_t mapRememberedDivision = -1; // the selected division the locked view last centred on
+    int32_t mapLastZoomLevel = -1; // the zoom level the ship symbols were last drawn at
+    int32_t subPopup = 0; // 0 none, 1 rings, 2 options, 3 speed pop-up of the map
     uint8_t playerFlags[2] = {};
 
     float autosaveTimer = 0.0f;

@@ -182,7 +182,7 @@ void SetBattleDefaults(GameWorld& w)
         w.singleDivisionMode = 0;
     w.difficulty = 1;
     w.mapShown = 0;
-    w.mapModeSwitch = 0;
+    w.viewLocked = 0;
     w.extensionUsed = 0.0f;
 }
 
@@ -644,6 +644,6 @@ bool GameWorld::LoadScenarioFile(const char* path)
     GetCamera()->ResetForBattle();
     MessageQueue::Reset();
     freshlyLoaded = 1;
-    ResetMapOptions(mapOptions);
+    ResetMapOptions();
     return true;
 }

@@ -40,15 +40,6 @@ void ClearTickerMessages()
 {
 }
 
-void ResetMapOptions(uint8_t options[20])
-{
-    static const uint8_t defaults[20] = { 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 0, 0, 1, 0, 0 };
-    memcpy(options, defaults, sizeof defaults);
-}
-
-void FreeMap()
-{
-}
 void Init_Ship_List()
 {
 }

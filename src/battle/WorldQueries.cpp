@@ -15,7 +15,7 @@ int GameWorld::CountPresentShips(int side) const
 
 Vec3 GameWorld::MapToWorld(int px, int py) const
 {
-    return Vec3 { (px - 288) * mapScale + mapOriginX, 0.0f, (162 - py) * mapScale + mapOriginZ };
+    return Vec3 { (px - 288) * metresPerPixel + mapCentreX, 0.0f, (162 - py) * metresPerPixel + mapCentreZ };
 }
 
 void FormatMinutesSeconds(float seconds, char* text, size_t size)

@@ -11,6 +11,9 @@
 #include <cstddef>
 #include <cstdint>
 
+struct PlotCanvas;
+struct PlotColours;
+
 class Ship;
 struct MasterShip;
 
@@ -134,6 +137,18 @@ public:
     bool CheckRecord() const;
     // The same check writing the fault into why instead of the log, for a reader that reports it itself.
     bool CheckRecord(char* why, size_t whySize) const;
+
+    // Tracks of the members on the tactical map (TurnPlotDrawing.cpp): for each shown member,
+    // its way through the running legs and then straight on, minutes long; with project
+    // the other side's ships straight on their headings too.
+    void DrawTurnPlots(const PlotCanvas& canvas, int minutes, bool project) const;
+    void DrawMemberPlot(int slot, float speed, const PlotColours& colours, const PlotCanvas& canvas, int minutes,
+        bool otherSide, bool straight) const;
+    // 0 not started (or a later leg of a simultaneous turn), 2 the first leg of a running
+    // simultaneous turn, -1 past the current leg, else the slot's status of the leg (1 to 3).
+    int GetPlotLegStatus(int slot, int leg) const;
+    // The record a member follows in a leg: the head's in a column, its own in a simultaneous turn.
+    int PlotRecordForMember(int slot, int leg) const;
 
     // Turn plots.
     void CreateTurnPlots();

@@ -2,10 +2,12 @@
 
 #include "base/MasterShipList.h"
 #include "battle/BattleRunner.h"
+#include "battle/MapView.h"
 #include "divisions/Division.h"
 #include "engine/ErrorScreen.h"
 #include "engine/GeneralPopup.h"
 #include "engine/Sounds.h"
+#include "game/GameMapHost.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
 #include "platform/Time.h"
@@ -42,6 +44,7 @@ bool Game::StartUp()
         platform::DebugOutput("Game::StartUp() - a screen record is broken\n");
         return false;
     }
+    InstallGameMapHost();
     return true;
 }
 

@@ -74,9 +74,9 @@ TEST(WorldQueries, MinutesSecondsArePaddedWithBlanks)
 TEST(WorldQueries, MapPixelToWorld)
 {
     GameWorld& w = game.world;
-    w.mapOriginX = 1000.0f;
-    w.mapOriginZ = -500.0f;
-    w.mapScale = 10.0f;
+    w.mapCentreX = 1000.0f;
+    w.mapCentreZ = -500.0f;
+    w.metresPerPixel = 10.0f;
     Vec3 p = w.MapToWorld(298, 152);
     EXPECT_FLOAT_EQ(p.x, 1100.0f);
     EXPECT_FLOAT_EQ(p.z, -400.0f);

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,23 @@ protected:
     }
 
     ArtMaker Maker() { return ArtMaker({ { kFont, tools::kStandardGlyphs } }, scratch.Path()); }
+
+    // A maker with every font of the game's font list baked, as the build has them for the real art.
+    ArtMaker GameFontsMaker()
+    {
+        std::string text, error;
+        std::vector<tools::FontSpec> specs;
+        EXPECT_TRUE(testsupport::ReadFile(std::string(TM_DATA_DIR) + "/fonts/Fonts.txt", text));
+        EXPECT_TRUE(tools::ParseFontList(text, specs, error)) << error;
+        std::map<std::string, std::string> glyphs;
+        for (const tools::FontSpec& spec : specs) {
+            tools::BakedFont font;
+            EXPECT_TRUE(tools::BakeFont(spec, TM_FONT_FACES_DIR, font, error)) << error;
+            EXPECT_TRUE(tools::WriteBmp24(tools::HostPathBelow(scratch.Path(), spec.output), font.strip));
+            glyphs[spec.output] = spec.glyphs;
+        }
+        return ArtMaker(glyphs, scratch.Path());
+    }
 
     testsupport::ScratchDir scratch;
 };
@@ -148,7 +166,7 @@ TEST_F(Art, BrokenDescriptionsAreRefusedWithTheirLine)
 TEST_F(Art, GameArtHasTheSizesTheScreensUse)
 {
     std::vector<ArtBitmap> out;
-    ArtMaker maker = Maker();
+    ArtMaker maker = GameFontsMaker();
     for (const auto& entry : std::filesystem::directory_iterator(std::string(TM_DATA_DIR) + "/art")) {
         if (entry.path().extension() != ".art")
             continue;

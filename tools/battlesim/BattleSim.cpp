@@ -14,7 +14,10 @@
 #include "battle/BattleRunner.h"
 #include "battle/GameWorld.h"
 #include "battle/SavedGame.h"
+#include "battleview/Map.h"
 #include "divisions/Division.h"
+#include "engine/BitMapFont.h"
+#include "engine/Bitmap.h"
 #include "platform/Log.h"
 #include "platform/Time.h"
 #include "ships/Collisions.h"
@@ -28,6 +31,7 @@
 #include <cstring>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -38,6 +42,7 @@ void Usage()
         "                 [--until MINUTES | --until-end] [--all-ai | --no-ai] [--accelerate] [--trace KIND]\n"
         "                 [--turn MINUTES:HEADING] [--open-fire] [--fire-torpedoes] [--dud-torpedoes]\n"
         "                 [--save-at MINUTES PATH] [--seed-after-save N] [--save-as-is]\n"
+        "                 [--map-command ID]... [--map-picture MINUTES PATH]\n"
         "  --accelerate        run to the end as the game's ACCELERATE END does: 3-s steps whatever\n"
         "                      --step says, the player's divisions under the computer, nothing visual\n"
         "  --trace steps       print the clock and ship count every game minute\n"
@@ -57,6 +62,8 @@ void Usage()
         "  --dud-torpedoes     play with the realism setting that lets torpedoes fail\n"
         "  --save-at M PATH    save the battle at game minute M and go on\n"
         "  --load PATH         start from a saved game instead of a scenario\n"
+        "  --map-picture M P   at game minute M draw the tactical map and write the screen as a\n"
+        "                      24-bit BMP to P; every --map-command ID is handled by the map first\n"
         "  --seed-after-save N the generator's seed right after saving and right after\n"
         "                      loading (a saved game holds no seed; default 1)\n"
         "  --save-as-is        after saving, go on without first setting what the saved game\n"
@@ -159,6 +166,21 @@ void TraceShipChanges()
     }
 }
 
+// The map as the screen shows it at this moment, after the commands, written as a BMP.
+bool WriteMapPicture(const std::vector<int>& commands, const std::string& path)
+{
+    LoadOtherFonts();
+    platform::Surface screen(640, 480);
+    for (int id : commands)
+        HandleMapCommand(id, 0);
+    DrawMap(screen);
+    ScreenShotWriter writer;
+    writer.SetSurface(&screen);
+    const bool written = writer.Save(path.c_str());
+    ShutDownMap();
+    return written;
+}
+
 int main(int argc, char** argv)
 {
     std::string dataFolder, scenario, trace, savePath, loadPath;
@@ -176,6 +198,9 @@ int main(int argc, char** argv)
     bool dudTorpedoes = false;
     bool alignAfterSave = true;
     double turnMinute = -1.0, turnHeading = 0.0;
+    double mapMinute = -1.0;
+    std::string mapPath;
+    std::vector<int> mapCommands;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         auto value = [&](const char* name) -> const char* {
@@ -227,6 +252,11 @@ int main(int argc, char** argv)
             savePath = value("--save-at");
         } else if (arg == "--load")
             loadPath = value("--load");
+        else if (arg == "--map-picture") {
+            mapMinute = number("--map-picture");
+            mapPath = value("--map-picture");
+        } else if (arg == "--map-command")
+            mapCommands.push_back(static_cast<int>(number("--map-command")));
         else if (arg == "--save-as-is")
             alignAfterSave = false;
         else if (arg == "--seed-after-save")
@@ -269,6 +299,8 @@ int main(int argc, char** argv)
         loadPath = std::string(here) + "/" + loadPath;
     if (!savePath.empty() && savePath[0] != '/')
         savePath = std::string(here) + "/" + savePath;
+    if (!mapPath.empty() && mapPath[0] != '/')
+        mapPath = std::string(here) + "/" + mapPath;
     if (chdir(dataFolder.c_str()) != 0) {
         fprintf(stderr, "battlesim: cannot enter data folder %s\n", dataFolder.c_str());
         return 1;
@@ -345,6 +377,13 @@ int main(int argc, char** argv)
             SeedRandom(static_cast<int>(seedAfterSave));
             saveAt = -1.0;
         }
+        if (mapMinute >= 0.0 && w.elapsedMinutes >= mapMinute) {
+            if (!WriteMapPicture(mapCommands, mapPath)) {
+                fprintf(stderr, "battlesim: the map could not be written to %s\n", mapPath.c_str());
+                return 1;
+            }
+            mapMinute = -1.0;
+        }
         if (!turnOrdered && runSeconds >= turnMinute * 60.0) {
             turnOrdered = true;
             for (DIVISION_C& d : divisions[w.playerSide]) {
@@ -376,6 +415,10 @@ int main(int argc, char** argv)
     }
     if (saveAt >= 0.0) {
         fprintf(stderr, "battlesim: the battle ended before minute %.1f; nothing was saved\n", saveAt);
+        return 1;
+    }
+    if (mapMinute >= 0.0 && !WriteMapPicture(mapCommands, mapPath)) {
+        fprintf(stderr, "battlesim: the map could not be written to %s\n", mapPath.c_str());
         return 1;
     }
     fputs(SettleBattle().c_str(), stdout);

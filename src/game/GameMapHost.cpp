@@ -1,0 +1,38 @@
+#include "game/GameMapHost.h"
+
+#include "battleview/Map.h"
+#include "game/Game.h"
+
+namespace {
+
+// The division navigation panel is the core panel's panel 1.
+constexpr int kNavigationPanel = 1;
+
+class GameMapHost : public MapHost {
+public:
+    float& ClickLatch() override { return game.clickLatch; }
+    bool IsShipPopupOpen() const override { return false; }
+    bool IsNavigationPanelOpen() const override
+    {
+        return !game.interfaceHidden && game.openPanelId == kNavigationPanel;
+    }
+    void OpenDivisionNavigationPanel() override
+    {
+        game.openPanelId = kNavigationPanel;
+        game.panelDirty = 1;
+    }
+    bool IsReplayViewing() const override { return false; }
+    void PlayMenuSelectSound() override { }
+    void SetGameSpeed(int index) override { game.SetGameSpeed(index); }
+    float FrameTime() const override { return game.GetFrameTime(); }
+    Vec3 CameraPosition() const override { return GetCamera()->GetPosition(); }
+    float CameraHeading() const override { return 0.0f; }
+};
+
+} // namespace
+
+void InstallGameMapHost()
+{
+    static GameMapHost host;
+    SetMapHost(&host);
+}
