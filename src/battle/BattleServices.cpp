@@ -78,7 +78,10 @@ void GameWorld::RecordReplayEvent(int type, const Ship* ship, const float* penet
 
 int GameWorld::PlaySoundAt(int id, int flags, float x, float y, float z)
 {
-    return standin::PlaySoundAt(id, flags, x, y, z);
+    // A battle run quickly to its end is not heard, whether or not a frame passes on the flag.
+    if (accelerating)
+        return -1;
+    return ::PlaySoundAt(id, flags, x, y, z);
 }
 
 void GameWorld::ReportShipEvent(int id, const Ship* ship, const Ship* other, float weight)

@@ -10,15 +10,6 @@ namespace standin {
 
 MULTIPLAYER* multiplayerSession = nullptr;
 
-int PlaySoundAt(int, int, float, float, float)
-{
-    return -1;
-}
-
-void PlayMovie(const char*, int)
-{
-}
-
 bool CAMERA::WriteSaved(FILE* file) const
 {
     uint8_t record[kSavedRecordSize] = {};

@@ -5,6 +5,8 @@
 // camera position, the map's display options) is kept for real. They live in
 // their own namespace so that the real services never meet them at link time.
 
+#include "engine/Movie.h"
+#include "engine/Sounds.h"
 #include "platform/Types.h"
 
 #include <cstddef>
@@ -37,10 +39,6 @@ public:
 };
 // The session of a multiplayer battle; null in single player.
 extern MULTIPLAYER* multiplayerSession;
-
-// Sound: with no sound system nothing plays; callers keep -1 as "no sound".
-int PlaySoundAt(int id, int, float x, float y, float z);
-void PlayMovie(const char* name, int flag);
 
 class CAMERA {
 public:
@@ -93,8 +91,6 @@ using standin::GetCamera;
 using standin::Init_Ship_List;
 using standin::MULTIPLAYER;
 using standin::multiplayerSession;
-using standin::PlayMovie;
-using standin::PlaySoundAt;
 using standin::ReadOptionsFile;
 using standin::Record_Sighting;
 using standin::RecordBattleDamage;

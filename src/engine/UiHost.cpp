@@ -2,6 +2,8 @@
 
 #include "engine/Bitmap.h"
 #include "engine/Input.h"
+#include "engine/Movie.h"
+#include "engine/Sounds.h"
 #include "engine/VKTLIB.h"
 #include "platform/Log.h"
 #include "platform/Video.h"
@@ -59,6 +61,8 @@ void ConnectUiHost(VKTLIB& engine)
 {
     engine::UiHost& ui = engine::Ui();
     ui.backBuffer = &engine.backBuffer;
+    ui.playClickSound = PlayMenuSelectSound;
+    SetMovieEngine(&engine);
     if (engine.screenX > 0 && engine.screenY > 0) {
         ui.screenWidth = engine.screenX;
         ui.screenHeight = engine.screenY;

@@ -6,6 +6,7 @@
 #include "divisions/Division.h"
 #include "engine/ErrorScreen.h"
 #include "engine/GeneralPopup.h"
+#include "engine/Sounds.h"
 #include "game/GameMapHost.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
@@ -36,6 +37,7 @@ bool Game::StartUp()
     SetBattleHost(this);
     FlipHooks hooks;
     hooks.updateGeneralPopup = UpdateGeneralPopup;
+    hooks.reapSounds = [] { game.ReapFrameSounds(); };
     engine.SetFlipHooks(hooks);
     RegisterGeneralPopupScreen();
     if (!CheckScreenTables()) {
@@ -184,11 +186,13 @@ bool Game::DoCommand(int command, int value)
 void Game::ToggleMap()
 {
     if (!world.mapShown) {
+        StopSound(ambientSerial);
         ambientSerial = -1;
         world.mapShown = 1;
         SetViewSize(640, 320);
     } else {
-        ambientSerial = -1;
+        Vec3 eye = GetCamera()->GetPosition();
+        ambientSerial = StartSound(kSoundWater, eye.x, eye.y, eye.z);
         world.mapShown = 0;
         FreeMap();
     }
@@ -229,6 +233,7 @@ void Game::ShowAlert(const char* text)
 
 void Game::OpenBattleScreen(bool freshlyLoaded)
 {
+    StopSound(musicSerial);
     musicSerial = -1;
     if (freshlyLoaded && !multiplayerSession && world.movieNumber >= 1 && world.movieNumber <= 4) {
         char movie[16];
@@ -295,4 +300,21 @@ int Game::EnumerateFiles(const char* folder, const char* pattern, char (*names)[
         ++rows;
     }
     return rows;
+}
+
+void Game::StartAudio()
+{
+    InitSound(engine.soundOn != 0);
+    musicSerial = ::StartSound(kSoundMusic, 0.0f, 0.0f, 0.0f);
+}
+
+void Game::ReapFrameSounds()
+{
+    // The player hears from the eye of the 3D view, and the sea follows it. Until the camera
+    // places the listener itself, only its position is known here: facing north.
+    Vec3 eye = GetCamera()->GetPosition();
+    SetSoundListener(eye, Vec3 { 0.0f, 0.0f, 1.0f }, Vec3 { 0.0f, 1.0f, 0.0f }, Vec3 {});
+    if (ambientSerial != -1)
+        MoveSound(ambientSerial, eye.x, eye.y, eye.z);
+    ReapSounds(world.paused != 0, world.accelerating != 0);
 }

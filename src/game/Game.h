@@ -52,6 +52,10 @@ public:
     // of every screen record. False (after a line naming the fault) when the
     // game cannot run.
     bool StartUp();
+    // The sound system on the engine's switch, and the front end's music.
+    void StartAudio();
+    // The flip's sound pass: the battle's pause and run-to-end reach the upkeep.
+    void ReapFrameSounds();
 
     // Reads the nine switches of "Ini\VktLib.ini" (lines 12 to 20); a missing or short file keeps the defaults.
     void ReadIniSwitches(const char* path);

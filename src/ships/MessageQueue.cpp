@@ -1,5 +1,6 @@
 #include "ships/MessageQueue.h"
 
+#include "engine/Sounds.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
 #include "ships/BattleContext.h"
@@ -171,11 +172,14 @@ void MessageQueue::Remove(int n)
 
 void MessageQueue::QueueVoice(int type, Ship* ship)
 {
-    (void)ship;
-    if (Battle().accelerating)
+    const BattleContext& w = Battle();
+    if (w.accelerating)
         return;
     ++voicesQueued;
     lastVoice = MessageTable[type].voice;
+    // The report is spoken in the language of the player's navy.
+    if (ship && w.playerSide >= 0 && w.playerSide < 2)
+        PlayRadioMessage(type, w.sideNavy[w.playerSide], ship->side == w.playerSide);
 }
 
 void MessageQueue::Reset()

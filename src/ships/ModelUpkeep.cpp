@@ -6,6 +6,7 @@
 // random numbers.
 
 #include "base/Units.h"
+#include "engine/Sounds.h"
 #include "ships/BattleContext.h"
 #include "ships/Ship.h"
 
@@ -101,22 +102,31 @@ void Ship::UpdateModel(float dt, float shipSpeed)
             poseTurret(t);
     }
 
+    // The looping sounds are the ship's own: kept by serial, moved with it, ended when they change.
     Vec3 here = GetPosition();
     int wanted = FireSoundFor(fireCount);
-    if (fireSound != -1 && (fireCount <= 0 || fireSoundId != wanted))
+    if (fireSound != -1 && (fireCount <= 0 || fireSoundId != wanted)) {
+        EndSound(fireSound);
         fireSound = -1;
-    if (fireSound == -1 && fireCount > 0) {
-        fireSound = Battle().PlaySoundAt(wanted, 0, here.x, here.y, here.z);
+    }
+    bool heard = !Battle().accelerating;
+    if (fireSound == -1 && fireCount > 0 && heard) {
+        fireSound = StartSound(wanted, here.x, here.y, here.z);
         fireSoundId = wanted;
+    } else if (fireSound != -1) {
+        MoveSound(fireSound, here.x, here.y, here.z);
     }
 
+    Vec3 stern = GetHeadingVector(GetHeading());
+    Vec3 engineAt { here.x - stern.x * length / 2.0f, here.y, here.z - stern.z * length / 2.0f };
     if (state != SHIPSTATE_NORMAL) {
+        EndSound(engineSound);
         engineSound = -1;
-    } else if (engineSound == -1) {
-        int id = (shipType == SHIP_DD || shipType == SHIP_TR) ? 69 : 68;
-        Vec3 stern = GetHeadingVector(GetHeading());
-        engineSound
-            = Battle().PlaySoundAt(id, 0, here.x - stern.x * length / 2.0f, here.y, here.z - stern.z * length / 2.0f);
+    } else if (engineSound == -1 && heard) {
+        int id = (shipType == SHIP_DD || shipType == SHIP_TR) ? kSoundSmallEngine : kSoundEngine;
+        engineSound = StartSound(id, engineAt.x, engineAt.y, engineAt.z);
+    } else {
+        MoveSound(engineSound, engineAt.x, engineAt.y, engineAt.z);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "ships/Ship.h"
 
+#include "engine/Sounds.h"
 #include "scene/SCENE.h"
 #include "scene/SceneServices.h"
 #include "ships/BattleContext.h"
@@ -149,6 +150,8 @@ void Ship::SelectLOD()
 
 bool Ship::Reset()
 {
+    EndSound(fireSound);
+    EndSound(engineSound);
     fireSound = -1;
     engineSound = -1;
     mapIconSurface = nullptr;

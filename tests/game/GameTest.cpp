@@ -1,5 +1,6 @@
 #include "base/MasterShipList.h"
 #include "battle/BattleTestWorld.h"
+#include "engine/Sounds.h"
 #include "platform/Fatal.h"
 #include "platform/Log.h"
 
@@ -182,6 +183,58 @@ TEST(ShipNumbers, RoundTripAndOutOfRange)
     EXPECT_EQ(IndexToShip(28), nullptr);
     EndBattle();
     EXPECT_EQ(IndexToShip(15), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// The game's own sounds: the sea while the map is closed, and the pause and
+// run-to-end that its frame hands to the sound upkeep.
+class GameSounds : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::sound::SoundConfig config;
+        config.device = platform::sound::SoundDevice::Loopback;
+        config.startThread = false;
+        // No files: each sound is made and ends at once, which is enough to see what was asked for.
+        ASSERT_TRUE(platform::sound::Sounds().Init(GetSoundTable().Entries(), config));
+    }
+    void TearDown() override
+    {
+        ShutdownSound();
+        game.world.mapShown = 0;
+        game.ambientSerial = -1;
+    }
+    int IdOf(int serial)
+    {
+        platform::sound::Sound s;
+        return platform::sound::Sounds().PeekSound(serial, s) ? s.id : -1;
+    }
+    platform::LogCapture quiet;
+};
+
+TEST_F(GameSounds, TheSeaPlaysWhileTheMapIsClosed)
+{
+    game.world.mapShown = 1;
+    game.ToggleMap();
+    EXPECT_EQ(game.world.mapShown, 0);
+    ASSERT_GT(game.ambientSerial, 0);
+    EXPECT_EQ(IdOf(game.ambientSerial), 18);
+    game.ToggleMap();
+    EXPECT_EQ(game.world.mapShown, 1);
+    EXPECT_EQ(game.ambientSerial, -1);
+}
+
+TEST_F(GameSounds, TheFrameHandsOnPauseAndRunToEnd)
+{
+    game.world.accelerating = 1;
+    game.ReapFrameSounds();
+    EXPECT_EQ(PlaySoundAt(13, 0, 0, 0, 0), -1);
+    game.world.accelerating = 0;
+    game.ReapFrameSounds();
+    EXPECT_EQ(PlaySoundAt(13, 0, 0, 0, 0), 0);
 }
 
 } // namespace
