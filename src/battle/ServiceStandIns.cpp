@@ -36,10 +36,6 @@ void SetTagRadarSymbol(::Ship*, bool)
 {
 }
 
-void ClearTickerMessages()
-{
-}
-
 void Init_Ship_List()
 {
 }

@@ -75,7 +75,6 @@ void Record_Sighting(const ::Ship* ship);
 // Shows or hides the radar symbol on a ship's ID tag.
 void SetTagRadarSymbol(::Ship* ship, bool shown);
 
-void ClearTickerMessages();
 void Init_Ship_List();
 bool ReadOptionsFile();
 void ApplyOptions();
@@ -86,7 +85,6 @@ bool SaveCampaign(const char* name);
 
 using standin::ApplyOptions;
 using standin::CAMERA;
-using standin::ClearTickerMessages;
 using standin::GetCamera;
 using standin::Init_Ship_List;
 using standin::MULTIPLAYER;

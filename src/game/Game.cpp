@@ -3,11 +3,13 @@
 #include "base/MasterShipList.h"
 #include "battle/BattleRunner.h"
 #include "battle/MapView.h"
+#include "battleview/Ticker.h"
 #include "divisions/Division.h"
 #include "engine/ErrorScreen.h"
 #include "engine/GeneralPopup.h"
 #include "engine/Sounds.h"
 #include "game/GameMapHost.h"
+#include "panels/PanelFrame.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
 #include "platform/Time.h"
@@ -38,6 +40,12 @@ bool Game::StartUp()
     FlipHooks hooks;
     hooks.updateGeneralPopup = UpdateGeneralPopup;
     hooks.reapSounds = [] { game.ReapFrameSounds(); };
+    hooks.runningToEnd = [] { return game.world.accelerating != 0; };
+    hooks.battleWorld = [](SCENEOBJECT*& ocean, SCENEOBJECT*& sky, bool& night) {
+        ocean = game.world.ocean;
+        sky = game.world.sky;
+        night = game.world.IsNight();
+    };
     engine.SetFlipHooks(hooks);
     RegisterGeneralPopupScreen();
     if (!CheckScreenTables()) {
@@ -108,6 +116,8 @@ bool Game::HandlePanelMouse(int, int, Ship*)
 
 bool Game::DoCommand(int command, int value)
 {
+    (void)value;
+    PanelFrame& panels = Panels();
     switch (command) {
     case CMD_PAUSE:
         clickLatch += frameTime;
@@ -125,14 +135,21 @@ bool Game::DoCommand(int command, int value)
         platform::DebugOutput("Game.cpp: Game over due to user quit.\n");
         world.battleOver = 1;
         return true;
+    case CMD_END_GAME_CANCEL:
+        panels.CloseFunctionBarPopOut(10);
+        return false;
     case CMD_EXIT:
         clickLatch += frameTime;
         quitRequested = 1;
         platform::Sleep(1);
         return true;
+    case CMD_EXIT_CANCEL:
+        panels.CloseFunctionBarPopOut(11);
+        return false;
     case CMD_ACCELERATE_END:
         clickLatch += frameTime;
         world.AccelerateEnd();
+        panels.CloseFunctionBarPopOut(10);
         return false;
     case CMD_SPEED_NORMAL:
     case CMD_SPEED_FAST:
@@ -140,11 +157,20 @@ bool Game::DoCommand(int command, int value)
     case CMD_SPEED_TURBO:
         SetGameSpeed(command - CMD_SPEED_NORMAL);
         return false;
+    case CMD_VICTORY:
+        clickLatch += frameTime;
+        ShowVictoryScreen();
+        return false;
+    case CMD_BRIEFING:
+        clickLatch += frameTime;
+        ShowBriefingScreen();
+        return false;
     case CMD_ALL_SHIPS:
         clickLatch += frameTime;
         redirect = 1;
         previousHelpContext = helpContext;
         helpContext = 1;
+        allShipsKeyWasDown = 1;
         return false;
     case CMD_PREFERENCES:
         clickLatch += frameTime;
@@ -162,24 +188,30 @@ bool Game::DoCommand(int command, int value)
             world.mapShown = 0;
             FreeMap();
         }
+        ToggleCameraPanel();
         return false;
     }
     if (command == CMD_TOGGLE_MAP) {
         clickLatch += frameTime;
         ToggleMap();
+        ToggleCameraPanel();
         return false;
     }
     if (command == CMD_FULL_HALF_SCREEN) {
         if (!world.mapShown) {
             clickLatch += frameTime;
+            if (panels.coreMenu) {
+                panels.coreMenu->CloseAll();
+                panels.coreMenu->open = false;
+            }
             SetViewSize(640, 480);
         } else {
             ToggleMap();
+            ToggleCameraPanel();
         }
         ToggleInterface();
         return false;
     }
-    (void)value;
     return false;
 }
 
@@ -189,8 +221,13 @@ void Game::ToggleMap()
         StopSound(ambientSerial);
         ambientSerial = -1;
         world.mapShown = 1;
-        SetViewSize(640, 320);
+        // The map lives above the panel: a hidden panel comes back with it.
+        if (!Panels().coreMenu || !Panels().coreMenu->open) {
+            SetViewSize(640, 320);
+            Panels().ReopenPanel();
+        }
     } else {
+        StopSound(ambientSerial);
         Vec3 eye = GetCamera()->GetPosition();
         ambientSerial = StartSound(kSoundWater, eye.x, eye.y, eye.z);
         world.mapShown = 0;
@@ -201,12 +238,18 @@ void Game::ToggleMap()
 void Game::ToggleInterface()
 {
     interfaceHidden = interfaceHidden ? 0 : 1;
+    PanelFrame& panels = Panels();
     if (interfaceHidden) {
+        if (panels.coreMenu) {
+            panels.coreMenu->CloseAll();
+            panels.coreMenu->open = false;
+        }
         SetViewSize(640, 480);
         helpContext = 0;
     } else {
         clickLatch += frameTime;
         SetViewSize(640, 320);
+        panels.ReopenPanel();
     }
 }
 
@@ -233,6 +276,7 @@ void Game::ShowAlert(const char* text)
 
 void Game::OpenBattleScreen(bool freshlyLoaded)
 {
+    ClearTickerMessages();
     StopSound(musicSerial);
     musicSerial = -1;
     if (freshlyLoaded && !multiplayerSession && world.movieNumber >= 1 && world.movieNumber <= 4) {
@@ -240,6 +284,10 @@ void Game::OpenBattleScreen(bool freshlyLoaded)
         snprintf(movie, sizeof movie, "\\%d.avi", world.movieNumber);
         PlayMovie(movie, 1);
     }
+    if (Panels().functionBar)
+        Panels().functionBar->CloseAll();
+    interfaceHidden = 0;
+    Panels().OpenPropulsionDataPage();
     clickLatch += 1.0f;
     SetViewSize(640, 320);
     world.mapShown = 1;
@@ -251,6 +299,10 @@ void Game::OpenBattleScreen(bool freshlyLoaded)
 
 void Game::CloseBattleScreen()
 {
+    if (Panels().coreMenu) {
+        Panels().coreMenu->CloseAll();
+        Panels().coreMenu->open = false;
+    }
     SetViewSize(640, 480);
     engine.ResetScene();
 }
@@ -259,27 +311,8 @@ bool Game::MeasuredFrameRate(float& rate) const
 {
     if (!engine.graphics)
         return false;
-    rate = static_cast<float>(frameCount) / frameTimeSum;
+    rate = frameTimeSum > 0.0f ? static_cast<float>(frameCount) / frameTimeSum : 0.0f;
     return true;
-}
-
-void Game::RunBattle()
-{
-    SetUpBattle();
-    while (!quitRequested && !world.battleOver) {
-        if (!world.paused)
-            UpdateFrameTime();
-        if (frameRateSwitch) {
-            if (frameCount > 40) {
-                frameCount = 0;
-                frameTimeSum = 0.0f;
-            }
-            frameCount += 1;
-            frameTimeSum += frameTime;
-        }
-        StepBattleFrame(frameTime);
-    }
-    FinishBattle(quitRequested != 0);
 }
 
 int Game::EnumerateFiles(const char* folder, const char* pattern, char (*names)[128])

@@ -1,0 +1,357 @@
+// The battle screen around the battle step: the loop of frames, the routing of
+// clicks, and the drawing of one frame with its cached bottom panel.
+#include "base/Utilities.h"
+#include "battle/BattleRunner.h"
+#include "battle/MapView.h"
+#include "battleview/Clock.h"
+#include "battleview/Map.h"
+#include "battleview/Ticker.h"
+#include "divisions/Division.h"
+#include "engine/BitMapFont.h"
+#include "engine/GeneralPopup.h"
+#include "engine/Input.h"
+#include "engine/TextDraw.h"
+#include "engine/UiHost.h"
+#include "game/Game.h"
+#include "panels/HoverHelp.h"
+#include "platform/Log.h"
+#include "platform/Time.h"
+#include "platform/Video.h"
+#include "ships/MessageQueue.h"
+#include "ships/MessageTable.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr int kContinueLeft = 584, kContinueTop = 428, kContinueRight = 614, kContinueBottom = 458;
+constexpr double kShortestFrameMs = 10.0;
+
+bool LeftDown(const INPUT* input)
+{
+    return input && (input->mouseState.buttons[0] & 0x80);
+}
+
+bool RightDown(const INPUT* input)
+{
+    return input && (input->mouseState.buttons[1] & 0x80);
+}
+
+// Until the All Ships screen arrives: the ships of both sides by name and state, and its Continue box.
+void DrawAllShipsStandIn(platform::Surface& back)
+{
+    back.Fill(0);
+    DrawTextInBox(back, White12pt_2, "ALL SHIPS", 0, 8, 640, 28, 1, '%');
+    static const char* const kStates[5] = { "", "sinking", "sunk", "out of action", "disengaged" };
+    const GameWorld& w = World();
+    for (int side = 0; side < 2; ++side) {
+        const int column = side == w.playerSide ? 20 : 330;
+        DrawTextInBox(
+            back, Yellow12pt_2, side == w.playerSide ? "Force A" : "Force B", column, 40, column + 290, 56, 1, '$');
+        int row = 0;
+        for (int i = 0; i < w.shipCount[side] && i < kShipsPerSide; ++i) {
+            const Ship* s = w.ships[side][i];
+            if (!s || !s->inUse)
+                continue;
+            // The enemy is named as the player's side knows it.
+            char text[96];
+            if (side == w.playerSide) {
+                const int state = s->state >= 0 && s->state <= 4 ? s->state : 0;
+                std::snprintf(text, sizeof text, "%s %s", s->name, kStates[state]);
+            } else if (int level = w.visibleToPlayer[side][i]; level > 0) {
+                std::snprintf(text, sizeof text, "%s", level >= 3 ? s->name : level == 2 ? s->typeText : "Contact");
+            } else {
+                continue;
+            }
+            DrawTextInBox(back, ArielAlph8pt_3, text, column, 64 + 16 * row, column + 290, 78 + 16 * row, 1, '$');
+            ++row;
+        }
+    }
+    Rect box { kContinueLeft, kContinueTop, kContinueRight + 1, kContinueBottom + 1 };
+    back.Fill(platform::Rgb565(72, 82, 92), &box);
+    DrawTextInBox(back, ArielAlph6pt_2, "OK", kContinueLeft, kContinueTop, kContinueRight, kContinueBottom, 1, '%');
+}
+
+} // namespace
+
+void Game::InitInterface()
+{
+    SetPanelHost(this);
+    Panels().CreateFunctionBar();
+    Panels().LoadPanels();
+    LoadHelpBoxes();
+}
+
+bool Game::ReleasePanels()
+{
+    Panels().ReleasePanels();
+    Panels().DestroyFunctionBar();
+    world.singleDivisionMode = 0;
+    return true;
+}
+
+void Game::PlayMenuSelectSound()
+{
+    ::StartSound(kSoundMenuSelect, 0.0f, 0.0f, 0.0f);
+}
+
+void Game::ToggleCameraPanel()
+{
+    cameraPanelShown = cameraPanelShown ? 0 : 1;
+}
+
+void Game::DrawSpeedIndicator(int x, int y)
+{
+    Panels().DrawSpeedIndicator(x, y, world.gameSpeed);
+}
+
+void Game::DrawAccelerateEnd()
+{
+    Panels().DrawAccelerateEnd(engine.backBuffer);
+    engine.Flip();
+}
+
+bool Game::HandleFunctionBarClick(int x, int y)
+{
+    const int command = Panels().HandleFunctionBarClick(x, y);
+    return DispatchCommand(command, 0);
+}
+
+void Game::HandlePanelClick(int x, int y)
+{
+    const int command = Panels().HandlePanelClick(x, y);
+    // The panel's own handler had it already; the game's commands follow.
+    if (command != 0)
+        DoCommand(command, 0);
+}
+
+void Game::DrawMessageLines(float dt)
+{
+    if (!world.gameMessageText)
+        return;
+    for (int n = 0; n < MessageQueue::Count(); ++n) {
+        char text[256];
+        if (!MessageQueue::FormatEntry(n, text, sizeof text))
+            continue;
+        const int type = MessageQueue::Entry(n).type;
+        const bool urgent = type >= 0 && type < kMessageTypeCount && MessageTable[type].priority == 9;
+        (urgent ? Yellow6pt_3 : ArielAlph8ptWhite_3)
+            .DrawText(10, MessageQueue::EntryTop(n), text, engine.backBuffer, 0);
+    }
+    MessageQueue::Draw(dt);
+}
+
+void Game::DrawTooltips(int x, int y)
+{
+    HoverHelpState state;
+    state.hoverHelpOn = hoverHelp != 0;
+    state.helpContext = helpContext;
+    state.mapShown = world.mapShown != 0;
+    state.frontEnd = false;
+    state.cameraPanelShown = cameraPanelShown != 0;
+    state.subPopup = world.subPopup;
+    state.overlay = redirect;
+    state.functionBarOut = Panels().IsFunctionBarOut();
+    state.singleShipHelpPage = Panels().singleShipHelpPage;
+    ::DrawTooltips(state, x, y, engine.backBuffer);
+}
+
+void Game::UpdateShipPopup()
+{
+    // The ship popup and the torpedo camera arrive with the single-ship panels and the camera.
+    if (redirect != 0)
+        return;
+}
+
+void Game::UpdateFrame(float step, int x, int y)
+{
+    platform::Surface& back = engine.backBuffer;
+    INPUT* input = engine.input.get();
+    if (input)
+        input->RestoreCursorBackground(false);
+    ++updateFrameCount;
+    engine.ClearZBuffer();
+    engine.Move(step);
+    AgeTickerMessages(step);
+
+    switch (redirect) {
+    case 0:
+    case 4: {
+        if (!world.mapShown) {
+            // Whatever the 3D view leaves undrawn must not keep last frame's overlays.
+            back.Fill(0, &engine.viewportRect);
+            engine.Render();
+            DrawTickerMessage(back, engine.viewportRect);
+            // The camera panel's stand-in: its clock.
+            if (cameraPanelShown)
+                CLOCK::Draw(580, 0, back);
+        } else {
+            DrawMap(back);
+            DrawTickerMessage(back, engine.viewportRect);
+            CLOCK::Draw(581, 0, back);
+        }
+        if (panelRefreshOnReturn) {
+            panelRefreshOnReturn = 0;
+            panelDirty = 1;
+        }
+        if (panelRedrawPeriod == 0 || updateFrameCount % panelRedrawPeriod == 0)
+            panelDirty = 1;
+        if (panelDirty)
+            Panels().DrawPanels(back);
+        DrawMessageLines(world.paused ? 0.0f : step);
+        const int h = engine.viewportRect.bottom - engine.viewportRect.top;
+        int top = h / 2;
+        char text[64];
+        if (frameRateSwitch) {
+            // No frame measured yet reads 0.
+            const int rate = frameTimeSum > 0.0f ? static_cast<int>(frameCount / frameTimeSum) : 0;
+            std::snprintf(text, sizeof text, "FPS %d", rate);
+            DrawTextInBox(back, ArielAlph12ptRed_2, text, 10, top, 150, top + 10, 0, ' ');
+            top += 10;
+        }
+        if (world.paused) {
+            DrawTextInBox(back, ArielAlph12ptRed_2, "PAUSED", 10, top, 150, top + 10, 0, ' ');
+        } else if (frameRateSwitch) {
+            std::snprintf(text, sizeof text, "%d", world.slotCount);
+            DrawTextInBox(back, ArielAlph12ptRed_2, text, 10, top, 150, top + 10, 0, ' ');
+        }
+        DrawSpeedIndicator(x, y);
+        break;
+    }
+    case 1: {
+        DrawAllShipsStandIn(back);
+        const bool keyDown = input && input->AnyKeyDown();
+        const bool onContinue
+            = LeftDown(input) && x >= kContinueLeft && x <= kContinueRight && y >= kContinueTop && y <= kContinueBottom;
+        if (onContinue || (keyDown && !allShipsKeyWasDown)) {
+            redirect = 0;
+            helpContext = previousHelpContext;
+            panelRefreshOnReturn = 1;
+            clickLatch += GetFrameTime();
+        }
+        allShipsKeyWasDown = keyDown ? 1 : 0;
+        break;
+    }
+    case 2:
+        // The preference screens arrive with the front end; until then the page closes at once.
+        redirect = 0;
+        helpContext = previousHelpContext;
+        panelDirty = 1;
+        break;
+    case 3:
+    case 5:
+    case 6:
+        // Multiplayer pages: no network battle is played here yet.
+        break;
+    default:
+        platform::DebugOutput("WARNING: Invalid redirect\n");
+        break;
+    }
+
+    if (redirect == 0 || redirect == 4) {
+        if (!panelCache.IsValid()) {
+            panelCache.Create(engine.screenX > 0 ? engine.screenX : 640, kPanelStripHeight);
+            panelDirty = 1;
+        }
+        Rect strip { 0, kPanelTop, panelCache.Width(), kPanelTop + kPanelStripHeight };
+        if (panelDirty && !interfaceHidden) {
+            panelCache.BltFast(0, 0, back, &strip, 0);
+            panelDirty = 0;
+        } else if (!interfaceHidden) {
+            back.BltFast(0, kPanelTop, panelCache, nullptr, 0);
+        }
+    }
+    UpdateShipPopup();
+    DrawTooltips(x, y);
+    engine.Flip();
+}
+
+void Game::BattleFrame()
+{
+    INPUT* input = engine.input.get();
+    if (input)
+        input->Update();
+    // Closing the window leaves as EXIT does.
+    if (platform::QuitRequested())
+        quitRequested = 1;
+    const int x = input ? input->cursorX : 0;
+    const int y = input ? input->cursorY : 0;
+    if (redirect == 0 && input && !quitRequested && !world.battleOver) {
+        static const uint8_t kViewKeys[12] = { platform::DIK_UP, platform::DIK_DOWN, platform::DIK_LEFT,
+            platform::DIK_RIGHT, platform::DIK_PRIOR, platform::DIK_NEXT, platform::DIK_TAB, platform::DIK_HOME,
+            platform::DIK_END, platform::DIK_INSERT, platform::DIK_SPACE, platform::DIK_DELETE };
+        bool any = false;
+        for (uint8_t k : kViewKeys)
+            any = any || input->keys[k] != 0;
+        if (any) {
+            if (world.mapShown)
+                ScrollMap(input->keys);
+        } else {
+            for (uint8_t k : kViewKeys)
+                keyRepeatTimers[k] = 0.0f;
+        }
+        if (IsShiftDown())
+            HandleShiftKeys();
+        else if (IsCtrlDown())
+            HandleCtrlKeys();
+        else
+            HandleBattleKeys();
+        // The right button toggles tags with the camera's tags; until then only its latch runs.
+        if (!RightDown(input))
+            rightClickLatch -= 1.0f;
+        if (!LeftDown(input)) {
+            clickLatch = 0.0f;
+        } else if (clickLatch == 0.0f) {
+            panelDirty = 1;
+            if (Panels().IsFunctionBarOut()) {
+                HandleFunctionBarClick(x, y);
+            } else {
+                if (world.mapShown)
+                    MapClick(x, y);
+                HandlePanelClick(x, y);
+            }
+        }
+    }
+    // Every frame is measured, paused or not, so held keys, the ticker and the
+    // first step after a pause see the time that really passed.
+    if (fixedFrameTime > 0.0f)
+        frameTime = fixedFrameTime;
+    else
+        UpdateFrameTime();
+    Panels().frameTime = frameTime;
+    if (frameRateSwitch) {
+        if (frameCount > 40) {
+            frameCount = 0;
+            frameTimeSum = 0.0f;
+        }
+        frameCount += 1;
+        frameTimeSum += frameTime;
+    }
+    const bool running = world.accelerating != 0;
+    if (running)
+        DrawAccelerateEnd();
+    const float step = StepBattleFrame(frameTime);
+    if (!running)
+        UpdateFrame(step, x, y);
+    if (fixedFrameTime <= 0.0f) {
+        // At most 100 frames a second.
+        const double now = platform::TimeMs();
+        const double spent = now - lastFramePresented;
+        if (spent >= 0.0 && spent < kShortestFrameMs)
+            platform::Sleep(static_cast<uint32_t>(kShortestFrameMs - spent));
+        lastFramePresented = platform::TimeMs();
+    }
+}
+
+void Game::RunBattle()
+{
+    Panels().ResetForBattle();
+    redirect = 0;
+    panelRefreshOnReturn = 0;
+    allShipsKeyWasDown = 0;
+    SetUpBattle();
+    lastFrameStamp = platform::TimeMs();
+    while (!quitRequested && !world.battleOver)
+        BattleFrame();
+    FinishBattle(quitRequested != 0);
+}
