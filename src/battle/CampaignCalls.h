@@ -11,3 +11,7 @@ struct CampaignCalls {
 
 // nullptr removes the calls: battle damage is then dropped and campaign saves fail.
 void SetCampaignCalls(const CampaignCalls* calls);
+
+// What the battle calls; nothing happens while no campaign is installed.
+void RecordCampaignBattleDamage();
+bool SaveCampaignFromBattle(const char* name);

@@ -1,7 +1,6 @@
 #include "battle/ServiceStandIns.h"
 
 #include "base/SavedSections.h"
-#include "battle/CampaignCalls.h"
 #include "battle/GameWorld.h"
 #include "platform/Log.h"
 
@@ -53,27 +52,4 @@ bool ReadOptionsFile()
 void ApplyOptions()
 {
 }
-namespace {
-CampaignCalls campaignCalls;
-} // namespace
-
-void RecordBattleDamage()
-{
-    if (campaignCalls.recordBattleDamage)
-        campaignCalls.recordBattleDamage();
-}
-
-bool SaveCampaign(const char* name)
-{
-    if (campaignCalls.saveCampaign)
-        return campaignCalls.saveCampaign(name);
-    platform::DebugPrintf("WARNING: campaign save \"%s\" skipped: campaigns are not available\n", name);
-    return false;
-}
-
 } // namespace standin
-
-void SetCampaignCalls(const CampaignCalls* calls)
-{
-    standin::campaignCalls = calls ? *calls : CampaignCalls {};
-}
