@@ -204,7 +204,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     joiner->events.push_back(c);
     for (auto& f : joinerFrames)
         Frame(*joiner, 0, f.data(), f.size(), true);
-    if (joinSession.Join({ "fuzz", 1 }, "Joiner", 20)) {
+    if (joinSession.Join({ "fuzz", 1 }, "Joiner", 0)) {
         while (joinSession.Receive(e) == Result::Ok) { }
         if (joinSession.Players().size() > static_cast<size_t>(kMaxPlayers))
             std::abort();

@@ -134,8 +134,9 @@ bool Session::Join(const Address& address, const std::string& playerName, uint32
     joinState = 1;
     lastError = "no answer";
     bool asked = false;
-    // Waits on the injectable clock: the sum of the sleeps, so tests need not wait for real.
-    for (uint32_t waited = 0; waited <= timeoutMs; waited += 10) {
+    // A real network needs real time to answer, whatever the sleep does.
+    uint32_t start = platform::TimeMs();
+    for (;;) {
         LinkEvent e;
         while (link->Poll(e)) {
             if (e.kind == LinkEvent::Connected && e.peer == hostPeer && !asked) {
@@ -159,7 +160,7 @@ bool Session::Join(const Address& address, const std::string& playerName, uint32
             joined = true;
             return true;
         }
-        if (joinState != 1)
+        if (joinState != 1 || platform::TimeMs() - start > timeoutMs)
             break;
         link->Idle();
         platform::Sleep(10);

@@ -80,8 +80,8 @@ public:
 
     // Creates a session on the port with the local player; false when the port cannot be taken.
     bool Host(uint16_t port, const SessionDesc& desc, const std::string& playerName);
-    // Joins the session at the address; false when it cannot be reached in timeoutMs (on the
-    // injectable clock), refuses the player (full, name taken, started, another program) or drops.
+    // Joins the session at the address; false when it cannot be reached in timeoutMs of real time, refuses the player
+    // (full, name taken, started, another program) or drops.
     bool Join(const Address& address, const std::string& playerName, uint32_t timeoutMs = 5000);
     void Close();
 
