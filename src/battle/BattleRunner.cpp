@@ -133,8 +133,10 @@ void FinishBattle(bool quitting)
     if (!multiplayerSession)
         ResolveDamagedShips();
     RecordCampaignBattleDamage();
-    if (!quitting)
+    if (!quitting) {
         ComputeVictoryTotals();
+        Host().ShowVictoryScreens();
+    }
     w.selectedShip = 0;
     EndBattle();
     Host().CloseBattleScreen();
