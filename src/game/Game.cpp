@@ -4,10 +4,13 @@
 #include "battle/BattleRunner.h"
 #include "battle/MapView.h"
 #include "battleview/Ticker.h"
+#include "campaign/Campaign.h"
 #include "divisions/Division.h"
 #include "engine/ErrorScreen.h"
 #include "engine/GeneralPopup.h"
+#include "engine/Input.h"
 #include "engine/Sounds.h"
+#include "frontend/FrontEnd.h"
 #include "game/GameMapHost.h"
 #include "panels/PanelFrame.h"
 #include "platform/Files.h"
@@ -53,6 +56,8 @@ bool Game::StartUp()
         return false;
     }
     InstallGameMapHost();
+    InstallCampaignCalls();
+    CampaignSettings().balancingLogOn = balancingLogSwitch != 0;
     return true;
 }
 
@@ -157,6 +162,11 @@ bool Game::DoCommand(int command, int value)
     case CMD_SPEED_TURBO:
         SetGameSpeed(command - CMD_SPEED_NORMAL);
         return false;
+    case CMD_SAVE_GAME:
+        clickLatch += frameTime;
+        RunSaveGameDialog();
+        RestartFrameTimer();
+        return false;
     case CMD_VICTORY:
         clickLatch += frameTime;
         ShowVictoryScreen();
@@ -258,6 +268,13 @@ void Game::SetViewSize(int width, int height)
     engine.viewWidth = width;
     engine.viewHeight = height;
     engine.SetViewport(0, 0, width, height);
+}
+
+void Game::SetBusyCursor(bool busy)
+{
+    busyCursor = busy ? 1 : 0;
+    if (engine.input)
+        engine.input->SetCursorShape(busy ? 1 : 0);
 }
 
 void Game::ShowAlert(const char* text)

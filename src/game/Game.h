@@ -10,6 +10,7 @@
 #include "panels/PanelFrame.h"
 
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -58,8 +59,20 @@ public:
     // of every screen record. False (after a line naming the fault) when the
     // game cannot run.
     bool StartUp();
+    // After StartUp: the window, the disk-space probe, the catalog, the engine,
+    // cursors and fonts, the title, the 3D world and the saved-games folder.
+    // False (after a message) when the program cannot run.
+    bool StartEngine();
     // The sound system on the engine's switch, and the front end's music.
     void StartAudio();
+    // The front end's set-up, then the front end and the game modes until the player leaves.
+    void RunTopLoop();
+    // Everything start-up made, released in reverse.
+    void ShutDown();
+    void ShowTitle();
+    void ShowBriefingScreen();
+    void ShowVictoryScreen();
+    void ShowVictoryScreens() override { ShowVictoryScreen(); }
     // The flip's sound pass: the battle's pause and run-to-end reach the upkeep.
     void ReapFrameSounds();
 
@@ -79,9 +92,6 @@ public:
     void PlayMenuSelectSound() override;
     // The camera control panel; until the camera's own arrives only its clock at (580, 0) is shown.
     void ToggleCameraPanel();
-    // Stand-ins until the front end's screens arrive: the battle goes on.
-    void ShowBriefingScreen() { }
-    void ShowVictoryScreen() { }
 
     // The battle interface: the function bar and every bottom panel, once for the run.
     void InitInterface();
@@ -91,6 +101,8 @@ public:
     void UpdateFrame(float step, int x, int y);
     void UpdateShipPopup();
     void DrawTooltips(int x, int y);
+    // The hover help of the front end's screens, at the cursor.
+    void DrawFrontEndTooltips();
     void DrawMessageLines(float dt);
     void DrawSpeedIndicator(int x, int y);
     void DrawAccelerateEnd();
@@ -108,13 +120,15 @@ public:
     void BattleFrame();
     // The battle's host: the alert box, the pointer and the battle screen around the 3D view.
     void ShowAlert(const char* text) override;
-    void SetBusyCursor(bool busy) override { busyCursor = busy ? 1 : 0; }
+    void SetBusyCursor(bool busy) override;
     void OpenBattleScreen(bool freshlyLoaded) override;
     void CloseBattleScreen() override;
     bool MeasuredFrameRate(float& rate) const override;
     int Redirect() const override { return redirect; }
     // The whole battle with the frame timer, until it is over or the player leaves.
     void RunBattle();
+    // The frame timer starts again: time spent on a screen over the battle is no step.
+    void RestartFrameTimer();
     // The 3D view's rectangle from the top-left corner: 640 x 320 above the panels, 640 x 480 without them.
     void SetViewSize(int width, int height);
 
@@ -126,7 +140,6 @@ public:
     uint8_t& interfaceHidden = Panels().interfaceHidden;
     int& helpContext = Panels().helpContext;
     int& previousHelpContext = Panels().previousHelpContext;
-    int frontEndScreen = 0;
     int& openPanelId = Panels().openPanelId;
 
     GameSettings settings;
@@ -167,6 +180,8 @@ public:
     int panelRedrawPeriod = 80;
     uint8_t panelRefreshOnReturn = 0;
     uint8_t allShipsKeyWasDown = 0;
+    // Called at the start of every battle frame: scripted runs inject their input here.
+    std::function<void()> battleFrameHook;
     // A fixed frame time for scripted runs (0: measure it).
     float fixedFrameTime = 0.0f;
     // The bottom panel as last drawn, restored on frames that do not redraw it.
@@ -192,3 +207,7 @@ public:
 };
 
 extern Game game;
+
+// The whole program after the globals are made: start-up, the top loop and the
+// shutdown. 0 after a normal end; negative when start-up failed.
+int RunGame();

@@ -156,6 +156,17 @@ void Game::DrawTooltips(int x, int y)
     ::DrawTooltips(state, x, y, engine.backBuffer);
 }
 
+void Game::DrawFrontEndTooltips()
+{
+    HoverHelpState state;
+    state.hoverHelpOn = hoverHelp != 0;
+    state.helpContext = helpContext;
+    state.frontEnd = true;
+    const INPUT* input = engine.input.get();
+    if (input)
+        ::DrawTooltips(state, input->cursorX, input->cursorY, engine.backBuffer);
+}
+
 void Game::UpdateShipPopup()
 {
     // The ship popup and the torpedo camera arrive with the single-ship panels and the camera.
@@ -268,14 +279,16 @@ void Game::UpdateFrame(float step, int x, int y)
 
 void Game::BattleFrame()
 {
+    if (battleFrameHook)
+        battleFrameHook();
     INPUT* input = engine.input.get();
     if (input)
         input->Update();
     // Closing the window leaves as EXIT does.
     if (platform::QuitRequested())
         quitRequested = 1;
-    const int x = input ? input->cursorX : 0;
-    const int y = input ? input->cursorY : 0;
+    int x = input ? input->cursorX : 0;
+    int y = input ? input->cursorY : 0;
     if (redirect == 0 && input && !quitRequested && !world.battleOver) {
         static const uint8_t kViewKeys[12] = { platform::DIK_UP, platform::DIK_DOWN, platform::DIK_LEFT,
             platform::DIK_RIGHT, platform::DIK_PRIOR, platform::DIK_NEXT, platform::DIK_TAB, platform::DIK_HOME,
@@ -297,6 +310,9 @@ void Game::BattleFrame()
         else
             HandleBattleKeys();
         // The right button toggles tags with the camera's tags; until then only its latch runs.
+        // A function key may have moved the cursor onto its pop-out.
+        x = input->cursorX;
+        y = input->cursorY;
         if (!RightDown(input))
             rightClickLatch -= 1.0f;
         if (!LeftDown(input)) {
@@ -333,8 +349,8 @@ void Game::BattleFrame()
     const float step = StepBattleFrame(frameTime);
     if (!running)
         UpdateFrame(step, x, y);
-    if (fixedFrameTime <= 0.0f) {
-        // At most 100 frames a second.
+    if (fixedFrameTime <= 0.0f && !running) {
+        // At most 100 frames a second; the run to the end goes as fast as it can.
         const double now = platform::TimeMs();
         const double spent = now - lastFramePresented;
         if (spent >= 0.0 && spent < kShortestFrameMs)
@@ -350,7 +366,7 @@ void Game::RunBattle()
     panelRefreshOnReturn = 0;
     allShipsKeyWasDown = 0;
     SetUpBattle();
-    lastFrameStamp = platform::TimeMs();
+    RestartFrameTimer();
     while (!quitRequested && !world.battleOver)
         BattleFrame();
     FinishBattle(quitRequested != 0);
