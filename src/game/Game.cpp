@@ -8,6 +8,7 @@
 #include "engine/GeneralPopup.h"
 #include "engine/Sounds.h"
 #include "game/GameMapHost.h"
+#include "panels/DivisionPanels.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
 #include "platform/Time.h"
@@ -45,6 +46,7 @@ bool Game::StartUp()
         return false;
     }
     InstallGameMapHost();
+    panels::InstallDivisionPanelHooks();
     return true;
 }
 
