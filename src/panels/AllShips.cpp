@@ -251,8 +251,8 @@ void Spread_Ship_List_By_Side(ShipList& list)
 {
     const int n = FilledRun(list);
     int a = kNone;
-    for (int i = 0; i < kShipListSlots; ++i) {
-        if (list[i] && list[i]->side != World().playerSide) {
+    for (int i = 0; i < n; ++i) {
+        if (list[i]->side != World().playerSide) {
             a = i;
             break;
         }

@@ -401,10 +401,7 @@ void DataPageValue(int32_t panelId, int row, const Ship* selected, const Ship* s
     }
 }
 
-namespace {
-
-// Ordinary white; yellow and red for the warning bands of the crew and propulsion pages.
-BitMapFont& ValueFont(int32_t panelId, int row, const Ship* s)
+BitMapFont& DataPageValueFont(int32_t panelId, int row, const Ship* s)
 {
     const ShipClassData& c = s->ClassData();
     if (panelId == 5 && (row == 5 || row == 6)) {
@@ -420,6 +417,8 @@ BitMapFont& ValueFont(int32_t panelId, int row, const Ship* s)
     }
     return ArielAlph8ptWhite_3;
 }
+
+namespace {
 
 void DrawPage(int32_t panelId, platform::Surface& dest, Ship* selected)
 {
@@ -441,7 +440,7 @@ void DrawPage(int32_t panelId, platform::Surface& dest, Ship* selected)
             DataPageValue(panelId, b, selected, shown[a], text, sizeof text);
             if (!text[0])
                 continue;
-            BitMapFont& font = ValueFont(panelId, b, shown[a]);
+            BitMapFont& font = DataPageValueFont(panelId, b, shown[a]);
             if (!font.IsLoaded())
                 continue;
             const Rect r = GetDataPageCell(a, b);

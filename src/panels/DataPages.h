@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+class BitMapFont;
 class Ship;
 
 namespace panels {
@@ -29,6 +30,9 @@ Rect GetDataPageCaption(int row);
 // What a page writes into a cell, for the ship in a column; the font is chosen apart.
 // Empty when the cell stays empty. Exposed for the tests and the harness.
 void DataPageValue(int32_t panelId, int row, const Ship* selected, const Ship* ship, char* out, size_t size);
+// The font of a value: white, or yellow and red for the warning bands of the crew and
+// propulsion pages.
+BitMapFont& DataPageValueFont(int32_t panelId, int row, const Ship* ship);
 // The turning circle in yards, and the acceleration and deceleration in metres per second squared.
 float TurningCircleYards(const Ship* ship);
 float AccelerationRate(const Ship* ship);
