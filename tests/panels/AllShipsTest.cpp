@@ -2,9 +2,10 @@
 // order of sightings, the division gaps and captions, the Continue box and
 // the ends of the modal loop.
 
+#include "panels/AllShips.h"
+
 #include "PanelFixture.h"
 #include "engine/UiHost.h"
-#include "panels/AllShips.h"
 
 #include <array>
 #include <memory>
@@ -164,8 +165,8 @@ TEST_F(AllShips, ContinueBoxAndTheEndsOfTheLoop)
     const struct {
         int x, y;
         bool on;
-    } cases[] = { { 584, 428, true }, { 614, 458, true }, { 615, 440, false }, { 600, 427, false },
-        { 600, 459, false } };
+    } cases[]
+        = { { 584, 428, true }, { 614, 458, true }, { 615, 440, false }, { 600, 427, false }, { 600, 459, false } };
     for (const auto& c : cases)
         EXPECT_EQ(IsOnAllShipsContinue(c.x, c.y), c.on) << c.x << "," << c.y;
 

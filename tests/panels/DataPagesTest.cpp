@@ -2,11 +2,12 @@
 // warning fonts at their bounds, the turning and speed-change rows, and that
 // a page's hit chance is the gunnery's display call.
 
+#include "panels/DataPages.h"
+
 #include "PanelFixture.h"
 #include "divisions/Division.h"
 #include "engine/BitMapFont.h"
 #include "engine/TextDraw.h"
-#include "panels/DataPages.h"
 
 #include <string>
 
@@ -63,8 +64,7 @@ TEST_F(DataPages, CrewAndDamageWordsAndBands)
         float remaining;
         const char* text;
         BitMapFont* font;
-    } damage[] = { { 0.51f, "49%", &ArielAlph8ptWhite_3 }, { 0.5f, "50%", &Yellow6pt_3 },
-        { 0.25f, "75%", &Red8pt_3 } };
+    } damage[] = { { 0.51f, "49%", &ArielAlph8ptWhite_3 }, { 0.5f, "50%", &Yellow6pt_3 }, { 0.25f, "75%", &Red8pt_3 } };
     for (const auto& c : damage) {
         s->structure = max * c.remaining;
         EXPECT_EQ(Value(5, 5, s), c.text);
@@ -82,8 +82,8 @@ TEST_F(DataPages, CrewAndDamageWordsAndBands)
     const struct {
         float percent;
         BitMapFont* font;
-    } propulsion[] = { { 80.5f, &ArielAlph8ptWhite_3 }, { 80.0f, &Yellow6pt_3 }, { 40.5f, &Yellow6pt_3 },
-        { 40.0f, &Red8pt_3 } };
+    } propulsion[]
+        = { { 80.5f, &ArielAlph8ptWhite_3 }, { 80.0f, &Yellow6pt_3 }, { 40.5f, &Yellow6pt_3 }, { 40.0f, &Red8pt_3 } };
     for (const auto& c : propulsion) {
         s->propulsionPercent = c.percent;
         EXPECT_EQ(&DataPageValueFont(6, 3, s), c.font) << c.percent;
