@@ -6,7 +6,7 @@
 #include "engine/BitMapFont.h"
 #include "engine/TextDraw.h"
 #include "engine/UiHost.h"
-#include "panels/PanelHost.h"
+#include "panels/PanelServices.h"
 #include "panels/TagStandIn.h"
 #include "platform/Log.h"
 #include "platform/Video.h"
@@ -437,7 +437,7 @@ bool IsOnAllShipsContinue(int x, int y)
 void RunAllShipsScreen(platform::Surface& dest, int32_t mode)
 {
     engine::UiHost& ui = engine::Ui();
-    Panels().ClickLatch() = 1.0f;
+    Services().ClickLatch() = 1.0f;
     for (;;) {
         if (ui.pumpMessages)
             ui.pumpMessages();
@@ -456,7 +456,7 @@ void RunAllShipsScreen(platform::Surface& dest, int32_t mode)
         if (!ui.leftButtonDown)
             break;
     }
-    Panels().PanelChanged() = 1;
+    Services().PanelChanged() = 1;
 }
 
 } // namespace panels

@@ -117,6 +117,28 @@ TEST_F(AllShips, BattleStartFillsTheFullListAndSpreadingTwiceChangesNothing)
         EXPECT_EQ(full[i], once[i]) << i;
 }
 
+TEST_F(AllShips, MultiplayerDivisionModeListsTheOwnDivisionFirst)
+{
+    standin::MULTIPLAYER session;
+    multiplayerSession = &session;
+    w.singleDivisionMode = 1;
+    const int division = Own(2)->division;
+    Own(2)->division = division + 1;
+    w.selectedShip = 2;
+    // A ship of the player's side known only as a contact does not count as own.
+    w.visibleToPlayer[w.playerSide][1] = 1;
+    DrawAllShipsScreen(screen, 1);
+    EXPECT_EQ(SlotOf(Own(2)), 0);
+    EXPECT_EQ(SlotOf(Own(0)), 1);
+    EXPECT_EQ(SlotOf(Own(1)), 27);
+    // In a network battle only the first caption is drawn.
+    EXPECT_EQ(AllShipsCaptionCount(), 1);
+    EXPECT_FALSE(Is_Division_Break(1, KnownShipList(), 0, 1));
+    Own(2)->division = division;
+    w.singleDivisionMode = 0;
+    w.selectedShip = 0;
+}
+
 // Column 1 filled with ten ships of the player's side in the given divisions (by start).
 class DivisionGaps : public AllShips {
 protected:
