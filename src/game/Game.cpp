@@ -11,6 +11,7 @@
 #include "engine/Sounds.h"
 #include "frontend/FrontEnd.h"
 #include "game/GameMapHost.h"
+#include "game/GamePanelServices.h"
 #include "panels/DivisionPanels.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
@@ -56,6 +57,7 @@ bool Game::StartUp()
     }
     InstallGameMapHost();
     panels::InstallDivisionPanelHooks();
+    InstallGamePanelServices();
     InstallCampaignCalls();
     CampaignSettings().balancingLogOn = balancingLogSwitch != 0;
     return true;
