@@ -416,6 +416,11 @@ void DrawAllShipsScreen(platform::Surface& dest, int32_t mode)
             if (Red8pt_3.IsLoaded())
                 DrawTextInBox(dest, Red8pt_3, caption, x, y - 9, x + 170, y - 1, 1, '$');
         }
+        if (IsMultiplayerBattle() && (i == 0 || opens) && ship) {
+            const char* name = Services().ControllerName(ship);
+            if (name && name[0] && Red8pt_3.IsLoaded())
+                DrawTextInBox(dest, Red8pt_3, name, x, y - 9, x + 170, y - 1, 1, '&');
+        }
         y += 37;
         if (i == 9) {
             gap = Division_Gap(*list, 1, mode);

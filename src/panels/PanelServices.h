@@ -63,6 +63,8 @@ public:
     virtual void WriteHelpRow(int32_t context, int row, const Rect& rect, const char* text, int32_t style) = 0;
     // Rows from..to back to no help.
     virtual void ClearHelpRows(int32_t context, int from, int to) = 0;
+    // In a network battle, the name of the player who commands the ship's division; null for none.
+    virtual const char* ControllerName(const Ship*) const { return nullptr; }
 };
 
 // Keeps everything itself: the core menu built with its eleven items, empty help tables of

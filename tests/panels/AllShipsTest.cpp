@@ -5,6 +5,7 @@
 #include "panels/AllShips.h"
 
 #include "PanelFixture.h"
+#include "engine/BitMapFont.h"
 #include "engine/UiHost.h"
 
 #include <array>
@@ -137,6 +138,44 @@ TEST_F(AllShips, MultiplayerDivisionModeListsTheOwnDivisionFirst)
     Own(2)->division = division;
     w.singleDivisionMode = 0;
     w.selectedShip = 0;
+}
+
+// Services that name a commander for every ship, as a network battle's players do.
+class NamingServices : public StandInPanelServices {
+public:
+    const char* ControllerName(const Ship*) const override { return "ANNE"; }
+};
+
+TEST_F(AllShips, NetworkBattleNamesTheCommanderBesideTheFirstCaption)
+{
+    battletest::InDataFolder in(testsupport::GamedataPath(""));
+    if (!in.ok)
+        GTEST_SKIP() << "the generated data set is not built";
+    LoadOtherFonts();
+    standin::MULTIPLAYER session;
+    multiplayerSession = &session;
+    auto caption = [&]() {
+        screen.Fill(0);
+        DrawAllShipsScreen(screen, 0);
+        std::vector<uint16_t> pixels;
+        for (int y = 34; y <= 42; ++y)
+            for (int x = 17; x <= 187; ++x)
+                pixels.push_back(screen.GetPixel(x, y));
+        return pixels;
+    };
+    const std::vector<uint16_t> plain = caption();
+    NamingServices naming;
+    SetPanelServices(&naming);
+    const std::vector<uint16_t> named = caption();
+    // The name is set right-aligned: only the right part of the caption box changes.
+    int left = 0, right = 0;
+    for (size_t i = 0; i < plain.size(); ++i) {
+        if (plain[i] != named[i])
+            ++((i % 171) < 85 ? left : right);
+    }
+    EXPECT_EQ(left, 0);
+    EXPECT_GT(right, 0);
+    SetPanelServices(host.get());
 }
 
 // Column 1 filled with ten ships of the player's side in the given divisions (by start).

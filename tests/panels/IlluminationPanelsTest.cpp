@@ -2,10 +2,10 @@
 // target rules, the page switch, the icon strip, local control and the target
 // requests the ship popup serves.
 
-#include "panels/DivisionNavigationPanel.h"
 #include "panels/IlluminationPanels.h"
 
 #include "PanelFixture.h"
+#include "panels/DivisionNavigationPanel.h"
 #include "panels/PopupRequests.h"
 
 namespace {
