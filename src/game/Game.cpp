@@ -3,6 +3,8 @@
 #include "base/MasterShipList.h"
 #include "battle/BattleRunner.h"
 #include "battle/MapView.h"
+#include "battle/Replay.h"
+#include "battleview/ReplayScreen.h"
 #include "divisions/Division.h"
 #include "engine/ErrorScreen.h"
 #include "engine/GeneralPopup.h"
@@ -40,11 +42,14 @@ bool Game::StartUp()
     hooks.reapSounds = [] { game.ReapFrameSounds(); };
     engine.SetFlipHooks(hooks);
     RegisterGeneralPopupScreen();
+    RegisterReplayScreen();
     if (!CheckScreenTables()) {
         platform::DebugOutput("Game::StartUp() - a screen record is broken\n");
         return false;
     }
     InstallGameMapHost();
+    // Every battle the player fights can be watched again afterwards.
+    SetRecordNewBattles(true);
     return true;
 }
 
