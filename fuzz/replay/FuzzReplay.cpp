@@ -26,7 +26,7 @@ bool WriteBytes(const char* path, const uint8_t* data, size_t size)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     InitBattleFuzzing();
-    std::string tiny = std::string(TM_SOURCE_TREE) + "/tests/fixtures/battle/data/Scenarios/Tiny.sch";
+    std::string tiny = std::string(TM_SOURCE_DIR) + "/tests/fixtures/battle/data/Scenarios/Tiny.sch";
     if (!World().LoadScenario(tiny.c_str()))
         std::abort();
     return 0;

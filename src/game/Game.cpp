@@ -5,6 +5,7 @@
 #include "battle/MapView.h"
 #include "battle/Replay.h"
 #include "battleview/ReplayScreen.h"
+#include "campaign/Campaign.h"
 #include "divisions/Division.h"
 #include "engine/ErrorScreen.h"
 #include "engine/GeneralPopup.h"
@@ -56,6 +57,8 @@ bool Game::StartUp()
         return false;
     }
     InstallGameMapHost();
+    InstallCampaignCalls();
+    CampaignSettings().balancingLogOn = balancingLogSwitch != 0;
     // Every battle the player fights can be watched again afterwards.
     SetRecordNewBattles(true);
     return true;
