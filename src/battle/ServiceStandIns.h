@@ -1,7 +1,7 @@
 #pragma once
-// The least of the sound, panels, front end, campaign and
-// multiplayer services that a battle without a display needs. Each service's
-// own subsystem replaces these as it lands. They live in
+// The least of the sound, panels, front end and multiplayer services that a
+// battle without a display needs. Each service's own subsystem replaces these
+// as it lands. They live in
 // their own namespace so that the real services never meet them at link time.
 
 #include "engine/Movie.h"
@@ -48,8 +48,6 @@ void ClearTickerMessages();
 void Init_Ship_List();
 bool ReadOptionsFile();
 void ApplyOptions();
-void RecordBattleDamage();
-bool SaveCampaign(const char* name);
 
 } // namespace standin
 
@@ -60,6 +58,4 @@ using standin::MULTIPLAYER;
 using standin::multiplayerSession;
 using standin::ReadOptionsFile;
 using standin::Record_Sighting;
-using standin::RecordBattleDamage;
-using standin::SaveCampaign;
 using standin::SetTagRadarSymbol;

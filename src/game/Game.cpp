@@ -4,6 +4,7 @@
 #include "battle/BattleRunner.h"
 #include "battle/MapView.h"
 #include "battleview/Camera.h"
+#include "campaign/Campaign.h"
 #include "divisions/Division.h"
 #include "engine/ErrorScreen.h"
 #include "engine/GeneralPopup.h"
@@ -59,6 +60,8 @@ bool Game::StartUp()
         return false;
     }
     InstallGameMapHost();
+    InstallCampaignCalls();
+    CampaignSettings().balancingLogOn = balancingLogSwitch != 0;
     return true;
 }
 
