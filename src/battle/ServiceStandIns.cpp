@@ -10,8 +10,19 @@ namespace standin {
 
 MULTIPLAYER* multiplayerSession = nullptr;
 
-void Record_Sighting(const ::Ship*)
+namespace {
+PanelHooks panelHooks;
+}
+
+void SetPanelHooks(const PanelHooks& hooks)
 {
+    panelHooks = hooks;
+}
+
+void Record_Sighting(const ::Ship* ship)
+{
+    if (panelHooks.recordSighting)
+        panelHooks.recordSighting(ship);
 }
 void SetTagRadarSymbol(::Ship*, bool)
 {
@@ -23,6 +34,8 @@ void ClearTickerMessages()
 
 void Init_Ship_List()
 {
+    if (panelHooks.battleStart)
+        panelHooks.battleStart();
 }
 
 bool ReadOptionsFile()

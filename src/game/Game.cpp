@@ -12,6 +12,7 @@
 #include "engine/Sounds.h"
 #include "frontend/FrontEnd.h"
 #include "game/GameMapHost.h"
+#include "panels/DivisionPanels.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
 #include "platform/Time.h"
@@ -60,6 +61,7 @@ bool Game::StartUp()
         return false;
     }
     InstallGameMapHost();
+    panels::InstallDivisionPanelHooks();
     InstallCampaignCalls();
     CampaignSettings().balancingLogOn = balancingLogSwitch != 0;
     return true;
