@@ -3,7 +3,9 @@
 #include "base/MasterShipList.h"
 #include "battle/BattleRunner.h"
 #include "battle/MapView.h"
+#include "battle/Replay.h"
 #include "battleview/Camera.h"
+#include "battleview/ReplayScreen.h"
 #include "campaign/Campaign.h"
 #include "divisions/Division.h"
 #include "engine/ErrorScreen.h"
@@ -56,6 +58,7 @@ bool Game::StartUp()
     cameraHooks.cullShipVisuals = CullEngineShipVisuals;
     engine.SetCameraHooks(cameraHooks);
     RegisterGeneralPopupScreen();
+    RegisterReplayScreen();
     if (!CheckScreenTables()) {
         platform::DebugOutput("Game::StartUp() - a screen record is broken\n");
         return false;
@@ -64,6 +67,8 @@ bool Game::StartUp()
     panels::InstallDivisionPanelHooks();
     InstallCampaignCalls();
     CampaignSettings().balancingLogOn = balancingLogSwitch != 0;
+    // Every battle the player fights can be watched again afterwards.
+    SetRecordNewBattles(true);
     return true;
 }
 
