@@ -10,27 +10,19 @@ namespace standin {
 
 MULTIPLAYER* multiplayerSession = nullptr;
 
-bool CAMERA::WriteSaved(FILE* file) const
-{
-    uint8_t record[kSavedRecordSize] = {};
-    return PutBytes(file, record, sizeof record);
+namespace {
+PanelHooks panelHooks;
 }
 
-bool CAMERA::ReadSaved(SectionReader& in)
+void SetPanelHooks(const PanelHooks& hooks)
 {
-    if (!in.Skip(kSavedRecordSize))
-        return in.Refuse("the camera record is cut short");
-    return true;
+    panelHooks = hooks;
 }
 
-CAMERA* GetCamera()
+void Record_Sighting(const ::Ship* ship)
 {
-    static CAMERA camera;
-    return &camera;
-}
-
-void Record_Sighting(const ::Ship*)
-{
+    if (panelHooks.recordSighting)
+        panelHooks.recordSighting(ship);
 }
 void SetTagRadarSymbol(::Ship*, bool)
 {
@@ -38,6 +30,8 @@ void SetTagRadarSymbol(::Ship*, bool)
 
 void Init_Ship_List()
 {
+    if (panelHooks.battleStart)
+        panelHooks.battleStart();
 }
 
 bool ReadOptionsFile()

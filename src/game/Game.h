@@ -180,6 +180,7 @@ public:
     int panelRedrawPeriod = 80;
     uint8_t panelRefreshOnReturn = 0;
     uint8_t allShipsKeyWasDown = 0;
+    uint8_t shipPopupLatch = 0;
     // Called at the start of every battle frame: scripted runs inject their input here.
     std::function<void()> battleFrameHook;
     // A fixed frame time for scripted runs (0: measure it).

@@ -13,7 +13,11 @@
 #include "engine/TextDraw.h"
 #include "engine/UiHost.h"
 #include "game/Game.h"
+#include "game/GamePanelServices.h"
+#include "panels/AllShips.h"
 #include "panels/HoverHelp.h"
+#include "panels/PopupRequests.h"
+#include "panels/ShipPopup.h"
 #include "platform/Log.h"
 #include "platform/Time.h"
 #include "platform/Video.h"
@@ -24,7 +28,6 @@
 
 namespace {
 
-constexpr int kContinueLeft = 584, kContinueTop = 428, kContinueRight = 614, kContinueBottom = 458;
 constexpr double kShortestFrameMs = 10.0;
 
 bool LeftDown(const INPUT* input)
@@ -37,46 +40,12 @@ bool RightDown(const INPUT* input)
     return input && (input->mouseState.buttons[1] & 0x80);
 }
 
-// Until the All Ships screen arrives: the ships of both sides by name and state, and its Continue box.
-void DrawAllShipsStandIn(platform::Surface& back)
-{
-    back.Fill(0);
-    DrawTextInBox(back, White12pt_2, "ALL SHIPS", 0, 8, 640, 28, 1, '%');
-    static const char* const kStates[5] = { "", "sinking", "sunk", "out of action", "disengaged" };
-    const GameWorld& w = World();
-    for (int side = 0; side < 2; ++side) {
-        const int column = side == w.playerSide ? 20 : 330;
-        DrawTextInBox(
-            back, Yellow12pt_2, side == w.playerSide ? "Force A" : "Force B", column, 40, column + 290, 56, 1, '$');
-        int row = 0;
-        for (int i = 0; i < w.shipCount[side] && i < kShipsPerSide; ++i) {
-            const Ship* s = w.ships[side][i];
-            if (!s || !s->inUse)
-                continue;
-            // The enemy is named as the player's side knows it.
-            char text[96];
-            if (side == w.playerSide) {
-                const int state = s->state >= 0 && s->state <= 4 ? s->state : 0;
-                std::snprintf(text, sizeof text, "%s %s", s->name, kStates[state]);
-            } else if (int level = w.visibleToPlayer[side][i]; level > 0) {
-                std::snprintf(text, sizeof text, "%s", level >= 3 ? s->name : level == 2 ? s->typeText : "Contact");
-            } else {
-                continue;
-            }
-            DrawTextInBox(back, ArielAlph8pt_3, text, column, 64 + 16 * row, column + 290, 78 + 16 * row, 1, '$');
-            ++row;
-        }
-    }
-    Rect box { kContinueLeft, kContinueTop, kContinueRight + 1, kContinueBottom + 1 };
-    back.Fill(platform::Rgb565(72, 82, 92), &box);
-    DrawTextInBox(back, ArielAlph6pt_2, "OK", kContinueLeft, kContinueTop, kContinueRight, kContinueBottom, 1, '%');
-}
-
 } // namespace
 
 void Game::InitInterface()
 {
     SetPanelHost(this);
+    InstallGamePanelServices();
     Panels().CreateFunctionBar();
     Panels().LoadPanels();
     LoadHelpBoxes();
@@ -169,9 +138,41 @@ void Game::DrawFrontEndTooltips()
 
 void Game::UpdateShipPopup()
 {
-    // The ship popup and the torpedo camera arrive with the single-ship panels and the camera.
+    INPUT* input = engine.input.get();
+    PanelFrame& frame = Panels();
     if (redirect != 0)
         return;
+    Ship* s = PanelFrame::SelectedShip();
+    panels::ShipPopupRequest& request = panels::TheShipPopupRequest();
+    Point anchor;
+    int which = -1;
+    bool raised = false;
+    if (s && frame.openPanelId == kPanelDivisionNavigation)
+        raised = panels::FillNavigationSelection(s, request, anchor);
+    else if (s && frame.openPanelId == kPanelSingleIllumination)
+        raised = (which = panels::FillIlluminationTargetRequest(s, request, anchor)) >= 0;
+    if (!raised) {
+        frame.shipPopupOpen = 0;
+        return;
+    }
+    frame.shipPopupOpen = 1;
+    panels::LayoutShipPopup(anchor, request);
+    panels::DrawShipPopup(engine.backBuffer, anchor, request);
+    if (!LeftDown(input)) {
+        shipPopupLatch = 0;
+        return;
+    }
+    if (shipPopupLatch)
+        return;
+    shipPopupLatch = 1;
+    panels::HandleShipPopupClick(Point { input->cursorX, input->cursorY }, anchor, request);
+    if (frame.openPanelId == kPanelDivisionNavigation)
+        panels::ApplyNavigationSelection(request);
+    else
+        panels::ApplyIlluminationTargetRequest(s, which, request);
+    if (!request.open)
+        frame.shipPopupOpen = 0;
+    frame.panelDirty = 1;
 }
 
 void Game::UpdateFrame(float step, int x, int y)
@@ -230,10 +231,9 @@ void Game::UpdateFrame(float step, int x, int y)
         break;
     }
     case 1: {
-        DrawAllShipsStandIn(back);
+        panels::DrawAllShipsScreen(back, world.singleDivisionMode && multiplayerSession ? 1 : 0);
         const bool keyDown = input && input->AnyKeyDown();
-        const bool onContinue
-            = LeftDown(input) && x >= kContinueLeft && x <= kContinueRight && y >= kContinueTop && y <= kContinueBottom;
+        const bool onContinue = LeftDown(input) && panels::IsOnAllShipsContinue(x, y);
         if (onContinue || (keyDown && !allShipsKeyWasDown)) {
             redirect = 0;
             helpContext = previousHelpContext;

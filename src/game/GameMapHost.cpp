@@ -1,6 +1,8 @@
 #include "game/GameMapHost.h"
 
+#include "battleview/Camera.h"
 #include "battleview/Map.h"
+#include "battleview/ReplayScreen.h"
 #include "game/Game.h"
 
 namespace {
@@ -17,12 +19,16 @@ public:
         return !game.interfaceHidden && game.openPanelId == kNavigationPanel;
     }
     void OpenDivisionNavigationPanel() override { Panels().OpenPanel(kNavigationPanel); }
-    bool IsReplayViewing() const override { return false; }
+    bool IsReplayViewing() const override { return ::IsReplayViewing(); }
     void PlayMenuSelectSound() override { game.PlayMenuSelectSound(); }
     void SetGameSpeed(int index) override { game.SetGameSpeed(index); }
     float FrameTime() const override { return game.GetFrameTime(); }
     Vec3 CameraPosition() const override { return GetCamera()->GetPosition(); }
-    float CameraHeading() const override { return 0.0f; }
+    float CameraHeading() const override
+    {
+        const CAMERA* camera = CameraListHead();
+        return camera ? camera->GetHeading() : 0.0f;
+    }
 };
 
 } // namespace

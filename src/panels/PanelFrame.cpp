@@ -7,6 +7,7 @@
 #include "engine/GeneralPopup.h"
 #include "engine/TextDraw.h"
 #include "engine/UiHost.h"
+#include "panels/DivisionPanels.h"
 #include "panels/HoverHelp.h"
 #include "ships/Ship.h"
 
@@ -227,18 +228,16 @@ void PanelFrame::LoadPanels()
     for (int i = 0; i < 11; ++i)
         coreMenu->AddItem(0, 0, 0, 0, true, 0, 0);
     coreMenu->GetSubMenu(0)->Load(kCoreFolder, "EvasiveMan.bmp", 0, 317, 640, 480, kMenuBltWait, false);
-    const int order[] = { 2, 3, 4, 1, 11, 12, 13, 15, 14 };
-    for (int id : order) {
+    // The division panels and the single illumination panel fill their items through the panel services.
+    panels::LoadDivisionPanels();
+    for (int id : { 11, 12, 13, 14 }) {
         if (BattlePanel* p = registered[id]) {
             p->Load(*coreMenu->GetSubMenu(kPanelRows[id].item));
-            if (id >= kPanelSingleStatus)
-                p->LoadParts();
+            p->LoadParts();
         }
     }
     LoadCorePanelParts();
-    for (int id : { 1, 2, 3, 4 })
-        if (BattlePanel* p = registered[id])
-            p->LoadParts();
+    panels::LoadDivisionPanelParts();
     loaded = true;
 }
 
@@ -276,7 +275,8 @@ void PanelFrame::ReleasePanels()
     if (coreMenu)
         coreMenu->Release();
     ReleaseCorePanel();
-    for (int id : { 3, 4, 1, 2, 11, 12, 13, 15, 14 })
+    panels::ReleaseDivisionPanels();
+    for (int id : { 11, 12, 13, 14 })
         if (BattlePanel* p = registered[id])
             p->Release();
     DeleteCoreMenu();
@@ -399,14 +399,16 @@ void PanelFrame::DrawPanels(platform::Surface& back)
     Ship* s = SelectedShip();
     if (!s || !coreMenu)
         return;
-    if (coreMenu->IsSubMenuOpen(0) && openPanelId >= kPageCrewDamage && openPanelId <= kPageSecondaryGuns) {
-        if (dataPages[openPanelId])
-            dataPages[openPanelId](*s, back);
-    }
-    for (int id : { 1, 2, 3, 4, 11, 12, 13, 15, 14 }) {
-        if (coreMenu->IsSubMenuOpen(kPanelRows[id].item) && registered[id])
-            registered[id]->Draw(*s, back);
-    }
+    if (openPanelId <= 0 || openPanelId >= kPanelIdCount || !coreMenu->IsSubMenuOpen(kPanelRows[openPanelId].item))
+        return;
+    // The division panels, the single illumination panel and the data pages draw themselves;
+    // the other single-ship panels are registered.
+    if (panels::DrawDivisionPanel(openPanelId, back, s))
+        return;
+    if (openPanelId >= kPageCrewDamage && openPanelId <= kPageSecondaryGuns && dataPages[openPanelId])
+        dataPages[openPanelId](*s, back);
+    else if (registered[openPanelId])
+        registered[openPanelId]->Draw(*s, back);
 }
 
 void PanelFrame::DrawCorePanel(platform::Surface& back)
@@ -809,12 +811,13 @@ int PanelFrame::HandlePanelClick(int x, int y)
             MenuCommand panel;
             coreMenu->HitTest(x, y, panel, false);
             if (panel.id != 0) {
-                if (BattlePanel* p = RegisteredPanel(openPanelId))
-                    p->HandleMouse(panel.id, panel.value, SelectedShip());
+                if (!panels::HandleDivisionPanelMouse(openPanelId, panel.id, panel.value, SelectedShip())) {
+                    if (BattlePanel* p = RegisteredPanel(openPanelId))
+                        p->HandleMouse(panel.id, panel.value, SelectedShip());
+                }
                 found = panel.id;
             } else if (openPanelId == kPanelDivisionNavigation) {
-                if (BattlePanel* p = RegisteredPanel(kPanelDivisionNavigation))
-                    p->HandleFreeClick(x, y);
+                panels::HandleDivisionPanelPlotClick(x, y, SelectedShip());
             }
         }
     }

@@ -5,10 +5,11 @@
 // division flag and row, the mode and side buttons), the fifteen panel openers,
 // the function bar with its three pop-outs, and the box of the run to the end.
 //
-// The nine panels with hot spots plug in by registering a BattlePanel for their
-// id; the six data pages register a drawing function. A panel that is not
-// registered yet opens, shows the core panel and the empty well, and takes no
-// commands. What the frame needs of the game around it (showing the hidden
+// The division panels (ids 1 to 4), the single illumination panel (15) and the
+// data pages (5 to 10) are this folder's own (DivisionPanels.h); the other
+// single-ship panels (11 to 14) plug in by registering a BattlePanel for their
+// id. One that is not registered yet opens, shows the core panel and the empty
+// well, and takes no commands. What the frame needs of the game around it (showing the hidden
 // panel again, the command dispatcher) it asks of the PanelHost installed.
 
 #include "engine/Menu.h"
