@@ -419,7 +419,11 @@ TEST_F(BattleScreen, MessageLinesAndTicker)
     MessageQueue::Add(1, s, 3);
     PostTickerMessage("Hipper fires at the Sheffield", 1, 6.0f);
     Frame();
-    EXPECT_TRUE(MatchesGolden(game.engine.backBuffer, "messages_and_ticker"));
+    // The view above the panel: the message lines top left, the ticker over the view's bottom.
+    Surface view(640, kPanelTop);
+    Rect above { 0, 0, 640, kPanelTop };
+    view.BltFast(0, 0, game.engine.backBuffer, &above, 0);
+    EXPECT_TRUE(MatchesGolden(view, "messages_and_ticker"));
     // Paused, the message lines do not age; the ticker does.
     const float before = MessageQueue::Entry(0).timeLeft;
     Frame();
