@@ -5,6 +5,7 @@
 #include "battle/GameWorld.h"
 #include "platform/Log.h"
 #include "platform/Time.h"
+#include "platform/rm/Object.h"
 #include "scene/HeadlessModel.h"
 
 #include <cstdlib>
@@ -32,12 +33,19 @@ void InitBattleFuzzing()
     platform::SetLogToStderr(false);
     platform::SetSleepFunction([](uint32_t) {});
     SetModelSource(HullModel);
-    // The fixture data set, found from this source file's place in the tree.
-    std::string source = __FILE__;
-    std::string data = source.substr(0, source.rfind("/fuzz/")) + "/tests/fixtures/battle/data";
+    // The fixture data set in the source tree.
+    std::string data = std::string(TM_FUZZ_SOURCE_DIR) + "/tests/fixtures/battle/data";
     char here[4096];
     if (!getcwd(here, sizeof here) || chdir(data.c_str()) != 0 || !StartUpBattle()
         || !LoadScenarioGeneratorMasterShipList(World().shipClasses, World().shipClassCount) || chdir(here) != 0)
         std::abort();
     World().Create3DWorld();
 }
+
+// The battle targets link no 3D device: meshes and textures never reach a GPU, so there is
+// nothing to delete there.
+namespace rm::detail {
+void QueueGpuDelete(GpuKind, uint32_t, uint32_t)
+{
+}
+} // namespace rm::detail

@@ -38,6 +38,12 @@ bool Game::StartUp()
     FlipHooks hooks;
     hooks.updateGeneralPopup = UpdateGeneralPopup;
     hooks.reapSounds = [] { game.ReapFrameSounds(); };
+    hooks.battleWorld = [](SCENEOBJECT*& ocean, SCENEOBJECT*& sky, bool& night) {
+        ocean = game.world.ocean;
+        sky = game.world.sky;
+        night = game.world.IsNight();
+    };
+    hooks.paused = [] { return game.world.paused != 0; };
     engine.SetFlipHooks(hooks);
     RegisterGeneralPopupScreen();
     if (!CheckScreenTables()) {
