@@ -166,7 +166,6 @@ struct SwellGrid {
     rm::Frame* frame = nullptr;
     rm::Mesh* mesh = nullptr;
     rm::Texture* texture = nullptr;
-    SCENE* scene = nullptr; // whose wave frame holds it
     uint8_t built = 0;
     float globalPhase = 0.0f;
     double sines[451];
@@ -244,7 +243,6 @@ void ReleaseGridParts()
     if (g.texture && Services().textureManager)
         Services().textureManager->DestoyTexture(g.texture);
     g.texture = nullptr;
-    g.scene = nullptr;
     g.built = 0;
 }
 
@@ -305,7 +303,6 @@ bool BuildGrid()
         ReleaseGridParts();
         return false;
     }
-    g.scene = scene;
     g.built = 1;
     return true;
 }
@@ -409,8 +406,8 @@ void UpdateOceanGrid(float dt, bool paused, int weatherLevel)
         DestroyOceanGrid();
         return;
     }
-    // A grid left in a scene that has since been replaced is built anew in the current one.
-    if (g.built && g.scene != GetScene())
+    // A grid left outside the current scene (one made since) is built anew in it.
+    if (g.built && g.frame->GetParent() != GetScene()->waveFrame)
         DestroyOceanGrid();
     if (!g.built) {
         if (!BuildGrid())
