@@ -1,6 +1,7 @@
 #include "battle/GameWorld.h"
 
 #include "base/Utilities.h"
+#include "battle/BattleCamera.h"
 #include "battle/BattleHost.h"
 #include "battle/CampaignCalls.h"
 #include "battle/Replay.h"
@@ -486,6 +487,26 @@ void AdvanceSlot(GameWorld& w)
 
 } // namespace
 
+namespace {
+
+void HandTurnPlotsToCamera()
+{
+    for (int i = 0; i < turnPlotCount && i < kMaxTurnPlots; ++i) {
+        const TurnPlot& plot = turnPlots[i];
+        if (plot.pointCount >= -1 && plot.pointCount <= 1)
+            continue;
+        Vec3 points[kMaxTurnPlotPoints];
+        int n = plot.pointCount < 0 ? -plot.pointCount : plot.pointCount;
+        if (n > kMaxTurnPlotPoints)
+            n = kMaxTurnPlotPoints;
+        for (int k = 0; k < n; ++k)
+            points[k] = Vec3 { plot.points[k].x, 0.0f, plot.points[k].z };
+        GetCamera()->FollowNavigationPlot(points, plot.pointCount, plot.ship);
+    }
+}
+
+} // namespace
+
 bool GameWorld::Update(float dt)
 {
     // 1. Autosave (single player only).
@@ -513,8 +534,11 @@ bool GameWorld::Update(float dt)
     // 11. Multiplayer: a player with no ship left to command leaves the battle.
     if (multiplayerSession)
         EndBattleWithoutSelectableShip(*this);
-    // 12. The turn plots' ribbons.
+    // 12. The turn plots' ribbons; the plotted tracks go to the camera, which may follow the one
+    // being plotted.
     MakePathPlotters(*this);
+    if (!accelerating && !mapShown)
+        HandTurnPlotsToCamera();
     // 13. Paused: nothing more.
     if (paused)
         return true;

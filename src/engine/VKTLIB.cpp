@@ -176,6 +176,7 @@ bool VKTLIB::Init(const char* iniPath)
         platform::DebugOutput("TMERR: Could not create the 3D device\n");
         return false;
     }
+    MakeCamera();
     // Missing textures and bad models are shown in the error box on this screen.
     boxEngine = this;
     Services().errorBox = ShowEngineErrorBox;
@@ -190,8 +191,24 @@ void VKTLIB::CreateInput()
 
 void VKTLIB::ResetScene()
 {
-    if (engine3D)
+    if (engine3D) {
         engine3D->ResetScene();
+        MakeCamera();
+    }
+}
+
+void VKTLIB::SetCameraHooks(const CameraHooks& hooks)
+{
+    cameraHooks = hooks;
+    MakeCamera();
+}
+
+void VKTLIB::MakeCamera()
+{
+    if (!engine3D || !cameraHooks.makeCamera)
+        return;
+    if (rm::Frame* frame = cameraHooks.makeCamera())
+        engine3D->SetCameraFrame(frame);
 }
 
 void VKTLIB::SetViewport(int left, int top, int right, int bottom)
@@ -220,7 +237,9 @@ void VKTLIB::ClearZBuffer()
 
 void VKTLIB::Move(float dt)
 {
-    // The camera and ticker steps join here as those subsystems arrive.
+    // The ticker step joins here when it arrives.
+    if (engine3D && cameraHooks.update)
+        cameraHooks.update(dt);
     SCENEOBJECT* ocean = nullptr;
     SCENEOBJECT* sky = nullptr;
     bool night = false;
@@ -245,6 +264,8 @@ void VKTLIB::Render()
     bool night = false;
     if (flipHooks.battleWorld)
         flipHooks.battleWorld(ocean, sky, night);
+    if (cameraHooks.cullShipVisuals)
+        cameraHooks.cullShipVisuals();
     engine3D->Render(ocean, sky, night, &backBuffer);
     // The turn plots' ribbons live for the frame that shows them; the next step makes new ones.
     DestroyAllPathPlotters();
