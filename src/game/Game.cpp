@@ -58,6 +58,7 @@ bool Game::StartUp()
     cameraHooks.cullShipVisuals = CullEngineShipVisuals;
     engine.SetCameraHooks(cameraHooks);
     RegisterGeneralPopupScreen();
+    RegisterCameraPanelScreen();
     RegisterReplayScreen();
     if (!CheckScreenTables()) {
         platform::DebugOutput("Game::StartUp() - a screen record is broken\n");
