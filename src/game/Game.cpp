@@ -6,6 +6,7 @@
 #include "battle/Replay.h"
 #include "battleview/Camera.h"
 #include "battleview/ReplayScreen.h"
+#include "battleview/Tags.h"
 #include "campaign/Campaign.h"
 #include "divisions/Division.h"
 #include "engine/ErrorScreen.h"
@@ -57,6 +58,7 @@ bool Game::StartUp()
     cameraHooks.update = UpdateEngineCamera;
     cameraHooks.cullShipVisuals = CullEngineShipVisuals;
     engine.SetCameraHooks(cameraHooks);
+    SetShipPicker(PickShipIndex);
     RegisterGeneralPopupScreen();
     RegisterCameraPanelScreen();
     RegisterReplayScreen();
