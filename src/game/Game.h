@@ -90,7 +90,7 @@ public:
     void ToggleMap();
     void ToggleInterface() override;
     void PlayMenuSelectSound() override;
-    // The camera control panel; until the camera's own arrives only its clock at (580, 0) is shown.
+    // The camera control panel over the right edge of the 3D view.
     void ToggleCameraPanel();
 
     // The battle interface: the function bar and every bottom panel, once for the run.
@@ -174,7 +174,6 @@ public:
 
     uint8_t& hoverHelp = Panels().hoverHelpOn;
     int redirect = 0;
-    uint8_t cameraPanelShown = 0;
     // Frames of the battle screen drawn, and the bottom panel's redraw period.
     int updateFrameCount = 0;
     int panelRedrawPeriod = 80;

@@ -3,8 +3,10 @@
 #include "base/Utilities.h"
 #include "battle/BattleRunner.h"
 #include "battle/MapView.h"
+#include "battleview/Camera.h"
 #include "battleview/Clock.h"
 #include "battleview/Map.h"
+#include "battleview/Tags.h"
 #include "battleview/Ticker.h"
 #include "divisions/Division.h"
 #include "engine/BitMapFont.h"
@@ -13,6 +15,7 @@
 #include "engine/TextDraw.h"
 #include "engine/UiHost.h"
 #include "game/Game.h"
+#include "game/GameCameraHost.h"
 #include "game/GamePanelServices.h"
 #include "panels/AllShips.h"
 #include "panels/HoverHelp.h"
@@ -46,6 +49,7 @@ void Game::InitInterface()
 {
     SetPanelHost(this);
     InstallGamePanelServices();
+    InstallGameCameraHost();
     Panels().CreateFunctionBar();
     Panels().LoadPanels();
     LoadHelpBoxes();
@@ -66,7 +70,7 @@ void Game::PlayMenuSelectSound()
 
 void Game::ToggleCameraPanel()
 {
-    cameraPanelShown = cameraPanelShown ? 0 : 1;
+    ::TogglePanel();
 }
 
 void Game::DrawSpeedIndicator(int x, int y)
@@ -104,8 +108,10 @@ void Game::DrawMessageLines(float dt)
             continue;
         const int type = MessageQueue::Entry(n).type;
         const bool urgent = type >= 0 && type < kMessageTypeCount && MessageTable[type].priority == 9;
-        (urgent ? Yellow6pt_3 : ArielAlph8ptWhite_3)
-            .DrawText(10, MessageQueue::EntryTop(n), text, engine.backBuffer, 0);
+        // Spacing is given each time: a font keeps the spacing it was last drawn with.
+        const int top = MessageQueue::EntryTop(n);
+        DrawTextInBox(
+            engine.backBuffer, urgent ? Yellow6pt_3 : ArielAlph8ptWhite_3, text, 10, top, 630, top + 11, 1, ' ');
     }
     MessageQueue::Draw(dt);
 }
@@ -117,7 +123,8 @@ void Game::DrawTooltips(int x, int y)
     state.helpContext = helpContext;
     state.mapShown = world.mapShown != 0;
     state.frontEnd = false;
-    state.cameraPanelShown = cameraPanelShown != 0;
+    const CAMERA* camera = CameraListHead();
+    state.cameraPanelShown = camera && camera->panelShown;
     state.subPopup = world.subPopup;
     state.overlay = redirect;
     state.functionBarOut = Panels().IsFunctionBarOut();
@@ -194,14 +201,13 @@ void Game::UpdateFrame(float step, int x, int y)
             back.Fill(0, &engine.viewportRect);
             engine.Render();
             DrawTickerMessage(back, engine.viewportRect);
-            // The camera panel's stand-in: its clock.
-            if (cameraPanelShown)
-                CLOCK::Draw(580, 0, back);
+            ::RunPanel();
         } else {
             DrawMap(back);
             DrawTickerMessage(back, engine.viewportRect);
             CLOCK::Draw(581, 0, back);
         }
+        DrawShipTags(back, step, x, y);
         if (panelRefreshOnReturn) {
             panelRefreshOnReturn = 0;
             panelDirty = 1;
@@ -299,6 +305,8 @@ void Game::BattleFrame()
         if (any) {
             if (world.mapShown)
                 ScrollMap(input->keys);
+            else if (CAMERA* camera = CameraListHead())
+                camera->KeyboardControl(input->keys, frameTime);
         } else {
             for (uint8_t k : kViewKeys)
                 keyRepeatTimers[k] = 0.0f;
@@ -313,8 +321,12 @@ void Game::BattleFrame()
         // A function key may have moved the cursor onto its pop-out.
         x = input->cursorX;
         y = input->cursorY;
-        if (!RightDown(input))
+        if (RightDown(input)) {
+            if (rightClickLatch <= 0.0f && !world.mapShown)
+                ToggleTagAt(x, y);
+        } else {
             rightClickLatch -= 1.0f;
+        }
         if (!LeftDown(input)) {
             clickLatch = 0.0f;
         } else if (clickLatch == 0.0f) {
@@ -322,8 +334,11 @@ void Game::BattleFrame()
             if (Panels().IsFunctionBarOut()) {
                 HandleFunctionBarClick(x, y);
             } else {
+                // A ship of the player's side under the cursor takes the press.
                 if (world.mapShown)
                     MapClick(x, y);
+                else
+                    world.PickShip(x, y, world.playerSide, &clickLatch);
                 HandlePanelClick(x, y);
             }
         }

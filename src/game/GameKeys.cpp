@@ -4,6 +4,7 @@
 // cleared whenever the key is found up.
 #include "battle/MapView.h"
 #include "battle/SavedGame.h"
+#include "battleview/Camera.h"
 #include "battleview/Map.h"
 #include "engine/Input.h"
 #include "game/Game.h"
@@ -110,12 +111,16 @@ void Game::HandleBattleKeys()
     bool any = false;
     for (uint8_t k : kViewGroup)
         any = any || Down(k);
+    CAMERA* camera = CameraListHead();
     if (any) {
         if (world.mapShown)
             ScrollMap(Keys());
+        else if (camera)
+            camera->KeyboardControl(Keys(), GetFrameTime());
     } else {
         keyRepeatTimers[DIK_PRIOR] = 0.0f;
         keyRepeatTimers[DIK_NEXT] = 0.0f;
+        keyRepeatTimers[DIK_TAB] = 0.0f;
     }
     if (Pressed(DIK_PRIOR) && world.mapShown)
         StepMapZoom(-1);
@@ -123,9 +128,10 @@ void Game::HandleBattleKeys()
         StepMapZoom(+1);
     // Return opens the chat of a network battle; A, F and Z are the camera's.
     Pressed(DIK_RETURN);
-    Pressed(DIK_A);
-    Pressed(DIK_F);
-    Pressed(DIK_Z);
+    for (uint8_t key : { DIK_A, DIK_F, DIK_Z }) {
+        if (Pressed(key) && camera)
+            camera->KeyboardControl(Keys(), GetFrameTime());
+    }
     if (Pressed(DIK_Q) && !world.accelerating)
         SaveGame("autosave", "Autosave");
 

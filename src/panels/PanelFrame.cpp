@@ -2,6 +2,7 @@
 
 #include "battle/GameWorld.h"
 #include "battleview/Clock.h"
+#include "battleview/Tags.h"
 #include "divisions/Division.h"
 #include "engine/BitMapFont.h"
 #include "engine/GeneralPopup.h"
@@ -532,8 +533,10 @@ void PanelFrame::DrawShipTabs(platform::Surface& back, Ship& s)
         Ship& m = *members[n - 1];
         if (singleShipMode && &m == &s)
             KeyedBlt(back, kSelectedBar, R(0, 0, 95, 52), R(98 + 95 * k, 317, 193 + 95 * k, 369));
-        // The ship's name stands in for its ID tag.
-        DrawTextInBox(back, ArielAlph8pt_3, m.shortName, 103 + 95 * k, 320, 190 + 95 * k, 354, 1, '%');
+        // The ship's name plate; its name alone while the plate cannot be drawn.
+        TAG* tag = TagOf(m);
+        if (!tag || !tag->BltTag(back, 103 + 95 * k, 320, 3))
+            DrawTextInBox(back, ArielAlph8pt_3, m.shortName, 103 + 95 * k, 320, 190 + 95 * k, 354, 1, '%');
         if (count >= 2 && NeverDetached(s)) {
             KeyedBlt(back, kDetachStrip, R(0, 0, 87, 11), R(103 + 95 * k, 355, 190 + 95 * k, 366));
             SetHelpRow(HelpTableId::Core, nextRow++, 103 + 95 * k, 355, 190 + 95 * k, 366, "DETACH SHIP", 0);

@@ -97,7 +97,6 @@ protected:
         Panels().ResetForBattle();
         game.redirect = 0;
         game.quitRequested = 0;
-        game.cameraPanelShown = 0;
         game.updateFrameCount = 0;
         SetUpBattle();
         game.world.autosaveInterval = 0;
@@ -201,6 +200,15 @@ std::string ReadWhole(const std::string& path)
     return ::testing::AssertionSuccess();
 }
 
+// A part of the picture: the parts the battle screen itself draws, without the ship tags,
+// which compose their pictures on the wall clock.
+Surface Part(const Surface& screen, Rect part)
+{
+    Surface out(part.right - part.left, part.bottom - part.top);
+    out.BltFast(0, 0, screen, &part, 0);
+    return out;
+}
+
 TEST_F(BattleScreen, OpensPausedOnThePropulsionPage)
 {
     EXPECT_EQ(w.paused, 1);
@@ -267,7 +275,7 @@ TEST_F(BattleScreen, FunctionKeysOpenPopOutsAndMoveTheCursor)
     InjectKey(DIK_F9, false);
     Frame();
     // The cursor rests on the pop-out: it stays out, with the overlay of the speed.
-    EXPECT_TRUE(MatchesGolden(game.engine.backBuffer, "speed_pop_out"));
+    EXPECT_TRUE(MatchesGolden(Part(game.engine.backBuffer, Rect { 0, 0, 640, 60 }), "speed_pop_out"));
     Click(481, 35);
     EXPECT_EQ(w.gameSpeed, 2);
     InjectKey(DIK_F12, true);
@@ -349,7 +357,7 @@ TEST_F(BattleScreen, AccelerateEndAndEndGame)
     Click(540, 38);
     EXPECT_EQ(w.accelerating, 1);
     EXPECT_EQ(w.paused, 0);
-    EXPECT_TRUE(MatchesGolden(game.engine.backBuffer, "accelerate_end"));
+    EXPECT_TRUE(MatchesGolden(Part(game.engine.backBuffer, Rect { 150, 100, 414, 188 }), "accelerate_end"));
     w.accelerating = 0;
     for (DIVISION_C& d : divisions[w.playerSide])
         d.SetAIControlled(false);
@@ -408,7 +416,7 @@ TEST_F(BattleScreen, HelpBoxAtTheRightEdge)
     BarOut();
     Move(630, 8);
     Frame();
-    EXPECT_TRUE(MatchesGolden(game.engine.backBuffer, "help_box_right_edge"));
+    EXPECT_TRUE(MatchesGolden(Part(game.engine.backBuffer, Rect { 0, 0, 640, 60 }), "help_box_right_edge"));
 }
 
 TEST_F(BattleScreen, MessageLinesAndTicker)
@@ -419,11 +427,9 @@ TEST_F(BattleScreen, MessageLinesAndTicker)
     MessageQueue::Add(1, s, 3);
     PostTickerMessage("Hipper fires at the Sheffield", 1, 6.0f);
     Frame();
-    // The view above the panel: the message lines top left, the ticker over the view's bottom.
-    Surface view(640, kPanelTop);
-    Rect above { 0, 0, 640, kPanelTop };
-    view.BltFast(0, 0, game.engine.backBuffer, &above, 0);
-    EXPECT_TRUE(MatchesGolden(view, "messages_and_ticker"));
+    // The message lines top left, and the ticker's line over the view's bottom.
+    EXPECT_TRUE(MatchesGolden(Part(game.engine.backBuffer, Rect { 0, 0, 320, 80 }), "message_lines"));
+    EXPECT_TRUE(MatchesGolden(Part(game.engine.backBuffer, Rect { 0, 300, 640, 317 }), "ticker"));
     // Paused, the message lines do not age; the ticker does.
     const float before = MessageQueue::Entry(0).timeLeft;
     Frame();
