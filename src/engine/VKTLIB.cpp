@@ -8,7 +8,10 @@
 #include "platform/Fatal.h"
 #include "platform/Log.h"
 #include "platform/Video.h"
+#include "scene/OCEAN.h"
+#include "scene/PATHPLOTTER.h"
 #include "scene/RMTEXTUREMANAGER.h"
+#include "scene/SKY.h"
 #include "scene/SceneServices.h"
 
 #include <cmath>
@@ -102,6 +105,13 @@ bool VKTLIB::Init(const char* iniPath)
     if (ini.GetInt("HARDWARE", value))
         hardware = value != 0;
     ini.GetFloat("VIEWDISTANCE", viewDistance);
+    // The sea plane is the view distance less 500 m across each way, the sky and moon stand at
+    // fractions of it: a short or broken value would leave no sea (and a tile size of zero).
+    if (!(viewDistance >= kLeastViewDistance && viewDistance <= kGreatestViewDistance)) {
+        platform::DebugPrintf("WARNING: VKTLIB::Init() - VIEWDISTANCE %g in %s is out of range; %g is used\n",
+            static_cast<double>(viewDistance), iniPath, static_cast<double>(kDefaultViewDistance));
+        viewDistance = kDefaultViewDistance;
+    }
     ini.GetFloat("FOV", fov);
     ini.GetInt("SCREENX", screenX);
     ini.GetInt("SCREENY", screenY);
@@ -166,6 +176,7 @@ bool VKTLIB::Init(const char* iniPath)
         platform::DebugOutput("TMERR: Could not create the 3D device\n");
         return false;
     }
+    MakeCamera();
     // Missing textures and bad models are shown in the error box on this screen.
     boxEngine = this;
     Services().errorBox = ShowEngineErrorBox;
@@ -180,8 +191,24 @@ void VKTLIB::CreateInput()
 
 void VKTLIB::ResetScene()
 {
-    if (engine3D)
+    if (engine3D) {
         engine3D->ResetScene();
+        MakeCamera();
+    }
+}
+
+void VKTLIB::SetCameraHooks(const CameraHooks& hooks)
+{
+    cameraHooks = hooks;
+    MakeCamera();
+}
+
+void VKTLIB::MakeCamera()
+{
+    if (!engine3D || !cameraHooks.makeCamera)
+        return;
+    if (rm::Frame* frame = cameraHooks.makeCamera())
+        engine3D->SetCameraFrame(frame);
 }
 
 void VKTLIB::SetViewport(int left, int top, int right, int bottom)
@@ -210,7 +237,20 @@ void VKTLIB::ClearZBuffer()
 
 void VKTLIB::Move(float dt)
 {
-    // The camera, sky, ocean and ticker steps join here as those subsystems arrive.
+    // The ticker step joins here when it arrives.
+    if (engine3D && cameraHooks.update)
+        cameraHooks.update(dt);
+    SCENEOBJECT* ocean = nullptr;
+    SCENEOBJECT* sky = nullptr;
+    bool night = false;
+    if (flipHooks.battleWorld)
+        flipHooks.battleWorld(ocean, sky, night);
+    const bool paused = flipHooks.paused && flipHooks.paused();
+    // Clouds drift by frame time, so their speed does not follow the frame rate.
+    if (sky && sky->kind == SCENEOBJECT::kSky)
+        static_cast<SKY*>(sky)->Update(paused ? 0.0f : dt);
+    if (ocean && ocean->kind == SCENEOBJECT::kOcean)
+        static_cast<OCEAN*>(ocean)->Update();
     if (engine3D)
         engine3D->MoveObjects(dt);
 }
@@ -224,7 +264,11 @@ void VKTLIB::Render()
     bool night = false;
     if (flipHooks.battleWorld)
         flipHooks.battleWorld(ocean, sky, night);
+    if (cameraHooks.cullShipVisuals)
+        cameraHooks.cullShipVisuals();
     engine3D->Render(ocean, sky, night, &backBuffer);
+    // The turn plots' ribbons live for the frame that shows them; the next step makes new ones.
+    DestroyAllPathPlotters();
 }
 
 void VKTLIB::Flip(const Point* offset)

@@ -23,6 +23,18 @@ struct FlipHooks {
     void (*updateGeneralPopup)() = nullptr;
     bool (*runningToEnd)() = nullptr;
     void (*battleWorld)(SCENEOBJECT*& ocean, SCENEOBJECT*& sky, bool& night) = nullptr;
+    // The battle's pause: the clouds stand still.
+    bool (*paused)() = nullptr;
+};
+
+// The camera of the 3D view, made by the layer above that owns it: a new one
+// with every scene (the previous one is deleted first; the frame it returns
+// carries the viewport), its step in each frame's move and its culling before
+// each render.
+struct CameraHooks {
+    rm::Frame* (*makeCamera)() = nullptr;
+    void (*update)(float dt) = nullptr;
+    void (*cullShipVisuals)() = nullptr;
 };
 
 class VKTLIB {
@@ -60,6 +72,8 @@ public:
     bool FillSurface(platform::Surface* surface, uint16_t colour, const Rect* rect);
 
     void SetFlipHooks(const FlipHooks& hooks) { flipHooks = hooks; }
+    // Makes the camera at once when the 3D side exists, and with every scene from then on.
+    void SetCameraHooks(const CameraHooks& hooks);
 
     // Every 2D and 3D picture is drawn here; it keeps its content between frames.
     platform::Surface backBuffer;
@@ -73,6 +87,10 @@ public:
     Rect viewportRect;
     uint8_t hardware = 0;
     uint8_t fullScreen = 0;
+    // VIEWDISTANCE outside these bounds (or missing) gives the default.
+    static constexpr float kLeastViewDistance = 1000.0f;
+    static constexpr float kGreatestViewDistance = 100000.0f;
+    static constexpr float kDefaultViewDistance = 20000.0f;
     float viewDistance = 0.0f;
     float fov = 0.0f;
     char cdrom[128] = {};
@@ -94,7 +112,10 @@ public:
 private:
     void ReadMovieFolder(INIFILE& ini);
 
+    void MakeCamera();
+
     FlipHooks flipHooks;
+    CameraHooks cameraHooks;
     bool videoStartedHere = false;
 };
 
