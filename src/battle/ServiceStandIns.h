@@ -1,10 +1,11 @@
 #pragma once
-// The least of the camera and map, sound, panels, front end, campaign and
-// multiplayer services that a battle without a display needs. Each service's
+// The least of the camera and map, sound, panels, front end and campaign
+// services that a battle without a display needs. Each service's
 // own subsystem replaces these as it lands; state the battle reads (the
 // camera position, the map's display options) is kept for real. They live in
 // their own namespace so that the real services never meet them at link time.
 
+#include "battle/BattleNetwork.h"
 #include "engine/Movie.h"
 #include "engine/Sounds.h"
 #include "platform/Types.h"
@@ -17,28 +18,6 @@ class SectionReader;
 class Ship;
 
 namespace standin {
-
-// Exists only in a multiplayer battle; a battle here never creates one.
-class MULTIPLAYER {
-public:
-    void SendGameSpeed() { }
-    void SendPause() { }
-    void SendUnpause() { }
-    // Splashes for the peers, sent in batches of at most 101; a full batch drops new ones.
-    void QueueSplash(int x, int z, int size)
-    {
-        if (splashCount < 101) {
-            splashes[splashCount][0] = x;
-            splashes[splashCount][1] = z;
-            splashes[splashCount][2] = size;
-            ++splashCount;
-        }
-    }
-    int splashes[101][3] = {};
-    int splashCount = 0;
-};
-// The session of a multiplayer battle; null in single player.
-extern MULTIPLAYER* multiplayerSession;
 
 class CAMERA {
 public:
@@ -89,8 +68,6 @@ using standin::CAMERA;
 using standin::ClearTickerMessages;
 using standin::GetCamera;
 using standin::Init_Ship_List;
-using standin::MULTIPLAYER;
-using standin::multiplayerSession;
 using standin::ReadOptionsFile;
 using standin::Record_Sighting;
 using standin::RecordBattleDamage;
