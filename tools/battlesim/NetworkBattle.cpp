@@ -181,6 +181,11 @@ int RunNetworkBattle(const NetworkOptions& o)
         }
         if (o.untilMinutes >= 0.0 && w.elapsedMinutes >= o.untilMinutes)
             break;
+        // A network battle that is decided waits for a player to end it; here the harness does.
+        if (w.EndGameCounter < 0.0f) {
+            w.battleOver = 1;
+            break;
+        }
         StepBattleFrame(static_cast<float>(o.step));
         gameSeconds += o.step;
         auto due = start + std::chrono::duration<double>(gameSeconds / o.speed);

@@ -97,6 +97,8 @@ public:
         while (enet_host_service(host, &e, 0) > 0) {
             switch (e.type) {
             case ENET_EVENT_TYPE_CONNECT:
+                // A machine that stops answering is given up within ten seconds.
+                enet_peer_timeout(e.peer, 0, 3000, 10000);
                 out.kind = LinkEvent::Connected;
                 out.peer = Handle(e.peer);
                 out.data.clear();
