@@ -3,6 +3,7 @@
 #include "base/Units.h"
 #include "base/Utilities.h"
 #include "battle/BattleHost.h"
+#include "battle/CampaignCalls.h"
 #include "battle/GameWorld.h"
 #include "battle/MapView.h"
 #include "battle/SavedGame.h"
@@ -131,9 +132,11 @@ void FinishBattle(bool quitting)
     }
     if (!multiplayerSession)
         ResolveDamagedShips();
-    RecordBattleDamage();
-    if (!quitting)
+    RecordCampaignBattleDamage();
+    if (!quitting) {
         ComputeVictoryTotals();
+        Host().ShowVictoryScreens();
+    }
     w.selectedShip = 0;
     EndBattle();
     Host().CloseBattleScreen();

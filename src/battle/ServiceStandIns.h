@@ -1,5 +1,5 @@
 #pragma once
-// The least of the camera and map, sound, panels, front end and campaign
+// The least of the camera and map, sound, panels and front end
 // services that a battle without a display needs. Each service's
 // own subsystem replaces these as it lands; state the battle reads (the
 // camera position, the map's display options) is kept for real. They live in
@@ -49,17 +49,24 @@ public:
 };
 CAMERA* GetCamera();
 
+// The All Ships list and the panels' state of a battle live above the battle; the panels
+// hook in here. Without hooks both calls do nothing.
+struct PanelHooks {
+    void (*recordSighting)(const ::Ship* ship) = nullptr;
+    void (*battleStart)() = nullptr;
+};
+void SetPanelHooks(const PanelHooks& hooks);
+
 // Appends a ship to the first-sighting order of the All Ships list, once per ship.
 void Record_Sighting(const ::Ship* ship);
 // Shows or hides the radar symbol on a ship's ID tag.
 void SetTagRadarSymbol(::Ship* ship, bool shown);
 
 void ClearTickerMessages();
+// A battle starts: the All Ships lists filled afresh and the panels' open requests cleared.
 void Init_Ship_List();
 bool ReadOptionsFile();
 void ApplyOptions();
-void RecordBattleDamage();
-bool SaveCampaign(const char* name);
 
 } // namespace standin
 
@@ -70,6 +77,4 @@ using standin::GetCamera;
 using standin::Init_Ship_List;
 using standin::ReadOptionsFile;
 using standin::Record_Sighting;
-using standin::RecordBattleDamage;
-using standin::SaveCampaign;
 using standin::SetTagRadarSymbol;
