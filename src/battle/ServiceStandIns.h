@@ -1,8 +1,14 @@
 #pragma once
+<<<<<<< HEAD
 // The least of the camera and map, sound, panels and front end
 // services that a battle without a display needs. Each service's
 // own subsystem replaces these as it lands; state the battle reads (the
 // camera position, the map's display options) is kept for real. They live in
+=======
+// The least of the sound, panels, front end and multiplayer services that a
+// battle without a display needs. Each service's own subsystem replaces these
+// as it lands. They live in
+>>>>>>> main
 // their own namespace so that the real services never meet them at link time.
 
 #include "battle/BattleNetwork.h"
@@ -19,6 +25,7 @@ class Ship;
 
 namespace standin {
 
+<<<<<<< HEAD
 class CAMERA {
 public:
     // Hands a battle event to the event camera and the ticker; only the last one is kept here.
@@ -48,6 +55,29 @@ public:
     int eventCount = 0;
 };
 CAMERA* GetCamera();
+=======
+// Exists only in a multiplayer battle; a battle here never creates one.
+class MULTIPLAYER {
+public:
+    void SendGameSpeed() { }
+    void SendPause() { }
+    void SendUnpause() { }
+    // Splashes for the peers, sent in batches of at most 101; a full batch drops new ones.
+    void QueueSplash(int x, int z, int size)
+    {
+        if (splashCount < 101) {
+            splashes[splashCount][0] = x;
+            splashes[splashCount][1] = z;
+            splashes[splashCount][2] = size;
+            ++splashCount;
+        }
+    }
+    int splashes[101][3] = {};
+    int splashCount = 0;
+};
+// The session of a multiplayer battle; null in single player.
+extern MULTIPLAYER* multiplayerSession;
+>>>>>>> main
 
 // The All Ships list and the panels' state of a battle live above the battle; the panels
 // hook in here. Without hooks both calls do nothing.
@@ -71,9 +101,7 @@ void ApplyOptions();
 } // namespace standin
 
 using standin::ApplyOptions;
-using standin::CAMERA;
 using standin::ClearTickerMessages;
-using standin::GetCamera;
 using standin::Init_Ship_List;
 using standin::ReadOptionsFile;
 using standin::Record_Sighting;
