@@ -512,15 +512,12 @@ bool GameWorld::Update(float dt)
     // 11. Multiplayer: a player with no ship left to command leaves the battle.
     if (multiplayerSession) {
         EndBattleWithoutSelectableShip(*this);
-<<<<<<< HEAD
-        // 12. The network work: ticks, senders and the receive loop.
+        // The network work: ticks, senders and the receive loop.
         multiplayerSession->StepBattle(dt);
     }
-=======
     // 12. Plotted turn tracks go to the camera, which may follow the one being plotted.
     if (!accelerating && !mapShown)
         HandTurnPlotsToCamera();
->>>>>>> main
     // 13. Paused: nothing more.
     if (paused)
         return true;

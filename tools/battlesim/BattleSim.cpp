@@ -10,11 +10,8 @@
 
 #include "BattleHarness.h"
 #include "FormationTrace.h"
-<<<<<<< HEAD
 #include "NetworkBattle.h"
-=======
 #include "ReplayTrace.h"
->>>>>>> main
 #include "TorpedoTrace.h"
 #include "base/Utilities.h"
 #include "battle/BattleRunner.h"
@@ -51,16 +48,13 @@ void Usage()
         "                 [--turn MINUTES:HEADING] [--open-fire] [--fire-torpedoes] [--dud-torpedoes]\n"
         "                 [--save-at MINUTES PATH] [--seed-after-save N] [--save-as-is]\n"
         "                 [--map-command ID]... [--map-picture MINUTES PATH]\n"
-<<<<<<< HEAD
+        "                 [--record PATH | --replay PATH]\n"
         "                 [--host PORT | --join ADDRESS:PORT] [--speed FACTOR]\n"
         "  --host PORT         a network battle: host it on PORT (and PORT+1 for session queries) with\n"
         "                      the scenario, wait for one joiner, play Force A under the computer\n"
         "  --join ADDR:PORT    join the network battle there; the scenario comes from the host;\n"
         "                      play Force B under the computer. Both print \"sync:\" at the end\n"
         "  --speed FACTOR      a network battle's game seconds per second of the clock (1)\n"
-=======
-        "                 [--record PATH | --replay PATH]\n"
->>>>>>> main
         "  --accelerate        run to the end as the game's ACCELERATE END does: 3-s steps whatever\n"
         "                      --step says, the player's divisions under the computer, nothing visual\n"
         "  --trace steps       print the clock and ship count every game minute\n"
@@ -303,7 +297,6 @@ int main(int argc, char** argv)
             mapPath = value("--map-picture");
         } else if (arg == "--map-command")
             mapCommands.push_back(static_cast<int>(number("--map-command")));
-<<<<<<< HEAD
         else if (arg == "--host") {
             double port = number("--host");
             if (!(port > 0 && port < 65535)) {
@@ -325,12 +318,10 @@ int main(int argc, char** argv)
             network.port = static_cast<uint16_t>(port);
         } else if (arg == "--speed")
             network.speed = number("--speed");
-=======
         else if (arg == "--record")
             recordPath = value("--record");
         else if (arg == "--replay")
             replayPath = value("--replay");
->>>>>>> main
         else if (arg == "--save-as-is")
             alignAfterSave = false;
         else if (arg == "--seed-after-save")
@@ -353,14 +344,10 @@ int main(int argc, char** argv)
             return 2;
         }
     }
-<<<<<<< HEAD
     bool joining = networked && !network.host;
     if (dataFolder.empty() || (!joining && scenario.empty() == loadPath.empty()) || !(step > 0.0) || step > 60.0
-        || (untilMinutes < 0.0 && !untilEnd) || (networked && (!loadPath.empty() || !(network.speed > 0.0)))) {
-=======
-    if (dataFolder.empty() || scenario.empty() == loadPath.empty() || !(step > 0.0) || step > 60.0
-        || (untilMinutes < 0.0 && !untilEnd && replayPath.empty()) || (!recordPath.empty() && !replayPath.empty())) {
->>>>>>> main
+        || (untilMinutes < 0.0 && !untilEnd && replayPath.empty()) || (!recordPath.empty() && !replayPath.empty())
+        || (networked && (!loadPath.empty() || !recordPath.empty() || !replayPath.empty() || !(network.speed > 0.0)))) {
         Usage();
         return 2;
     }
@@ -393,7 +380,6 @@ int main(int argc, char** argv)
         fprintf(stderr, "battlesim: the data tables in %s are missing or broken\n", dataFolder.c_str());
         return 1;
     }
-<<<<<<< HEAD
     if (networked) {
         network.scenario = scenario;
         network.seed = seed;
@@ -401,7 +387,6 @@ int main(int argc, char** argv)
         network.untilMinutes = untilEnd ? -1.0 : untilMinutes;
         return RunNetworkBattle(network);
     }
-=======
     // The camera is made before the battle loads, as the engine makes it with the scene.
     std::unique_ptr<CAMERA> camera;
     if (trace == "camera") {
@@ -410,7 +395,6 @@ int main(int argc, char** argv)
     }
     if (!recordPath.empty())
         StartRecordingTo(recordPath);
->>>>>>> main
     if (!loadPath.empty()) {
         SeedRandom(static_cast<int>(seed));
         if (!LoadGameFile(loadPath.c_str())) {
