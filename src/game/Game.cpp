@@ -14,6 +14,7 @@
 #include "engine/Sounds.h"
 #include "frontend/FrontEnd.h"
 #include "game/GameMapHost.h"
+#include "game/GamePanelServices.h"
 #include "panels/DivisionPanels.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
@@ -51,6 +52,7 @@ bool Game::StartUp()
         sky = game.world.sky;
         night = game.world.IsNight();
     };
+    hooks.paused = [] { return game.world.paused != 0; };
     engine.SetFlipHooks(hooks);
     CameraHooks cameraHooks;
     cameraHooks.makeCamera = MakeEngineCamera;
@@ -65,6 +67,7 @@ bool Game::StartUp()
     }
     InstallGameMapHost();
     panels::InstallDivisionPanelHooks();
+    InstallGamePanelServices();
     InstallCampaignCalls();
     CampaignSettings().balancingLogOn = balancingLogSwitch != 0;
     // Every battle the player fights can be watched again afterwards.
