@@ -92,15 +92,7 @@ TEST_F(GunPanels, TargetRulesClearOnlyAutomaticShipsTargets)
         bool multiplayer;
     } cases[] = { { 248, 1, false }, { 249, 2, false }, { 251, 0, false }, { 250, 3, false }, { 250, 0, true },
         { 263, 1, false }, { 264, 2, false }, { 266, 0, false }, { 265, 3, false }, { 265, 3, true } };
-    // A network battle that sends nothing.
-    struct QuietNetwork : BattleNetwork {
-        void SendGameSpeed() override { }
-        void SendPause() override { }
-        void SendUnpause() override { }
-        void QueueSplash(float, float, float) override { }
-        void StepBattle(float) override { }
-        bool WaitingForOtherSide() const override { return false; }
-    } session;
+    QuietNetwork session;
     for (const auto& c : cases) {
         const bool secondary = c.command >= 259;
         multiplayerSession = c.multiplayer ? &session : nullptr;
