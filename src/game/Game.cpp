@@ -10,11 +10,13 @@
 #include "engine/Input.h"
 #include "engine/Sounds.h"
 #include "frontend/FrontEnd.h"
+#include "game/GameCampaign.h"
 #include "game/GameMapHost.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
 #include "platform/Time.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -49,6 +51,7 @@ bool Game::StartUp()
     };
     engine.SetFlipHooks(hooks);
     RegisterGeneralPopupScreen();
+    RegisterGameCampaign();
     if (!CheckScreenTables()) {
         platform::DebugOutput("Game::StartUp() - a screen record is broken\n");
         return false;
@@ -298,6 +301,9 @@ void Game::RunBattle()
 {
     SetUpBattle();
     RestartFrameTimer();
+    // A key's latch from the last battle must not swallow its first press in this one (the key may have been let go
+    // on a screen between them, which never clears it).
+    std::fill(std::begin(keyRepeatTimers), std::end(keyRepeatTimers), 0.0f);
     while (!quitRequested && !world.battleOver) {
         if (!world.paused)
             UpdateFrameTime();
