@@ -3,6 +3,8 @@
 #include "base/MasterShipList.h"
 #include "battle/BattleRunner.h"
 #include "battle/MapView.h"
+#include "battle/Replay.h"
+#include "battleview/ReplayScreen.h"
 #include "campaign/Campaign.h"
 #include "divisions/Division.h"
 #include "engine/ErrorScreen.h"
@@ -12,6 +14,7 @@
 #include "frontend/FrontEnd.h"
 #include "game/GameCampaign.h"
 #include "game/GameMapHost.h"
+#include "panels/DivisionPanels.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
 #include "platform/Time.h"
@@ -52,13 +55,17 @@ bool Game::StartUp()
     engine.SetFlipHooks(hooks);
     RegisterGeneralPopupScreen();
     RegisterGameCampaign();
+    RegisterReplayScreen();
     if (!CheckScreenTables()) {
         platform::DebugOutput("Game::StartUp() - a screen record is broken\n");
         return false;
     }
     InstallGameMapHost();
+    panels::InstallDivisionPanelHooks();
     InstallCampaignCalls();
     CampaignSettings().balancingLogOn = balancingLogSwitch != 0;
+    // Every battle the player fights can be watched again afterwards.
+    SetRecordNewBattles(true);
     return true;
 }
 
