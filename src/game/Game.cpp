@@ -15,6 +15,7 @@
 #include "frontend/FrontEnd.h"
 #include "game/GameCampaign.h"
 #include "game/GameMapHost.h"
+#include "game/GamePanelServices.h"
 #include "panels/DivisionPanels.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
@@ -53,6 +54,7 @@ bool Game::StartUp()
         sky = game.world.sky;
         night = game.world.IsNight();
     };
+    hooks.paused = [] { return game.world.paused != 0; };
     engine.SetFlipHooks(hooks);
     CameraHooks cameraHooks;
     cameraHooks.makeCamera = MakeEngineCamera;
@@ -68,6 +70,7 @@ bool Game::StartUp()
     }
     InstallGameMapHost();
     panels::InstallDivisionPanelHooks();
+    InstallGamePanelServices();
     InstallCampaignCalls();
     CampaignSettings().balancingLogOn = balancingLogSwitch != 0;
     // Every battle the player fights can be watched again afterwards.
