@@ -15,6 +15,7 @@
 #include "engine/Input.h"
 #include "engine/Sounds.h"
 #include "frontend/FrontEnd.h"
+#include "game/GameCampaign.h"
 #include "game/GameMapHost.h"
 #include "game/GamePanelServices.h"
 #include "panels/DivisionPanels.h"
@@ -23,6 +24,7 @@
 #include "platform/Log.h"
 #include "platform/Time.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -64,6 +66,7 @@ bool Game::StartUp()
     engine.SetCameraHooks(cameraHooks);
     SetShipPicker(PickShipIndex);
     RegisterGeneralPopupScreen();
+    RegisterGameCampaign();
     RegisterCameraPanelScreen();
     RegisterReplayScreen();
     if (!CheckScreenTables()) {

@@ -27,7 +27,9 @@
 #include "ships/MessageQueue.h"
 #include "ships/MessageTable.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 namespace {
 
@@ -382,6 +384,9 @@ void Game::RunBattle()
     allShipsKeyWasDown = 0;
     SetUpBattle();
     RestartFrameTimer();
+    // A key's latch from the last battle must not swallow its first press in this one (the key may have been let go
+    // on a screen between them, which never clears it).
+    std::fill(std::begin(keyRepeatTimers), std::end(keyRepeatTimers), 0.0f);
     while (!quitRequested && !world.battleOver)
         BattleFrame();
     FinishBattle(quitRequested != 0);
