@@ -5,6 +5,7 @@
 #include "battle/GameWorld.h"
 #include "platform/Log.h"
 #include "platform/Time.h"
+#include "platform/rm/Object.h"
 #include "scene/HeadlessModel.h"
 
 #include <cstdlib>
@@ -26,6 +27,11 @@ bool HullModel(const std::string&, int, std::vector<ModelPart>& parts)
 }
 
 } // namespace
+
+// The fuzzed battles have no device: no mesh or texture ever reaches a GPU, so none is queued for deletion.
+void rm::detail::QueueGpuDelete(GpuKind, uint32_t, uint32_t)
+{
+}
 
 void InitBattleFuzzing()
 {

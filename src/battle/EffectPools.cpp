@@ -10,6 +10,36 @@
 #include <new>
 
 namespace {
+
+bool FlareLit(const Ship* ship)
+{
+    return ship->litByFlare != 0;
+}
+
+void MarkFlareLit(Ship* ship, bool report)
+{
+    if (report && CanPlayerSeeEvent(nullptr, ship))
+        World().ReportShipEvent(108, ship, nullptr, 4.0f);
+    ship->litByFlare = 1;
+}
+
+bool InMultiplayer()
+{
+    return multiplayerSession != nullptr;
+}
+
+void SendFlareToPeer(float vx, float vz, const Vec3& point, const Ship* ship)
+{
+    if (multiplayerSession)
+        multiplayerSession->SendFlare(vx, vz, point, ship);
+}
+
+void SendSplashesToPeer(const float (*entries)[3], int count)
+{
+    if (multiplayerSession)
+        multiplayerSession->SendSplashes(entries, count);
+}
+
 // The entry a pool hands out: count - 1, never past the half's last entry.
 template <class T> T* TakeEntry(int& count, T** entries, int size, const char* limitMessage)
 {
@@ -23,8 +53,20 @@ template <class T> T* TakeEntry(int& count, T** entries, int size, const char* l
 }
 } // namespace
 
+void InstallEffectHooks()
+{
+    FlareHooks hooks;
+    hooks.isLit = &FlareLit;
+    hooks.markLit = &MarkFlareLit;
+    hooks.multiplayer = &InMultiplayer;
+    hooks.sendFlare = &SendFlareToPeer;
+    SetFlareHooks(hooks);
+    SetSplashSender(&SendSplashesToPeer);
+}
+
 bool GameWorld::Create3DWorld()
 {
+    InstallEffectHooks();
     sunLight = nullptr;
     ambientLight = nullptr;
     ocean = nullptr;
@@ -111,6 +153,8 @@ bool GameWorld::Release3DWorld()
         turret = nullptr;
     }
     DestroyAllSplashes();
+    DestroyAllFlares();
+    DestroyTracers();
     return true;
 }
 
@@ -189,13 +233,13 @@ void GameWorld::ResetEffects()
     DestroyTracers();
 }
 
-void GameWorld::StartSplash(int size, float x, float y, float z, int sendToPeers)
+void GameWorld::StartSplash(float size, float x, float y, float z, int sendToPeers)
 {
     if (sendToPeers && multiplayerSession)
-        multiplayerSession->QueueSplash(static_cast<int>(x), static_cast<int>(z), size);
+        QueueSplash(x, z, size);
     Splash* splash = new Splash();
     splash->LoadTexture();
-    splash->Start(size, x, y, z);
+    splash->Start(size, Vec3 { x, y, z });
     PlaySoundAt(11, 0, x, y, z);
 }
 

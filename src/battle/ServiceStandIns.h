@@ -24,18 +24,24 @@ public:
     void SendGameSpeed() { }
     void SendPause() { }
     void SendUnpause() { }
-    // Splashes for the peers, sent in batches of at most 101; a full batch drops new ones.
-    void QueueSplash(int x, int z, int size)
+    // What the effects hand to the peer, kept so that tests can see it: the last batch of
+    // splashes (x, z, size), the smoke puffs queued and the flares sent.
+    void SendSplashes(const float (*entries)[3], int count)
     {
-        if (splashCount < 101) {
-            splashes[splashCount][0] = x;
-            splashes[splashCount][1] = z;
-            splashes[splashCount][2] = size;
-            ++splashCount;
+        splashCount = count < 0 ? 0 : (count > 100 ? 100 : count);
+        for (int i = 0; i < splashCount; ++i) {
+            for (int k = 0; k < 3; ++k)
+                splashes[i][k] = entries[i][k];
         }
+        ++splashBatches;
     }
-    int splashes[101][3] = {};
+    void QueueSmoke(float, float, float) { ++smokeQueued; }
+    void SendFlare(float, float, const Vec3&, const ::Ship*) { ++flaresSent; }
+    float splashes[100][3] = {};
     int splashCount = 0;
+    int splashBatches = 0;
+    int smokeQueued = 0;
+    int flaresSent = 0;
 };
 // The session of a multiplayer battle; null in single player.
 extern MULTIPLAYER* multiplayerSession;
