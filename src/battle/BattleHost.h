@@ -16,6 +16,8 @@ public:
     virtual void CloseBattleScreen() { }
     // Frames per second over the last frames while the battle is shown; false when nothing is shown.
     virtual bool MeasuredFrameRate(float& rate) const { return false; }
+    // The victory screens after the last frame, while the battle still stands; not when the player left the program.
+    virtual void ShowVictoryScreens() { }
     // The screen the battle screen is about to hand over to; 0 for none.
     virtual int Redirect() const { return 0; }
 };

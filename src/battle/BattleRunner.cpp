@@ -132,8 +132,10 @@ void FinishBattle(bool quitting)
     if (!multiplayerSession)
         ResolveDamagedShips();
     RecordBattleDamage();
-    if (!quitting)
+    if (!quitting) {
         ComputeVictoryTotals();
+        Host().ShowVictoryScreens();
+    }
     w.selectedShip = 0;
     EndBattle();
     Host().CloseBattleScreen();

@@ -151,7 +151,7 @@ bool SelectSavedGameRow(int x, int y, bool keepSelection, double now)
     else
         l.selectedRow = row;
     const char* name = row == -1 ? "autosave" : StripFileExtension(l.rows[row].name);
-    size_t length = strnlen(name, kSaveNameLength);
+    size_t length = strnlen(name, kSavedGameRowName - 1);
     memcpy(l.typedName, name, length);
     l.typedName[length] = '\0';
     l.lastClickTime = now;

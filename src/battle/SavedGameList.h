@@ -24,7 +24,8 @@ struct SavedGameListState {
     uint8_t autosavePresent = 0;
     int scrollOffset = 0;
     int selectedRow = -2; // -2 none, -1 the autosave row, 0..7 a list row
-    char typedName[kSaveNameLength + 1] = {};
+    // Typing stops at kSaveNameLength; a name taken from a row keeps all it has.
+    char typedName[kSavedGameRowName] = {};
     double lastClickTime = -10.0;
     uint8_t gameLoaded = 0;
 };

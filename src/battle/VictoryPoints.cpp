@@ -88,7 +88,10 @@ namespace {
 int DisengagedPoints(int side, bool transportsHalf)
 {
     GameWorld& w = World();
-    if (!AnyNormal(1 - side)) {
+    // Scoring a running battle changes nothing in it: its normal ships count as through, and
+    // only a battle that is over has them disengage.
+    const bool through = !AnyNormal(1 - side);
+    if (through && w.battleOver) {
         for (int i = 0; i < w.shipCount[side]; ++i) {
             Ship* s = w.ships[side][i];
             if (s && s->state == SHIPSTATE_NORMAL)
@@ -98,7 +101,7 @@ int DisengagedPoints(int side, bool transportsHalf)
     int points = 0;
     for (int i = 0; i < w.shipCount[side]; ++i) {
         const Ship* s = w.ships[side][i];
-        if (!s || s->state != SHIPSTATE_DISENGAGED)
+        if (!s || !(s->state == SHIPSTATE_DISENGAGED || (through && s->state == SHIPSTATE_NORMAL)))
             continue;
         int value = s->ClassData().pointValue;
         points += (transportsHalf && s->shipType == SHIP_TR) ? value / 2 : value / 4;

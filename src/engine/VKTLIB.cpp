@@ -58,7 +58,8 @@ VKTLIB::~VKTLIB()
     engine3D.reset();
     backBuffer.Release();
     primary.Release();
-    if (videoStartedHere) {
+    // Video a shutdown already stopped is not touched again at exit.
+    if (videoStartedHere && platform::VideoStarted()) {
         platform::CloseWindow();
         platform::StopVideo();
     }

@@ -6,7 +6,9 @@
 #include "divisions/Division.h"
 #include "engine/ErrorScreen.h"
 #include "engine/GeneralPopup.h"
+#include "engine/Input.h"
 #include "engine/Sounds.h"
+#include "frontend/FrontEnd.h"
 #include "game/GameMapHost.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
@@ -43,6 +45,12 @@ bool Game::StartUp()
     FlipHooks hooks;
     hooks.updateGeneralPopup = UpdateGeneralPopup;
     hooks.reapSounds = [] { game.ReapFrameSounds(); };
+    hooks.runningToEnd = [] { return game.world.accelerating != 0; };
+    hooks.battleWorld = [](SCENEOBJECT*& ocean, SCENEOBJECT*& sky, bool& night) {
+        ocean = game.world.ocean;
+        sky = game.world.sky;
+        night = game.world.IsNight();
+    };
     engine.SetFlipHooks(hooks);
     RegisterGeneralPopupScreen();
     if (!CheckScreenTables()) {
@@ -145,6 +153,19 @@ bool Game::DoCommand(int command, int value)
     case CMD_SPEED_TURBO:
         SetGameSpeed(command - CMD_SPEED_NORMAL);
         return false;
+    case CMD_SAVE_GAME:
+        clickLatch += frameTime;
+        RunSaveGameDialog();
+        RestartFrameTimer();
+        return false;
+    case CMD_VICTORY:
+        clickLatch += frameTime;
+        ShowVictoryScreen();
+        return false;
+    case CMD_BRIEFING:
+        clickLatch += frameTime;
+        ShowBriefingScreen();
+        return false;
     case CMD_ALL_SHIPS:
         clickLatch += frameTime;
         redirect = 1;
@@ -222,6 +243,13 @@ void Game::SetViewSize(int width, int height)
     engine.SetViewport(0, 0, width, height);
 }
 
+void Game::SetBusyCursor(bool busy)
+{
+    busyCursor = busy ? 1 : 0;
+    if (engine.input)
+        engine.input->SetCursorShape(busy ? 1 : 0);
+}
+
 void Game::ShowAlert(const char* text)
 {
     // The box holds the screen for five seconds; without a screen the wait is kept, through the same injectable sleep.
@@ -271,6 +299,7 @@ bool Game::MeasuredFrameRate(float& rate) const
 void Game::RunBattle()
 {
     SetUpBattle();
+    RestartFrameTimer();
     while (!quitRequested && !world.battleOver) {
         if (!world.paused)
             UpdateFrameTime();
@@ -283,6 +312,8 @@ void Game::RunBattle()
             frameTimeSum += frameTime;
         }
         StepBattleFrame(frameTime);
+        if (engine.input)
+            RunStandInBattleFrame();
     }
     FinishBattle(quitRequested != 0);
 }

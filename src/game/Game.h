@@ -23,6 +23,7 @@ enum GameCommand {
     CMD_PAUSE = 1,
     CMD_END_GAME = 4,
     CMD_END_GAME_CANCEL = 5,
+    CMD_SAVE_GAME = 8,
     CMD_EXIT = 6,
     CMD_EXIT_CANCEL = 7,
     CMD_ACCELERATE_END = 9,
@@ -35,6 +36,7 @@ enum GameCommand {
     CMD_VICTORY = 400,
     CMD_BRIEFING = 401,
     CMD_ALL_SHIPS = 402,
+    CMD_SHIP_VIEWER = 403,
     CMD_PREFERENCES = 404,
     CMD_FULL_HALF_SCREEN = 406,
 };
@@ -52,8 +54,20 @@ public:
     // of every screen record. False (after a line naming the fault) when the
     // game cannot run.
     bool StartUp();
+    // After StartUp: the window, the disk-space probe, the catalog, the engine,
+    // cursors and fonts, the title, the 3D world and the saved-games folder.
+    // False (after a message) when the program cannot run.
+    bool StartEngine();
     // The sound system on the engine's switch, and the front end's music.
     void StartAudio();
+    // The front end's set-up, then the front end and the game modes until the player leaves.
+    void RunTopLoop();
+    // Everything start-up made, released in reverse.
+    void ShutDown();
+    void ShowTitle();
+    void ShowBriefingScreen();
+    void ShowVictoryScreen();
+    void ShowVictoryScreens() override { ShowVictoryScreen(); }
     // The flip's sound pass: the battle's pause and run-to-end reach the upkeep.
     void ReapFrameSounds();
 
@@ -72,13 +86,18 @@ public:
     void ToggleInterface();
     // The battle's host: the alert box, the pointer and the battle screen around the 3D view.
     void ShowAlert(const char* text) override;
-    void SetBusyCursor(bool busy) override { busyCursor = busy ? 1 : 0; }
+    void SetBusyCursor(bool busy) override;
     void OpenBattleScreen(bool freshlyLoaded) override;
     void CloseBattleScreen() override;
     bool MeasuredFrameRate(float& rate) const override;
     int Redirect() const override { return redirect; }
     // The whole battle with the frame timer, until it is over or the player leaves.
     void RunBattle();
+    // One frame of the battle screen until its own frame arrives: the keys,
+    // the 3D view and a line with the clock and the ships afloat.
+    void RunStandInBattleFrame();
+    // The frame timer starts again: time spent on a screen over the battle is no step.
+    void RestartFrameTimer();
     // The 3D view's rectangle from the top-left corner: 640 x 320 above the panels, 640 x 480 without them.
     void SetViewSize(int width, int height);
 
@@ -90,7 +109,6 @@ public:
     uint8_t interfaceHidden = 0;
     int helpContext = 0;
     int previousHelpContext = 0;
-    int frontEndScreen = 0;
     int openPanelId = 0;
 
     GameSettings settings;
@@ -146,3 +164,7 @@ public:
 };
 
 extern Game game;
+
+// The whole program after the globals are made: start-up, the top loop and the
+// shutdown. 0 after a normal end; negative when start-up failed.
+int RunGame();

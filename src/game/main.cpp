@@ -1,17 +1,11 @@
-// Entry of the game: start-up, then (until the front end and the top loop
-// arrive) the program says what it is and ends.
-#include "engine/Sounds.h"
+// Entry of the game: no arguments; the working folder is the data folder.
 #include "game/Game.h"
 #include "platform/Fatal.h"
 
-#include <cstdio>
-
 int main()
 {
-    if (!game.StartUp())
+    const int result = RunGame();
+    if (result == -1)
         platform::FatalError("Thalassomachia cannot start: its data files are missing or broken.");
-    game.StartAudio();
-    std::printf("Thalassomachia - WWII surface naval combat (the front end is not built yet)\n");
-    ShutdownSound();
-    return 0;
+    return result == 0 ? 0 : platform::kFatalExitCode;
 }

@@ -150,27 +150,38 @@ void ResetInputState()
 
 void ApplyPendingInjections()
 {
-    while (!pending.empty()) {
-        Pending p = pending.front();
-        pending.pop_front();
-        switch (p.kind) {
-        case Pending::Key:
-            OnKey(static_cast<uint8_t>(p.a), p.b != 0);
-            break;
-        case Pending::Move:
-            OnMouseMove(Point { p.a, p.b }, p.a - state.cursor.x, p.b - state.cursor.y);
-            break;
-        case Pending::Button:
-            OnMouseButton(p.a, p.b != 0);
-            break;
-        case Pending::Focus:
-            OnFocus(p.a != 0);
-            break;
-        }
+    while (ApplyOnePendingInjection()) { }
+}
+
+bool ApplyOnePendingInjection()
+{
+    if (pending.empty())
+        return false;
+    Pending p = pending.front();
+    pending.pop_front();
+    switch (p.kind) {
+    case Pending::Key:
+        OnKey(static_cast<uint8_t>(p.a), p.b != 0);
+        break;
+    case Pending::Move:
+        OnMouseMove(Point { p.a, p.b }, p.a - state.cursor.x, p.b - state.cursor.y);
+        break;
+    case Pending::Button:
+        OnMouseButton(p.a, p.b != 0);
+        break;
+    case Pending::Focus:
+        OnFocus(p.a != 0);
+        break;
     }
+    return true;
 }
 
 } // namespace detail
+
+bool MouseButtonDown(int button)
+{
+    return button >= 0 && button < 4 && (state.mouse.buttons[button] & 0x80) != 0;
+}
 
 const uint8_t* KeyboardState()
 {

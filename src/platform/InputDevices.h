@@ -47,6 +47,8 @@ void FlushKeyEvents();
 
 // Motion since the last call, and the buttons as they are now.
 void ReadMouse(MouseState& state);
+// Whether a mouse button (0 left, 1 right, 2 middle, 3 fourth) is down now, after the events handled so far.
+bool MouseButtonDown(int button);
 // The pointer's position in picture pixels, kept inside the picture.
 Point CursorPosition();
 // Moves the pointer (the window's own pointer too) to a picture position.

@@ -45,6 +45,7 @@ public:
     }
     Rect PictureArea() const override { return Rect { 0, 0, shown.Width(), shown.Height() }; }
     void PumpEvents() override { }
+    bool PumpOneEvent() override { return false; }
     void WarpCursor(Point) override { }
     void ShowSystemCursor(bool) override { }
     bool MakeGlContextCurrent() override { return false; }
@@ -201,6 +202,13 @@ bool PumpEvents()
         detail::backend->PumpEvents();
     detail::ApplyPendingInjections();
     return !detail::quitRequested;
+}
+
+bool PumpOneEvent()
+{
+    if (detail::backend && detail::backend->PumpOneEvent())
+        return true;
+    return detail::ApplyOnePendingInjection();
 }
 
 bool QuitRequested()

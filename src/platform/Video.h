@@ -46,6 +46,9 @@ Rect PictureArea();
 // Handles the window system's pending events (keys, mouse, focus, close);
 // false once the player asked to close the window.
 bool PumpEvents();
+// Handles one waiting event, so that a caller sees the state after each of
+// them (a press and its release within one frame); false when none waits.
+bool PumpOneEvent();
 bool QuitRequested();
 // Called with true when the window gains the focus and false when it loses it.
 void SetFocusHandler(void (*handler)(bool active));

@@ -22,6 +22,8 @@ public:
     // Picture area in window coordinates.
     virtual Rect PictureArea() const = 0;
     virtual void PumpEvents() = 0;
+    // Handles the oldest waiting event alone; false when none waits.
+    virtual bool PumpOneEvent() = 0;
     virtual void WarpCursor(Point picture) = 0;
     virtual void ShowSystemCursor(bool show) = 0;
     virtual bool MakeGlContextCurrent() = 0;
@@ -41,6 +43,8 @@ public:
 VideoBackend* CurrentBackend();
 // Injected events queued while no window system takes them.
 void ApplyPendingInjections();
+// The oldest queued injection alone; false when none waits.
+bool ApplyOnePendingInjection();
 
 // The SDL back end, or null when SDL's video cannot start.
 std::unique_ptr<VideoBackend> CreateSdlVideo();

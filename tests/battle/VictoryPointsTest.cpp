@@ -108,16 +108,22 @@ TEST_F(VictoryPointsTest, BombardmentContestedOrEarned)
     EXPECT_EQ(game.world.GetMissionPoints(0), 2 * (25 * 40 / 100) - total * 20 / 100);
 }
 
-TEST_F(VictoryPointsTest, ConvoyAndInterceptDisengageTheMissionSide)
+TEST_F(VictoryPointsTest, ConvoyShipsCountAsThroughWhileTheBattleRunsAndDisengageOnceItIsOver)
 {
     w.battleType = 2;
     w.ships[1][0]->state = SHIPSTATE_SUNK;
     w.ships[1][1]->state = SHIPSTATE_OUT_OF_ACTION;
+    // The scoreboard of a running battle scores them and leaves the battle as it is.
+    w.battleOver = 0;
+    EXPECT_EQ(game.world.GetMissionPoints(0), 120 / 4 + 25 / 4 + 25 / 4);
+    EXPECT_EQ(w.ships[0][0]->state, SHIPSTATE_NORMAL);
+    w.battleOver = 1;
     EXPECT_EQ(game.world.GetMissionPoints(0), 120 / 4 + 25 / 4 + 25 / 4);
     EXPECT_EQ(w.ships[0][0]->state, SHIPSTATE_DISENGAGED);
     w.battleType = 3;
     EXPECT_EQ(game.world.GetMissionPoints(1), 0);
     EXPECT_EQ(game.world.GetMissionPoints(0), 0);
+    w.battleOver = 0;
 }
 
 TEST_F(VictoryPointsTest, TacticalTransportCountsDestroyersWhoseTaskIsDone)

@@ -231,6 +231,15 @@ public:
             Handle(e);
     }
 
+    bool PumpOneEvent() override
+    {
+        SDL_Event e;
+        if (!SDL_PollEvent(&e))
+            return false;
+        Handle(e);
+        return true;
+    }
+
     void WarpCursor(Point p) override
     {
         if (!window)

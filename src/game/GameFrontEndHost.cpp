@@ -1,0 +1,94 @@
+#include "game/GameFrontEndHost.h"
+
+#include "base/MasterShipList.h"
+#include "campaign/BattleGenerator.h"
+#include "campaign/GeneratorSettings.h"
+#include "engine/BitMapFont.h"
+#include "frontend/FrontEnd.h"
+#include "game/Game.h"
+
+#include <cstdlib>
+
+namespace {
+
+GeneratorScreenHooks MakeGeneratorHooks()
+{
+    GeneratorScreenHooks h;
+    h.reset = [] {
+        ResetBattleGeneratorSettings(GeneratorSettings());
+        GeneratorScreen() = BattleGeneratorScreenState {};
+    };
+    h.openGroup = [](int group) {
+        ResetBattleGeneratorGroup(group);
+        OpenBattleGeneratorGroup(GeneratorSettings(), group);
+        GeneratorScreen().openGroup = group;
+    };
+    h.hitTestChoice = [](int x, int y, int group) { return HitTestBattleGeneratorChoice(x, y, group); };
+    h.applyChoice = [](int group, int item) {
+        ApplyBattleGeneratorChoice(GeneratorSettings(), group, item);
+        GeneratorScreen().openGroup = kNoGroupOpen;
+    };
+    h.editVisibility = [](const char* typed) { EditVisibilityEntry(typed); };
+    h.takeVisibilityEntry = [] {
+        BattleGeneratorScreenState& s = GeneratorScreen();
+        if (s.visibilityEntry[0] == '\0')
+            return false;
+        int value = std::atoi(s.visibilityEntry);
+        if (value < 11)
+            value = 11;
+        GeneratorSettings().visibility = value;
+        s.openGroup = kNoGroupOpen;
+        return true;
+    };
+    h.summaryText = [](int row) { return BattleGeneratorSummaryText(GeneratorSettings(), row); };
+    h.drawChoices
+        = [](int group, platform::Surface& back, const platform::Surface& lit, const platform::Surface& dark) {
+              DrawBattleGeneratorChoices(group, back, lit, dark, NewBlack12pt_2);
+          };
+    h.visibilityEntry = [] { return static_cast<const char*>(GeneratorScreen().visibilityEntry); };
+    h.selectedDate = [](int& month, int& year) {
+        month = GeneratorScreen().selectedMonth;
+        year = GeneratorScreen().selectedYear;
+    };
+    h.generate = [](int month, int year) {
+        StoreGeneratorDate(GeneratorSettings(), month, year);
+        for (MasterShipTable& table : masterShipList) {
+            for (int i = 0; i < table.count; ++i)
+                table.ships[i].status = 0;
+        }
+        GeneratorEnvironment environment;
+        environment.classes = game.world.shipClasses;
+        environment.classCount = game.world.shipClassCount;
+        if (game.balancingLogSwitch)
+            environment.logPath = "BalancingScenarios.txt";
+        return GenerateBattle(environment);
+    };
+    return h;
+}
+
+class GameFrontEndHost : public FrontEndHost {
+public:
+    float& ClickLatch() override { return game.clickLatch; }
+    uint8_t& QuitRequested() override { return game.quitRequested; }
+    int& HelpContext() override { return game.helpContext; }
+    int& SavedHelpContext() override { return game.previousHelpContext; }
+    platform::Surface& BackBuffer() override { return game.engine.backBuffer; }
+    INPUT* Input() override { return game.engine.input.get(); }
+    void Flip() override { game.engine.Flip(); }
+    void RestoreSurfaces() override { game.engine.RestoreSurfaces(); }
+    void SetBusyCursor(bool busy) override { game.SetBusyCursor(busy); }
+    // Stand-in until the preference pages land: the player leaves them at once.
+    int RunPreferenceScreens(int) override { return 1; }
+    GeneratorScreenHooks* GeneratorScreen() override { return &generator; }
+
+private:
+    GeneratorScreenHooks generator = MakeGeneratorHooks();
+};
+
+} // namespace
+
+void InstallGameFrontEndHost()
+{
+    static GameFrontEndHost host;
+    SetFrontEndHost(&host);
+}

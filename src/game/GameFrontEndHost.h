@@ -1,0 +1,6 @@
+#pragma once
+// What the front end asks of the game: the click latch, the quit flag, the
+// hover help, the engine's picture and input, the in-battle pages, and the
+// battle generator's screen from the campaign. Installed by start-up.
+
+void InstallGameFrontEndHost();

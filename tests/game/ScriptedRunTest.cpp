@@ -1,0 +1,125 @@
+// The whole program in-process, driven as a player drives it: clicks and keys
+// injected pass by pass on the null video back end, in a copy of the data
+// folder whose saved games are its own.
+
+#include "battle/GameWorld.h"
+#include "frontend/FrontEnd.h"
+#include "game/Game.h"
+#include "platform/InputDevices.h"
+#include "platform/KeyCodes.h"
+#include "support/TestSupport.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The generated data folder seen through links, with a SavedGames folder of its own.
+std::string DataFolderCopy(const testsupport::ScratchDir& dir)
+{
+    for (const fs::directory_entry& e : fs::directory_iterator(testsupport::GamedataPath(""))) {
+        std::string name = e.path().filename().string();
+        if (name == "SavedGames" || name == "Options.dat")
+            continue;
+        fs::create_symlink(e.path(), dir.File(name));
+    }
+    fs::create_directory(dir.File("SavedGames"));
+    return dir.Path();
+}
+
+struct Step {
+    int screen; // the front-end screen the step waits for
+    int x, y; // where the player clicks
+    int key; // a key pressed with the click and kept down, 0 for none
+};
+
+struct Script {
+    std::vector<Step> steps;
+    size_t next = 0;
+    int passes = 0;
+    std::vector<int> screensSeen;
+};
+
+Script script;
+
+void Drive()
+{
+    ++script.passes;
+    const int screen = Wrapper().wrapperScreen;
+    if (script.screensSeen.empty() || script.screensSeen.back() != screen)
+        script.screensSeen.push_back(screen);
+    if (script.passes > 20000) {
+        // A script that is stuck ends the program as closing the window would.
+        Wrapper().quitProgram = 1;
+        WrapperState().done = 1;
+        return;
+    }
+    if (script.next >= script.steps.size() || script.steps[script.next].screen != screen)
+        return;
+    const Step& s = script.steps[script.next++];
+    platform::InjectMouseMove(s.x, s.y);
+    platform::InjectMouseButton(0, true);
+    platform::InjectMouseButton(0, false);
+    if (s.key)
+        platform::InjectKey(static_cast<uint8_t>(s.key), true);
+}
+
+std::string Seen()
+{
+    std::string text;
+    for (int s : script.screensSeen)
+        text += std::to_string(s) + " ";
+    return text;
+}
+
+// Runs the program with a script in a child; the child's last line says how it went.
+void RunScripted(const std::vector<Step>& steps, const std::string& expected)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    testsupport::ScratchDir dir;
+    EXPECT_EXIT(
+        {
+            setenv("TM_VIDEO", "null", 1);
+            if (chdir(DataFolderCopy(dir).c_str()) != 0)
+                std::exit(3);
+            script.steps = steps;
+            SetWrapperIdleHook(Drive);
+            int result = RunGame();
+            std::fprintf(stderr, "result %d steps %zu/%zu screens %sworld %d %d\n", result, script.next,
+                script.steps.size(), Seen().c_str(), game.world.shipCount[0], game.world.shipCount[1]);
+            std::exit(result == 0 ? 0 : 4);
+        },
+        ::testing::ExitedWithCode(0), expected);
+}
+
+} // namespace
+
+TEST(ScriptedRun, ExitFromTheMainScreenShowsTheCreditsAndEnds)
+{
+    RunScripted({ { 0, 170, 400, 0 }, { 19, 320, 240, 0 }, { 20, 320, 240, 0 } },
+        "result 0 steps 3/3 screens 0 19 20 world 0 0");
+}
+
+TEST(ScriptedRun, AnEncounterFoughtToItsEndShowsTheResultAndItsBriefingThenTheMainScreen)
+{
+    RunScripted(
+        {
+            { 0, 170, 280, 0 }, // Atlantic Encounter
+            { 2, 474, 403, 0 }, // Continue
+            { 3, 581, 453, platform::DIK_F11 }, // Continue, with ACCELERATE END held into the battle
+            { 17, 484, 443, 0 }, // Briefing
+            { 14, 611, 453, 0 }, // Close: back to the result
+            { 17, 599, 443, 0 }, // Close
+            { 0, 170, 400, 0 }, // Exit
+            { 19, 320, 240, 0 },
+            { 20, 320, 240, 0 },
+        },
+        "result 0 steps 9/9 screens 0 2 3 17 14 17 0 19 20 world 0 0");
+}

@@ -1,0 +1,377 @@
+// The session object's receive loop and the lobby and huddle protocol, with
+// two or three peers on the loopback network in one process.
+
+#include "multiplayer/MULTIPLAYER.h"
+#include "platform/Files.h"
+#include "platform/Log.h"
+#include "platform/Time.h"
+#include "platform/net/Loopback.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+#include <thread>
+
+using namespace mp;
+using platform::net::LoopbackConditions;
+using platform::net::LoopbackNetwork;
+
+namespace {
+
+// The waits count their sleeps; here a sleep is a short real pause so that peers on threads interleave.
+struct QuickSleep {
+    QuickSleep()
+    {
+        platform::SetSleepFunction([](uint32_t) { std::this_thread::sleep_for(std::chrono::microseconds(200)); });
+    }
+    ~QuickSleep() { platform::SetSleepFunction(nullptr); }
+};
+
+std::unique_ptr<MULTIPLAYER> MakePeer(LoopbackNetwork& net, const char* name)
+{
+    auto m = std::make_unique<MULTIPLAYER>(net.MakeSession(), net.MakeDiscovery());
+    m->playerName = name;
+    m->sessionName = "Savo";
+    return m;
+}
+
+// Finds the loopback session and joins it.
+bool Join(MULTIPLAYER& m)
+{
+    m.NewConnection(&m.connections[1]);
+    m.EnumSessions();
+    if (m.sessions.empty())
+        return false;
+    m.chosenSession = m.sessions[0].found.address.host + ":" + std::to_string(m.sessions[0].found.address.port);
+    return m.JoinSession();
+}
+
+template <typename F> bool PollUntil(F done, int rounds = 20000)
+{
+    for (int i = 0; i < rounds; ++i) {
+        if (done())
+            return true;
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    return false;
+}
+
+} // namespace
+
+TEST(SessionObject, DeferredQueueTurnsItsSentinel)
+{
+    QuickSleep quick;
+    LoopbackNetwork net;
+    auto host = MakePeer(net, "H");
+    ASSERT_TRUE(host->NewSession());
+    auto joiner = MakePeer(net, "J");
+    ASSERT_TRUE(Join(*joiner));
+    EXPECT_EQ(host->MultGetMessage(), 0); // the new player
+    EXPECT_EQ(host->players.size(), 2u);
+
+    for (int i = 0; i < 3; ++i) {
+        IntMsg m { MSG_SLOT_INFO, {}, i };
+        joiner->SendRecord(platform::net::kAllPlayers, m, true);
+    }
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(host->MultGetMessage(), MSG_SLOT_INFO);
+        host->DeferMessage(host->MessageSize());
+    }
+    // Sentinel at the head, three behind it, nothing new: 0, the three in order, 0.
+    EXPECT_EQ(host->MultGetMessage(), 0);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(host->MultGetMessage(), MSG_SLOT_INFO);
+        IntMsg m;
+        ASSERT_TRUE(Decode(host->Message(), host->MessageSize(), m));
+        EXPECT_EQ(m.value, i);
+        EXPECT_EQ(host->MessageFrom(), joiner->localId);
+    }
+    EXPECT_EQ(host->MultGetMessage(), 0);
+}
+
+TEST(SessionObject, RefusesWrongSizesUnknownIdsAndBoundsTheDeferredQueue)
+{
+    QuickSleep quick;
+    LoopbackNetwork net;
+    auto host = MakePeer(net, "H");
+    ASSERT_TRUE(host->NewSession());
+    auto joiner = MakePeer(net, "J");
+    ASSERT_TRUE(Join(*joiner));
+    host->MultGetMessage();
+
+    platform::LogCapture log;
+    const uint8_t shortVital[10] = { MSG_VITAL_DATA };
+    const uint8_t unknown[4] = { 42 };
+    const uint8_t file[9] = { MSG_FILE };
+    joiner->Send(platform::net::kAllPlayers, shortVital, sizeof shortVital, true);
+    joiner->Send(platform::net::kAllPlayers, unknown, sizeof unknown, true);
+    joiner->Send(platform::net::kAllPlayers, file, sizeof file, true);
+    BareMsg pause { MSG_PAUSE };
+    joiner->SendRecord(platform::net::kAllPlayers, pause, true);
+    EXPECT_EQ(host->MultGetMessage(), MSG_PAUSE);
+    EXPECT_TRUE(log.Contains("VITAL DATA of 10 bytes from player 2 refused: it has 24"));
+    EXPECT_TRUE(log.Contains("Received unknown data (id was 42)!"));
+    EXPECT_TRUE(log.Contains("Received unknown data (id was 102)!"));
+
+    // A flood of messages that nobody wants is kept only up to the bound.
+    for (int i = 0; i < 400; ++i)
+        joiner->SendRecord(platform::net::kAllPlayers, pause, true);
+    int kept = 0;
+    while (host->MultGetMessage() == MSG_PAUSE) {
+        host->DeferMessage(host->MessageSize());
+        ++kept;
+    }
+    EXPECT_EQ(kept, 400);
+    EXPECT_TRUE(log.Contains("dropped: the deferred queue is full"));
+    int replayed = 0;
+    while (host->MultGetMessage() == MSG_PAUSE)
+        ++replayed;
+    EXPECT_LE(replayed, static_cast<int>(MULTIPLAYER::kMaxDeferred) + 1);
+    EXPECT_GT(replayed, 200);
+}
+
+TEST(SessionObject, PlayerLeavingEndsTheSyncWaitAndLosingTheHostIsNoExit)
+{
+    QuickSleep quick;
+    LoopbackNetwork net(LoopbackConditions { 0, 0, false, 1, false });
+    auto host = MakePeer(net, "H");
+    ASSERT_TRUE(host->NewSession());
+    auto joiner = MakePeer(net, "J");
+    std::thread t([&] { Join(*joiner); });
+    ASSERT_TRUE(PollUntil([&] {
+        host->MultGetMessage();
+        return host->players.size() == 2;
+    }));
+    t.join();
+    DPID j = joiner->localId;
+    std::thread leaver([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        net.Cut(joiner->SessionLayer());
+    });
+    platform::LogCapture log;
+    EXPECT_FALSE(host->WaitForSync(j, 30));
+    leaver.join();
+    EXPECT_EQ(host->players.size(), 1u);
+    EXPECT_TRUE(log.Contains("Lost player: J"));
+
+    while (joiner->MultGetMessage() != 0) { }
+    EXPECT_EQ(joiner->sessionLost, 1);
+}
+
+namespace {
+
+// Host and one joiner through the lobby to the huddle. The host shares a scenario file.
+struct LobbyRun {
+    LoopbackNetwork net { LoopbackConditions { 0, 0, false, 1, false } };
+    std::unique_ptr<MULTIPLAYER> host;
+    std::unique_ptr<MULTIPLAYER> joiner;
+    bool joined = false;
+    bool lobby = false;
+    std::string scenario;
+
+    void Run(const std::string& fileBytes, int joinerSeat = 4)
+    {
+        QuickSleep quick;
+        scenario = "Shared.scn";
+        {
+            FILE* f = std::fopen(scenario.c_str(), "wb");
+            std::fwrite(fileBytes.data(), 1, fileBytes.size(), f);
+            std::fclose(f);
+        }
+        host = MakePeer(net, "Mikawa");
+        host->scenarioPath = scenario;
+        host->forceASetting = 2;
+        host->forceBSetting = 3;
+        host->singleDivisionMode = 0;
+        host->realismBits = 0x15a;
+        ASSERT_TRUE(host->NewSession());
+        host->TakeLobbySeat(0);
+        host->SendSlotInfo(0);
+        joiner = MakePeer(net, "Crutchley");
+        std::atomic<bool> done { false };
+        std::thread t([&] {
+            joined = Join(*joiner);
+            if (joined)
+                lobby = joiner->RequestLobby();
+            if (lobby) {
+                joiner->TakeLobbySeat(joinerSeat);
+                joiner->SendSlotInfo(joinerSeat);
+                while (joiner->UpdateLobby())
+                    std::this_thread::sleep_for(std::chrono::microseconds(100));
+            }
+            done = true;
+        });
+        bool seated = PollUntil([&] {
+            host->UpdateLobby();
+            return done || host->lobbySlots[joinerSeat].id != 0;
+        });
+        if (seated && !done) {
+            EXPECT_TRUE(host->SendGotoHuddle());
+        }
+        t.join();
+    }
+};
+
+} // namespace
+
+TEST(Lobby, JoinerGetsTheLobbyTheFileAndTheHuddle)
+{
+    std::string bytes(9000, 'x');
+    bytes[0] = '[';
+    LobbyRun run;
+    run.Run(bytes);
+    ASSERT_TRUE(run.joined);
+    ASSERT_TRUE(run.lobby);
+    MULTIPLAYER& j = *run.joiner;
+    EXPECT_EQ(j.hostId, run.host->localId);
+    EXPECT_EQ(j.forceASetting, 2);
+    EXPECT_EQ(j.forceBSetting, 3);
+    EXPECT_EQ(j.scenarioPath, "Shared.scn");
+    EXPECT_EQ(j.realismBits, 0x15au);
+    EXPECT_STREQ(j.lobbySlots[0].name, "Mikawa");
+    std::vector<uint8_t> got;
+    ASSERT_TRUE(platform::ReadWholeFile("Mult_Scenario.scn", got));
+    EXPECT_EQ(std::string(got.begin(), got.end()), bytes);
+
+    // Seats and sides: the host in seat 0 (Force A), the joiner in seat 4 (Force B).
+    EXPECT_STREQ(run.host->lobbySlots[4].name, "Crutchley");
+    EXPECT_EQ(run.host->GetPlayerSide(j.localId), 1);
+    EXPECT_EQ(j.GetPlayerSide(j.localId), 1);
+    EXPECT_EQ(j.GetPlayerSide(run.host->localId), 0);
+    // Alone on his side, each holds all four division seats.
+    for (int seat = 0; seat < 4; ++seat) {
+        EXPECT_EQ(j.divisionSlots[0][seat].id, run.host->localId);
+        EXPECT_EQ(j.divisionSlots[1][seat].id, j.localId);
+        EXPECT_EQ(run.host->divisionSlots[1][seat].id, j.localId);
+    }
+    EXPECT_EQ(run.host->SessionLayer().GetDesc().state, 2u);
+}
+
+TEST(Lobby, FailedTransferLeavesNoScenarioBehind)
+{
+    // An empty file is never sent: the joiner gives up and finds no stale copy to load.
+    {
+        FILE* stale = std::fopen("Mult_Scenario.scn", "wb");
+        std::fputs("stale", stale);
+        std::fclose(stale);
+    }
+    LobbyRun run;
+    platform::LogCapture log;
+    run.Run("");
+    EXPECT_TRUE(run.joined);
+    EXPECT_FALSE(run.lobby);
+    EXPECT_FALSE(platform::FileExists("Mult_Scenario.scn"));
+    EXPECT_FALSE(run.joiner->LoadSharedScenario());
+    EXPECT_TRUE(log.Contains("ReceiveFile: a file of 0 bytes cannot be received"));
+}
+
+TEST(Lobby, HuddleWaitsForEverySeat)
+{
+    QuickSleep quick;
+    LoopbackNetwork net(LoopbackConditions { 0, 0, false, 1, false });
+    auto host = MakePeer(net, "H");
+    ASSERT_TRUE(host->NewSession());
+    auto joiner = MakePeer(net, "J");
+    std::thread t([&] { Join(*joiner); });
+    ASSERT_TRUE(PollUntil([&] {
+        host->UpdateLobby();
+        return host->players.size() == 2;
+    }));
+    t.join();
+    host->TakeLobbySeat(0);
+    EXPECT_FALSE(host->SendGotoHuddle());
+    EXPECT_EQ(host->SessionLayer().GetDesc().state, 0u);
+}
+
+TEST(Lobby, SeatsAndHuddleMessagesFromPeersAreChecked)
+{
+    QuickSleep quick;
+    LoopbackNetwork net;
+    auto host = MakePeer(net, "H");
+    ASSERT_TRUE(host->NewSession());
+    auto joiner = MakePeer(net, "J");
+    ASSERT_TRUE(Join(*joiner));
+    host->UpdateLobby();
+
+    platform::LogCapture log;
+    for (int seat : { 8, -1, 1000 }) {
+        IntMsg m { MSG_SLOT_INFO, {}, seat };
+        joiner->SendRecord(platform::net::kAllPlayers, m, true);
+    }
+    IntMsg good { MSG_SLOT_INFO, {}, 5 };
+    joiner->SendRecord(platform::net::kAllPlayers, good, true);
+    host->UpdateLobby();
+    EXPECT_TRUE(log.Contains("SLOT INFO refused: seat 8 is outside 0-7"));
+    EXPECT_TRUE(log.Contains("SLOT INFO refused: seat -1 is outside 0-7"));
+    EXPECT_EQ(host->lobbySlots[5].id, joiner->localId);
+    for (const LobbySeat& s : host->lobbySlots)
+        EXPECT_TRUE(s.id == 0 || s.id == joiner->localId);
+
+    // A joiner cannot send a LOBBY INFO or GOTO HUDDLE of its own to another joiner's lobby.
+    auto second = MakePeer(net, "K");
+    ASSERT_TRUE(Join(*second));
+    second->hostId = host->localId;
+    GotoHuddleMsg forged {};
+    forged.id = MSG_GOTO_HUDDLE;
+    joiner->SendRecord(second->localId, forged, true);
+    host->UpdateLobby(); // relays it
+    EXPECT_TRUE(second->UpdateLobby());
+    EXPECT_TRUE(log.Contains("GOTO HUDDLE from player 2 refused: not the host"));
+
+    // HUDDLE INFO: the seat and camouflage are checked, and a sender without a side is refused.
+    HuddleInfoMsg badSeat { MSG_HUDDLE_INFO, {}, 4, 1 };
+    joiner->SendRecord(platform::net::kAllPlayers, badSeat, true);
+    HuddleInfoMsg noSide { MSG_HUDDLE_INFO, {}, 1, 1 };
+    joiner->SendRecord(platform::net::kAllPlayers, noSide, true);
+    host->PumpHuddle();
+    EXPECT_TRUE(log.Contains("HUDDLE INFO refused: the seat is outside 0-3"));
+    EXPECT_TRUE(log.Contains("HUDDLE INFO from player 2 refused: no side"));
+    host->FindPlayer(joiner->localId)->side = 1;
+    HuddleInfoMsg camo { MSG_HUDDLE_INFO, {}, 2, 6 };
+    joiner->SendRecord(platform::net::kAllPlayers, camo, true);
+    host->PumpHuddle();
+    EXPECT_EQ(host->divisionSlots[1][2].id, joiner->localId);
+    EXPECT_EQ(host->divisionSlots[1][2].camouflage, 6);
+}
+
+TEST(Lobby, ChatToTeammatesAndToAll)
+{
+    QuickSleep quick;
+    LoopbackNetwork net;
+    auto host = MakePeer(net, "H");
+    ASSERT_TRUE(host->NewSession());
+    auto mate = MakePeer(net, "Mate");
+    ASSERT_TRUE(Join(*mate));
+    auto foe = MakePeer(net, "Foe");
+    ASSERT_TRUE(Join(*foe));
+    host->UpdateLobby();
+    mate->UpdateLobby();
+    for (MULTIPLAYER* m : { host.get(), mate.get(), foe.get() }) {
+        m->EnumPlayers();
+        m->FindPlayer(host->localId)->side = 0;
+        m->FindPlayer(mate->localId)->side = 0;
+        m->FindPlayer(foe->localId)->side = 1;
+    }
+    host->SendLocalChat("turn together\nnot this");
+    foe->SendLocalChat("anyone?");
+    mate->PumpHuddle();
+    foe->PumpHuddle();
+    ASSERT_EQ(mate->lobbyChatLines.size(), 1u);
+    EXPECT_EQ(mate->lobbyChatLines[0].first, "H: turn together");
+    EXPECT_EQ(mate->lobbyChatLines[0].second, 1);
+    ASSERT_EQ(foe->lobbyChatLines.size(), 1u);
+    EXPECT_EQ(foe->lobbyChatLines[0].first, "Local chat - No teammate - use Global");
+
+    foe->SendGlobalChat("good luck");
+    host->PumpHuddle();
+    mate->PumpHuddle();
+    EXPECT_EQ(host->lobbyChatLines.back().first, "Foe: good luck");
+    EXPECT_EQ(mate->lobbyChatLines.back().second, 0);
+
+    // The lobby chat keeps its newest lines only.
+    for (int i = 0; i < 300; ++i)
+        host->AppendLobbyChat("x", 0);
+    EXPECT_EQ(host->lobbyChatLines.size(), MULTIPLAYER::kMaxLobbyChat);
+}
