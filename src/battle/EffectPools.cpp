@@ -61,7 +61,7 @@ void InstallEffectHooks()
     hooks.multiplayer = &InMultiplayer;
     hooks.sendFlare = &SendFlareToPeer;
     SetFlareHooks(hooks);
-    SetSplashSender(&SendSplashesToPeer);
+    SetSplashSender(&SendSplashesToPeer, &InMultiplayer);
 }
 
 bool GameWorld::Create3DWorld()

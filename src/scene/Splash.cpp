@@ -20,6 +20,7 @@ uint32_t indices[Splash::kVertices];
 bool indicesBuilt = false;
 SplashQueue queue;
 SplashSender sender = nullptr;
+bool (*multiplayerRuns)() = nullptr;
 int liveCount = 0;
 
 // A splash that never came down (no mesh, or steps that never add up) goes after this long.
@@ -193,7 +194,7 @@ void Splash::Update(float dt)
 
 void UpdateSplashes(float dt)
 {
-    if (sender)
+    if (sender && (!multiplayerRuns || multiplayerRuns()))
         SendQueuedSplashes(dt);
     effects::PurgeFinished(Splash::head);
     for (Splash* s = Splash::head; s; s = s->next)
@@ -227,9 +228,10 @@ const SplashQueue& QueuedSplashes()
     return queue;
 }
 
-void SetSplashSender(SplashSender s)
+void SetSplashSender(SplashSender s, bool (*inMultiplayer)())
 {
     sender = s;
+    multiplayerRuns = inMultiplayer;
 }
 
 namespace {

@@ -51,9 +51,10 @@ struct SplashQueue {
     float timer = 0.0f;
 };
 const SplashQueue& QueuedSplashes();
-// Who sends a batch of splashes to the peer; null while no multiplayer battle runs.
+// Who sends a batch of splashes to the peer, and whether a multiplayer battle runs (null: always).
+// Outside a multiplayer battle nothing is sent and the queue is left alone.
 using SplashSender = void (*)(const float (*entries)[3], int count);
-void SetSplashSender(SplashSender sender);
+void SetSplashSender(SplashSender sender, bool (*inMultiplayer)() = nullptr);
 // Adds a splash to the queue; a full queue is sent first.
 void QueueSplash(float x, float z, float size);
 // Sends the queue once more than half a second has passed since the last batch.
