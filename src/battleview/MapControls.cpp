@@ -1,6 +1,8 @@
 #include "battle/GameWorld.h"
 #include "battle/ServiceStandIns.h"
+#include "battleview/Camera.h"
 #include "battleview/MapInternal.h"
+#include "battleview/ReplayScreen.h"
 #include "divisions/Division.h"
 #include "ships/BattleContext.h"
 
@@ -182,7 +184,14 @@ void StandInMapHost::SetGameSpeed(int index)
 
 Vec3 StandInMapHost::CameraPosition() const
 {
-    return World().cameraPosition;
+    const CAMERA* camera = CameraListHead();
+    return camera ? camera->GetPosition() : World().cameraPosition;
+}
+
+float StandInMapHost::CameraHeading() const
+{
+    const CAMERA* camera = CameraListHead();
+    return camera ? camera->GetHeading() : 0.0f;
 }
 
 void SetMapHost(MapHost* host)
@@ -274,7 +283,7 @@ bool HandleMapCommand(int id, int value)
     (void)value;
     GameWorld& w = World();
     MapHost& host = GetMapHost();
-    if (host.IsReplayViewing() && !AllowedInReplay(id))
+    if ((host.IsReplayViewing() || ::IsReplayViewing()) && !AllowedInReplay(id))
         return false;
     if (id >= 81 && id <= 88) {
         if (w.viewLocked)

@@ -1,6 +1,8 @@
 #include "game/GameMapHost.h"
 
+#include "battleview/Camera.h"
 #include "battleview/Map.h"
+#include "battleview/ReplayScreen.h"
 #include "game/Game.h"
 
 namespace {
@@ -21,12 +23,16 @@ public:
         game.openPanelId = kNavigationPanel;
         game.panelDirty = 1;
     }
-    bool IsReplayViewing() const override { return false; }
+    bool IsReplayViewing() const override { return ::IsReplayViewing(); }
     void PlayMenuSelectSound() override { }
     void SetGameSpeed(int index) override { game.SetGameSpeed(index); }
     float FrameTime() const override { return game.GetFrameTime(); }
     Vec3 CameraPosition() const override { return GetCamera()->GetPosition(); }
-    float CameraHeading() const override { return 0.0f; }
+    float CameraHeading() const override
+    {
+        const CAMERA* camera = CameraListHead();
+        return camera ? camera->GetHeading() : 0.0f;
+    }
 };
 
 } // namespace

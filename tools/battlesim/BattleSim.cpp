@@ -9,11 +9,13 @@
 
 #include "BattleHarness.h"
 #include "FormationTrace.h"
+#include "ReplayTrace.h"
 #include "TorpedoTrace.h"
 #include "base/Utilities.h"
 #include "battle/BattleRunner.h"
 #include "battle/GameWorld.h"
 #include "battle/SavedGame.h"
+#include "battleview/Camera.h"
 #include "battleview/Map.h"
 #include "divisions/Division.h"
 #include "engine/BitMapFont.h"
@@ -29,6 +31,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -43,6 +46,7 @@ void Usage()
         "                 [--turn MINUTES:HEADING] [--open-fire] [--fire-torpedoes] [--dud-torpedoes]\n"
         "                 [--save-at MINUTES PATH] [--seed-after-save N] [--save-as-is]\n"
         "                 [--map-command ID]... [--map-picture MINUTES PATH]\n"
+        "                 [--record PATH | --replay PATH]\n"
         "  --accelerate        run to the end as the game's ACCELERATE END does: 3-s steps whatever\n"
         "                      --step says, the player's divisions under the computer, nothing visual\n"
         "  --trace steps       print the clock and ship count every game minute\n"
@@ -54,6 +58,8 @@ void Usage()
         "  --trace torpedo     print torpedo salvos, hits, duds, flotation lost and spread lifetimes\n"
         "  --trace checksum    print the checksum of the battle state after every step (to find\n"
         "                      the first step at which two runs part)\n"
+        "  --trace camera      run the camera each step as a frame would; print each event report\n"
+        "                      (clock, code, slot, cut or not, line) and each second's type and pose\n"
         "  --open-fire         every ship's batteries take the nearest enemy in sight\n"
         "                      (--all-ai, --no-ai and --open-fire act at the start of a scenario;\n"
         "                      a saved game keeps its division control and batteries' orders)\n"
@@ -64,6 +70,9 @@ void Usage()
         "  --load PATH         start from a saved game instead of a scenario\n"
         "  --map-picture M P   at game minute M draw the tactical map and write the screen as a\n"
         "                      24-bit BMP to P; every --map-command ID is handled by the map first\n"
+        "  --record PATH       record the battle's replay log into PATH, printing each event\n"
+        "  --replay PATH       after the scenario loads, play the log PATH once through in 1-s\n"
+        "                      steps, printing each event and every ship's last pose, and stop\n"
         "  --seed-after-save N the generator's seed right after saving and right after\n"
         "                      loading (a saved game holds no seed; default 1)\n"
         "  --save-as-is        after saving, go on without first setting what the saved game\n"
@@ -181,6 +190,26 @@ bool WriteMapPicture(const std::vector<int>& commands, const std::string& path)
     return written;
 }
 
+void TraceCameraReport(int code, int slot, bool taken, bool cut, const char* line)
+{
+    const GameWorld& w = World();
+    printf("trace: %02d:%02d:%05.2f camera report %d slot %d %s \"%s\"\n", w.hours, w.minutes,
+        static_cast<double>(w.seconds), code, slot,
+        !taken    ? "refused"
+            : cut ? "cut"
+                  : "no cut",
+        line);
+}
+
+void TraceCameraPose(const CAMERA& camera)
+{
+    const GameWorld& w = World();
+    Vec3 p = camera.GetPosition();
+    printf("trace: %02d:%02d:%05.2f camera type %d/%d at %.1f %.1f %.1f heading %.1f pitch %.1f\n", w.hours, w.minutes,
+        static_cast<double>(w.seconds), camera.type, camera.subMode, static_cast<double>(p.x), static_cast<double>(p.y),
+        static_cast<double>(p.z), static_cast<double>(camera.GetHeading()), static_cast<double>(camera.GetPitch()));
+}
+
 int main(int argc, char** argv)
 {
     std::string dataFolder, scenario, trace, savePath, loadPath;
@@ -201,6 +230,7 @@ int main(int argc, char** argv)
     double mapMinute = -1.0;
     std::string mapPath;
     std::vector<int> mapCommands;
+    std::string recordPath, replayPath;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         auto value = [&](const char* name) -> const char* {
@@ -257,6 +287,10 @@ int main(int argc, char** argv)
             mapPath = value("--map-picture");
         } else if (arg == "--map-command")
             mapCommands.push_back(static_cast<int>(number("--map-command")));
+        else if (arg == "--record")
+            recordPath = value("--record");
+        else if (arg == "--replay")
+            replayPath = value("--replay");
         else if (arg == "--save-as-is")
             alignAfterSave = false;
         else if (arg == "--seed-after-save")
@@ -280,12 +314,12 @@ int main(int argc, char** argv)
         }
     }
     if (dataFolder.empty() || scenario.empty() == loadPath.empty() || !(step > 0.0) || step > 60.0
-        || (untilMinutes < 0.0 && !untilEnd)) {
+        || (untilMinutes < 0.0 && !untilEnd && replayPath.empty()) || (!recordPath.empty() && !replayPath.empty())) {
         Usage();
         return 2;
     }
     if (!trace.empty() && trace != "steps" && trace != "ships" && trace != "formation" && trace != "gunnery"
-        && trace != "torpedo" && trace != "checksum") {
+        && trace != "torpedo" && trace != "checksum" && trace != "camera") {
         fprintf(stderr, "battlesim: unknown trace kind \"%s\"\n", trace.c_str());
         return 2;
     }
@@ -301,6 +335,10 @@ int main(int argc, char** argv)
         savePath = std::string(here) + "/" + savePath;
     if (!mapPath.empty() && mapPath[0] != '/')
         mapPath = std::string(here) + "/" + mapPath;
+    if (!recordPath.empty() && recordPath[0] != '/')
+        recordPath = std::string(here) + "/" + recordPath;
+    if (!replayPath.empty() && replayPath[0] != '/')
+        replayPath = std::string(here) + "/" + replayPath;
     if (chdir(dataFolder.c_str()) != 0) {
         fprintf(stderr, "battlesim: cannot enter data folder %s\n", dataFolder.c_str());
         return 1;
@@ -309,6 +347,14 @@ int main(int argc, char** argv)
         fprintf(stderr, "battlesim: the data tables in %s are missing or broken\n", dataFolder.c_str());
         return 1;
     }
+    // The camera is made before the battle loads, as the engine makes it with the scene.
+    std::unique_ptr<CAMERA> camera;
+    if (trace == "camera") {
+        camera = std::make_unique<CAMERA>();
+        SetCameraReportObserver(TraceCameraReport);
+    }
+    if (!recordPath.empty())
+        StartRecordingTo(recordPath);
     if (!loadPath.empty()) {
         SeedRandom(static_cast<int>(seed));
         if (!LoadGameFile(loadPath.c_str())) {
@@ -330,12 +376,21 @@ int main(int argc, char** argv)
         SetAllDivisionsAIControlled(false);
     if (allAi && fromScenario)
         SetAllDivisionsAIControlled(true);
+    if (!replayPath.empty()) {
+        if (!PlayRecording(replayPath)) {
+            fprintf(stderr, "battlesim: the replay log %s holds no whole record\n", replayPath.c_str());
+            return 1;
+        }
+        EndBattle();
+        return 0;
+    }
     GameWorld& w = World();
     w.paused = 0;
     // As the game's ACCELERATE END: the player's divisions go to the computer, 3-s steps, nothing visual.
     if (accelerate)
         World().AccelerateEnd();
     int lastTraceMinute = -1;
+    int lastCameraSecond = -1;
     if (openFire && fromScenario)
         OpenFire();
     if (trace == "gunnery")
@@ -400,6 +455,17 @@ int main(int argc, char** argv)
             TraceShipChanges();
             continue;
         }
+        if (camera) {
+            // As a frame would: the step, then the culling of the render.
+            camera->Update(static_cast<float>(step));
+            camera->CullShipVisuals();
+            int second = static_cast<int>(runSeconds);
+            if (second != lastCameraSecond) {
+                lastCameraSecond = second;
+                TraceCameraPose(*camera);
+            }
+            continue;
+        }
         if (trace == "checksum") {
             printf(
                 "trace: %02d:%02d:%05.2f %08x\n", w.hours, w.minutes, static_cast<double>(w.seconds), BattleChecksum());
@@ -421,10 +487,12 @@ int main(int argc, char** argv)
         fprintf(stderr, "battlesim: the map could not be written to %s\n", mapPath.c_str());
         return 1;
     }
+    FinishRecording();
     fputs(SettleBattle().c_str(), stdout);
     if (trace == "formation")
         formationTrace.Finish();
     printf("checksum: %08x\n", BattleChecksum());
     EndBattle();
+    camera.reset();
     return 0;
 }
