@@ -28,11 +28,6 @@ bool HullModel(const std::string&, int, std::vector<ModelPart>& parts)
 
 } // namespace
 
-// The fuzzed battles have no device: no mesh or texture ever reaches a GPU, so none is queued for deletion.
-void rm::detail::QueueGpuDelete(GpuKind, uint32_t, uint32_t)
-{
-}
-
 void InitBattleFuzzing()
 {
     platform::SetLogToStderr(false);
@@ -46,3 +41,11 @@ void InitBattleFuzzing()
         std::abort();
     World().Create3DWorld();
 }
+
+// The battle targets link no 3D device: meshes and textures never reach a GPU, so there is
+// nothing to delete there.
+namespace rm::detail {
+void QueueGpuDelete(GpuKind, uint32_t, uint32_t)
+{
+}
+} // namespace rm::detail

@@ -7,7 +7,9 @@
 
 #include "scene/BattleEffects.h"
 #include "scene/EffectStandIns.h"
+#include "scene/OCEAN.h"
 #include "scene/PartModel.h"
+#include "scene/WAKE.h"
 #include "ships/SearchLight.h"
 #include "ships/SmokeScreen.h"
 #include "ships/TorpedoMount.h"
