@@ -450,6 +450,29 @@ TEST_F(SeaSkyTest, WakePointsAtOnePlaceKeepTheirSideAndFadedPointsStayTransparen
         EXPECT_EQ(vertices[i].color >> 24, 0u) << i;
 }
 
+TEST_F(SeaSkyTest, WithoutAlphaTexturesAWakeIsAnUntexturedRibbonWithVertexAlpha)
+{
+    std::vector<rm::TextureFormat> formats = device->TextureFormats();
+    formats.pop_back(); // the 4-4-4-4 format
+    device->SetTextureFormats(formats);
+    cache->EnumTextureFormats(device);
+    ASSERT_FALSE(cache->HasTextureFormat(4, 4, 4, 4));
+    WakeModel ship;
+    PartModel& m = ship.model;
+    WAKE wake;
+    wake.Init(15.0f);
+    EXPECT_EQ(wake.texture, nullptr);
+    for (float z : { 0.0f, 20.0f, 40.0f }) {
+        m.position = { 0.0f, 0.0f, z };
+        wake.Update(&m, 20.0f, 1.0f);
+    }
+    ASSERT_NE(wake.mesh, nullptr);
+    const rm::Mesh::Group& group = wake.mesh->Groups().at(0);
+    EXPECT_EQ(group.texture, nullptr);
+    EXPECT_LT(group.vertices.at(0).color >> 24, 255u) << "the oldest point has begun to fade";
+    EXPECT_EQ(group.vertices.back().color, 0xFFFFFFFFu) << "at the ship the ribbon is opaque white";
+}
+
 TEST_F(SeaSkyTest, AWakeMadeAgainLeavesNoRibbonBehindAndAResetCarriesIt)
 {
     WakeModel ship;
