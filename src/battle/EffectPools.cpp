@@ -29,18 +29,6 @@ bool InMultiplayer()
     return multiplayerSession != nullptr;
 }
 
-void SendFlareToPeer(float vx, float vz, const Vec3& point, const Ship* ship)
-{
-    if (multiplayerSession)
-        multiplayerSession->SendFlare(vx, vz, point, ship);
-}
-
-void SendSplashesToPeer(const float (*entries)[3], int count)
-{
-    if (multiplayerSession)
-        multiplayerSession->SendSplashes(entries, count);
-}
-
 // The entry a pool hands out: count - 1, never past the half's last entry.
 template <class T> T* TakeEntry(int& count, T** entries, int size, const char* limitMessage)
 {
@@ -60,9 +48,9 @@ void InstallEffectHooks()
     hooks.isLit = &FlareLit;
     hooks.markLit = &MarkFlareLit;
     hooks.multiplayer = &InMultiplayer;
-    hooks.sendFlare = &SendFlareToPeer;
+    // The network session batches splashes itself and takes no flares yet.
     SetFlareHooks(hooks);
-    SetSplashSender(&SendSplashesToPeer, &InMultiplayer);
+    SetSplashSender(nullptr);
 }
 
 bool GameWorld::Create3DWorld()
@@ -245,7 +233,7 @@ void GameWorld::ResetEffects()
 void GameWorld::StartSplash(float size, float x, float y, float z, int sendToPeers)
 {
     if (sendToPeers && multiplayerSession)
-        QueueSplash(x, z, size);
+        multiplayerSession->QueueSplash(x, z, size);
     Splash* splash = new Splash();
     splash->LoadTexture();
     splash->Start(size, Vec3 { x, y, z });

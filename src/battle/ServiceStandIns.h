@@ -1,9 +1,10 @@
 #pragma once
-// The least of the sound, panels, front end and multiplayer services that a
+// The least of the sound, panels and front end services that a
 // battle without a display needs. Each service's own subsystem replaces these
 // as it lands. They live in
 // their own namespace so that the real services never meet them at link time.
 
+#include "battle/BattleNetwork.h"
 #include "engine/Movie.h"
 #include "engine/Sounds.h"
 #include "platform/Types.h"
@@ -16,34 +17,6 @@ class SectionReader;
 class Ship;
 
 namespace standin {
-
-// Exists only in a multiplayer battle; a battle here never creates one.
-class MULTIPLAYER {
-public:
-    void SendGameSpeed() { }
-    void SendPause() { }
-    void SendUnpause() { }
-    // What the effects hand to the peer, kept so that tests can see it: the last batch of
-    // splashes (x, z, size), the smoke puffs queued and the flares sent.
-    void SendSplashes(const float (*entries)[3], int count)
-    {
-        splashCount = count < 0 ? 0 : (count > 100 ? 100 : count);
-        for (int i = 0; i < splashCount; ++i) {
-            for (int k = 0; k < 3; ++k)
-                splashes[i][k] = entries[i][k];
-        }
-        ++splashBatches;
-    }
-    void QueueSmoke(float, float, float) { ++smokeQueued; }
-    void SendFlare(float, float, const Vec3&, const ::Ship*) { ++flaresSent; }
-    float splashes[100][3] = {};
-    int splashCount = 0;
-    int splashBatches = 0;
-    int smokeQueued = 0;
-    int flaresSent = 0;
-};
-// The session of a multiplayer battle; null in single player.
-extern MULTIPLAYER* multiplayerSession;
 
 // The All Ships list and the panels' state of a battle live above the battle; the panels
 // hook in here. Without hooks both calls do nothing.
@@ -67,7 +40,5 @@ void ApplyOptions();
 using standin::ApplyOptions;
 using standin::ClearTickerMessages;
 using standin::Init_Ship_List;
-using standin::MULTIPLAYER;
-using standin::multiplayerSession;
 using standin::ReadOptionsFile;
 using standin::Record_Sighting;

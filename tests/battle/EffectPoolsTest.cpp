@@ -103,25 +103,4 @@ TEST_F(EffectPoolsTest, SplashesInSinglePlayerAreNeverQueued)
     EXPECT_EQ(SplashCount(), 0) << "down at the first update, gone at the next";
 }
 
-TEST_F(EffectPoolsTest, AMultiplayerBattleSendsItsSplashesInBatches)
-{
-    standin::MULTIPLAYER session;
-    multiplayerSession = &session;
-    InstallEffectHooks();
-    w.StartSplash(0.37f, 10.0f, 0.0f, 20.0f, 1);
-    w.StartSplash(0.2f, 30.0f, 0.0f, 40.0f, 0); // a peer's splash is not sent back
-    EXPECT_EQ(QueuedSplashes().count, 1);
-    UpdateSplashes(0.3f);
-    EXPECT_EQ(session.splashBatches, 0);
-    UpdateSplashes(0.3f);
-    ASSERT_EQ(session.splashBatches, 1);
-    ASSERT_EQ(session.splashCount, 1);
-    EXPECT_FLOAT_EQ(session.splashes[0][0], 10.0f);
-    EXPECT_FLOAT_EQ(session.splashes[0][1], 20.0f);
-    EXPECT_FLOAT_EQ(session.splashes[0][2], 0.37f) << "the size is sent as it is";
-    EXPECT_EQ(QueuedSplashes().count, 0);
-    multiplayerSession = nullptr;
-    DestroyAllSplashes();
-}
-
 } // namespace
