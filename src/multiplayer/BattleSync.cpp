@@ -772,7 +772,7 @@ void MULTIPLAYER::ReceiveBattleMessages()
             if (!Decode(bytes, size, m) || !CheckNewSmoke(m))
                 break;
             for (int i = 0; i < m.count; ++i)
-                SMOKESCREEN::AddPuff({ m.entries[i].x, m.entries[i].y, m.entries[i].z });
+                SMOKESCREEN::MakePuff({ m.entries[i].x, m.entries[i].y, m.entries[i].z });
             break;
         }
         case MSG_REALISM: {
