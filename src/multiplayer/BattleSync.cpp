@@ -463,8 +463,10 @@ void MULTIPLAYER::FlushSmoke()
 
 void MULTIPLAYER::QueueSplash(float x, float z, float size)
 {
-    if (splashCount < kMaxSplashes)
-        splashBatch[splashCount++] = { x, z, size };
+    // A full batch goes at once rather than lose the splashes after it.
+    if (splashCount >= kMaxSplashes)
+        SendSplashes();
+    splashBatch[splashCount++] = { x, z, size };
 }
 
 void MULTIPLAYER::SendSplashes()

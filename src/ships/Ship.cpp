@@ -204,6 +204,7 @@ bool Ship::Reset()
         for (Turret& t : side)
             t.damageSmoke = nullptr;
     }
+    litByFlare = 0;
     tag = nullptr;
     delete smokeGenerator;
     smokeGenerator = nullptr;
