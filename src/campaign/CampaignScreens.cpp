@@ -8,6 +8,7 @@
 #include "engine/TextDraw.h"
 #include "engine/UiHost.h"
 #include "frontend/FrontEnd.h"
+#include "frontend/ShipViewer.h"
 #include "platform/InputDevices.h"
 #include "platform/KeyCodes.h"
 #include "platform/Log.h"
@@ -895,12 +896,14 @@ int32_t StrategyClick(int x, int y)
             PlayRazzSound();
             return 0;
         }
-        // The ship viewer belongs to the front end; until it is there the row only lights up.
         PlayMenuSelectSound();
+        const int help = FrontHost().HelpContext();
         Highlighted() = row;
         RedrawFrames(StrategyRecord(), 5);
         Highlighted() = -1;
         RedrawFrames(StrategyRecord(), 5);
+        RunShipViewer(ship->classIndex);
+        FrontHost().HelpContext() = help;
         return 0;
     }
     if (x >= 196 && x <= 269) {
