@@ -8,6 +8,7 @@
 #include "engine/TextDraw.h"
 #include "engine/UiHost.h"
 #include "frontend/FrontEnd.h"
+#include "frontend/ShipViewer.h"
 #include "platform/InputDevices.h"
 #include "platform/KeyCodes.h"
 #include "platform/Log.h"
@@ -895,12 +896,14 @@ int32_t StrategyClick(int x, int y)
             PlayRazzSound();
             return 0;
         }
-        // The ship viewer belongs to the front end; until it is there the row only lights up.
         PlayMenuSelectSound();
+        const int help = FrontHost().HelpContext();
         Highlighted() = row;
         RedrawFrames(StrategyRecord(), 5);
         Highlighted() = -1;
         RedrawFrames(StrategyRecord(), 5);
+        RunShipViewer(ship->classIndex);
+        FrontHost().HelpContext() = help;
         return 0;
     }
     if (x >= 196 && x <= 269) {
@@ -1053,8 +1056,8 @@ Screen BuildStrategy()
         s.elements[e].handler
             = [](int32_t, int32_t, int32_t, int32_t event) -> int32_t { return event == ScreenEventClick ? 0 : 1; };
     }
-    Element(
-        s, kQuitPopup, "save game? popup", ElementPicture, "Strat_Popup.bmp", { { 0, 0, 264, 143 } }, { { 198, 163 } });
+    Element(s, kQuitPopup, "save game? popup", ElementPicture, "Strat_Popup.bmp",
+        { { 0, 0, 264, 143 }, { 0, 0, 264, 143 } }, { { 198, 163 } });
     s.elements[kQuitPopup].shown = false;
     Element(s, kYes, "really quit? YES button", ElementButton, "Strat_YesNoOK.bmp",
         { { 1, 1, 62, 32 }, { 1, 32, 62, 62 } }, { { 378, 194 } }, 0, StrategyButton);
@@ -1062,8 +1065,8 @@ Screen BuildStrategy()
     Element(s, kNo, "really quit? NO button", ElementButton, "Strat_YesNoOK.bmp",
         { { 1, 1, 62, 32 }, { 1, 32, 62, 62 } }, { { 378, 242 } }, 0, StrategyButton);
     When(s, kNo, kQuitPopup, 1);
-    Element(s, kNoBattlePopup, "no battle popup", ElementPicture, "Strat_Popup.bmp", { { 0, 0, 264, 143 } },
-        { { 198, 163 } });
+    Element(s, kNoBattlePopup, "no battle popup", ElementPicture, "Strat_Popup.bmp",
+        { { 0, 0, 264, 143 }, { 0, 0, 264, 143 } }, { { 198, 163 } });
     s.elements[kNoBattlePopup].shown = false;
     Element(s, kNoBattleOk, "no battle OK button", ElementButton, "Strat_YesNoOK.bmp",
         { { 1, 1, 62, 32 }, { 1, 32, 62, 62 } }, { { 300, 246 } }, 0, StrategyButton);
@@ -1255,6 +1258,7 @@ void Prepare(int mode)
     case 4:
     case 5:
         HighRecord().elements[kHighPopup].shown = mode == 5;
+        st.highCounter = 0;
         break;
     default:
         break;

@@ -49,7 +49,7 @@ enum GameCommand {
 class Game : public BattleHost, public PanelHost {
 public:
     // Reads nothing and starts nothing: the global game is made before main, StartUp runs from main.
-    Game() = default;
+    Game();
     Game(const Game&) = delete;
     Game& operator=(const Game&) = delete;
 
@@ -160,6 +160,8 @@ public:
     uint8_t iniSwitch8 = 0;
     uint8_t iniSwitch9 = 0;
     uint8_t seaSwells = 0;
+    // The funnel-smoke preference: funnels smoke while it is 1.
+    uint8_t smokestacksOn = 0;
     float keyRepeatTimers[256] = {};
     float& clickLatch = Panels().clickLatch;
     float rightClickLatch = 0.0f;
