@@ -32,9 +32,8 @@ void InitBattleFuzzing()
     platform::SetLogToStderr(false);
     platform::SetSleepFunction([](uint32_t) {});
     SetModelSource(HullModel);
-    // The fixture data set, found from this source file's place in the tree.
-    std::string source = __FILE__;
-    std::string data = source.substr(0, source.rfind("/fuzz/")) + "/tests/fixtures/battle/data";
+    // The fixture data set of the source tree.
+    std::string data = std::string(TM_SOURCE_DIR) + "/tests/fixtures/battle/data";
     char here[4096];
     if (!getcwd(here, sizeof here) || chdir(data.c_str()) != 0 || !StartUpBattle()
         || !LoadScenarioGeneratorMasterShipList(World().shipClasses, World().shipClassCount) || chdir(here) != 0)

@@ -3,6 +3,7 @@
 #include "base/Units.h"
 #include "base/Utilities.h"
 #include "battle/BattleHost.h"
+#include "battle/CampaignCalls.h"
 #include "battle/GameWorld.h"
 #include "battle/MapView.h"
 #include "battle/SavedGame.h"
@@ -131,7 +132,7 @@ void FinishBattle(bool quitting)
     }
     if (!multiplayerSession)
         ResolveDamagedShips();
-    RecordBattleDamage();
+    RecordCampaignBattleDamage();
     if (!quitting) {
         ComputeVictoryTotals();
         Host().ShowVictoryScreens();

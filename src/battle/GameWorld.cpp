@@ -2,6 +2,7 @@
 
 #include "base/Utilities.h"
 #include "battle/BattleHost.h"
+#include "battle/CampaignCalls.h"
 #include "battle/Replay.h"
 #include "battle/SavedGame.h"
 #include "battle/ServiceStandIns.h"
@@ -98,7 +99,7 @@ void Autosave(GameWorld& w, float dt)
         w.autosaveTimer = 0.0f;
         if (!w.accelerating) {
             if (World().campaignBattle)
-                SaveCampaign("autosave");
+                SaveCampaignFromBattle("autosave");
             else
                 SaveGame("autosave", "Autosave");
         }

@@ -52,14 +52,4 @@ bool ReadOptionsFile()
 void ApplyOptions()
 {
 }
-void RecordBattleDamage()
-{
-}
-
-bool SaveCampaign(const char* name)
-{
-    platform::DebugPrintf("WARNING: campaign save \"%s\" skipped: campaigns are not available\n", name);
-    return false;
-}
-
 } // namespace standin

@@ -1,6 +1,6 @@
 #pragma once
-// The least of the camera and map, sound, panels, front end, campaign and
-// multiplayer services that a battle without a display needs. Each service's
+// The least of the camera and map, sound, panels, front end and multiplayer
+// services that a battle without a display needs. Each service's
 // own subsystem replaces these as it lands; state the battle reads (the
 // camera position, the map's display options) is kept for real. They live in
 // their own namespace so that the real services never meet them at link time.
@@ -79,8 +79,6 @@ void ClearTickerMessages();
 void Init_Ship_List();
 bool ReadOptionsFile();
 void ApplyOptions();
-void RecordBattleDamage();
-bool SaveCampaign(const char* name);
 
 } // namespace standin
 
@@ -93,6 +91,4 @@ using standin::MULTIPLAYER;
 using standin::multiplayerSession;
 using standin::ReadOptionsFile;
 using standin::Record_Sighting;
-using standin::RecordBattleDamage;
-using standin::SaveCampaign;
 using standin::SetTagRadarSymbol;

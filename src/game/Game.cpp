@@ -3,6 +3,7 @@
 #include "base/MasterShipList.h"
 #include "battle/BattleRunner.h"
 #include "battle/MapView.h"
+#include "campaign/Campaign.h"
 #include "divisions/Division.h"
 #include "engine/ErrorScreen.h"
 #include "engine/GeneralPopup.h"
@@ -53,6 +54,8 @@ bool Game::StartUp()
         return false;
     }
     InstallGameMapHost();
+    InstallCampaignCalls();
+    CampaignSettings().balancingLogOn = balancingLogSwitch != 0;
     return true;
 }
 
