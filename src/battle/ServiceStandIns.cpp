@@ -29,8 +29,19 @@ CAMERA* GetCamera()
     return &camera;
 }
 
-void Record_Sighting(const ::Ship*)
+namespace {
+PanelHooks panelHooks;
+}
+
+void SetPanelHooks(const PanelHooks& hooks)
 {
+    panelHooks = hooks;
+}
+
+void Record_Sighting(const ::Ship* ship)
+{
+    if (panelHooks.recordSighting)
+        panelHooks.recordSighting(ship);
 }
 void SetTagRadarSymbol(::Ship*, bool)
 {
@@ -42,6 +53,8 @@ void ClearTickerMessages()
 
 void Init_Ship_List()
 {
+    if (panelHooks.battleStart)
+        panelHooks.battleStart();
 }
 
 bool ReadOptionsFile()

@@ -70,12 +70,21 @@ public:
 };
 CAMERA* GetCamera();
 
+// The All Ships list and the panels' state of a battle live above the battle; the panels
+// hook in here. Without hooks both calls do nothing.
+struct PanelHooks {
+    void (*recordSighting)(const ::Ship* ship) = nullptr;
+    void (*battleStart)() = nullptr;
+};
+void SetPanelHooks(const PanelHooks& hooks);
+
 // Appends a ship to the first-sighting order of the All Ships list, once per ship.
 void Record_Sighting(const ::Ship* ship);
 // Shows or hides the radar symbol on a ship's ID tag.
 void SetTagRadarSymbol(::Ship* ship, bool shown);
 
 void ClearTickerMessages();
+// A battle starts: the All Ships lists filled afresh and the panels' open requests cleared.
 void Init_Ship_List();
 bool ReadOptionsFile();
 void ApplyOptions();

@@ -2,6 +2,7 @@
 // and changed at the rates of the members' acceleration classes.
 
 #include "divisions/DivisionInternal.h"
+#include "divisions/TurnTables.h"
 
 #include <cmath>
 
@@ -9,18 +10,11 @@ using namespace divisionstep;
 
 namespace {
 
-constexpr int kAccelerationGrade[10] = { 3, 5, 6, 7, 10, 11, 12, 14, 15, 16 };
-constexpr int kDecelerationGrade[10] = { 1, 7, 8, 9, 11, 12, 13, 15, 16, 17 };
 constexpr float kSlowingReportSeconds = 240.0f;
 
-// Speed gained or lost per second at grade k: k + 1 knots per four minutes.
 float Rate(int grade)
 {
-    if (grade < 0)
-        grade = 0;
-    if (grade > 19)
-        grade = 19;
-    return static_cast<float>(grade + 1) * kKnotsToMs / 240.0f;
+    return SpeedChangeRate(grade);
 }
 
 int WholeMs(float speed)
@@ -50,7 +44,7 @@ int DIVISION_C::GetAccelerationGrade() const
         if (!row)
             continue;
         int cls = row->accelerationClass >= 0 && row->accelerationClass < 10 ? row->accelerationClass : 0;
-        int g = kAccelerationGrade[cls];
+        int g = kAccelerationStepByRating[cls];
         const Ship* ship = SlotShip(*this, i);
         if (ship && row->floatPoints > 0.0f) {
             float loss = 1.0f - ship->flotation / row->floatPoints;
@@ -82,7 +76,7 @@ float DIVISION_C::GetDeceleration(float dt) const
         cls = 0;
     if (cls > 9)
         cls = 9;
-    return dt * Rate(kDecelerationGrade[cls]);
+    return dt * Rate(kDecelerationStepByRating[cls]);
 }
 
 void DIVISION_C::UpdateSpeed(float dt)

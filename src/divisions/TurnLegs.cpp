@@ -5,6 +5,7 @@
 #include "base/Utilities.h"
 #include "divisions/DivisionInternal.h"
 #include "divisions/TurnPlots.h"
+#include "divisions/TurnTables.h"
 
 #include <cmath>
 
@@ -13,10 +14,6 @@ using namespace divisionstep;
 int pendingTurnDirection = 2;
 
 namespace {
-
-constexpr float kTurnRadiusYards[22]
-    = { 800, 750, 700, 650, 600, 550, 525, 500, 475, 450, 425, 400, 375, 350, 325, 300, 287, 275, 267, 250, 237, 225 };
-constexpr int kTurningGrade[10] = { 1, 3, 5, 7, 11, 13, 15, 15, 17, 19 };
 
 // Turn-failure terms by crew rating level 0 to 5.
 constexpr int kQualityTerm[6] = { 0, 0, 2, 0, -1, -2 };
@@ -257,7 +254,7 @@ float DIVISION_C::ComputeTurnRadius() const
         if (!row)
             continue;
         int handling = row->handlingClass >= 0 && row->handlingClass < 10 ? row->handlingClass : 0;
-        int g = kTurningGrade[handling];
+        int g = kTurnStepByRating[handling];
         const Ship* ship = SlotShip(*this, i);
         if (ship && row->floatPoints > 0.0f) {
             float damage = 1.0f - ship->flotation / row->floatPoints;
@@ -279,7 +276,7 @@ float DIVISION_C::ComputeTurnRadius() const
         grade = 0;
     if (grade > 21)
         grade = 21;
-    float radius = kTurnRadiusYards[grade] * kMetresPerYard;
+    float radius = kTurnCircleYards[grade] * kMetresPerYard;
     if (hardTurn[currentLeg])
         radius *= 0.75f;
     return radius;

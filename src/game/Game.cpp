@@ -11,6 +11,7 @@
 #include "engine/Sounds.h"
 #include "frontend/FrontEnd.h"
 #include "game/GameMapHost.h"
+#include "panels/DivisionPanels.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
 #include "platform/Time.h"
@@ -54,6 +55,7 @@ bool Game::StartUp()
         return false;
     }
     InstallGameMapHost();
+    panels::InstallDivisionPanelHooks();
     InstallCampaignCalls();
     CampaignSettings().balancingLogOn = balancingLogSwitch != 0;
     return true;

@@ -1,0 +1,308 @@
+// Whole pictures of each panel, data page and the All Ships screen from two
+// fixed saved battles (tests/fixtures/panels), drawn alone on the panel stage
+// after the given presses and compared pixel for pixel with tests/golden/panels
+// (zlib-packed 24-bit BMPs; rewrite them with --update-golden). Also: every
+// bitmap the panels load exists at its size, the single-ship parts load once,
+// and drawing every panel after each step of a whole battle changes nothing
+// the battle decides.
+
+#include "../battle/BattleTestWorld.h"
+#include "BattleHarness.h"
+#include "PanelStage.h"
+#include "base/Compressor.h"
+#include "base/Utilities.h"
+#include "battle/SavedGame.h"
+#include "engine/BitMapFont.h"
+#include "engine/UiHost.h"
+#include "panels/AllShips.h"
+#include "panels/DivisionPanels.h"
+#include "panels/IlluminationPanels.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace battletest;
+
+std::string ReadWhole(const std::string& path)
+{
+    std::string bytes;
+    testsupport::ReadFile(path, bytes);
+    return bytes;
+}
+
+::testing::AssertionResult MatchesGolden(const platform::Surface& screen, const std::string& name)
+{
+    testsupport::ScratchDir scratch;
+    const std::string file = scratch.File("frame.bmp");
+    if (!panelstage::WritePicture(screen, file))
+        return ::testing::AssertionFailure() << "cannot write the frame";
+    const std::string bmp = ReadWhole(file);
+    const std::string path = testsupport::GoldenPath("panels/" + name + ".bmp.z");
+    Compressor zip;
+    if (testsupport::UpdateGolden()) {
+        std::string packed(static_cast<size_t>(Compressor::PackedBound(static_cast<int>(bmp.size()))), '\0');
+        int length = 0;
+        zip.CompressBuffer(
+            bmp.data(), static_cast<int>(bmp.size()), packed.data(), static_cast<int>(packed.size()), length);
+        packed.resize(static_cast<size_t>(length));
+        return testsupport::WriteFile(path, packed) ? ::testing::AssertionSuccess()
+                                                    : ::testing::AssertionFailure() << "cannot write " << path;
+    }
+    const std::string packed = ReadWhole(path);
+    if (packed.empty())
+        return ::testing::AssertionFailure() << "no golden file " << path << " (run with --update-golden)";
+    std::string expected(bmp.size() + 1, '\0');
+    int length = 0;
+    zip.DecompressBuffer(
+        packed.data(), static_cast<int>(packed.size()), expected.data(), static_cast<int>(expected.size()), &length);
+    expected.resize(static_cast<size_t>(length));
+    if (expected != bmp) {
+        testsupport::WriteFile(name + ".actual.bmp", bmp);
+        return ::testing::AssertionFailure()
+            << name << " differs from " << path << "; the frame is written to " << name << ".actual.bmp";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+struct Click {
+    int x, y;
+};
+
+struct GoldenCase {
+    const char* name;
+    const char* save; // tests/fixtures/panels/<save>.sav
+    int ship;
+    int panel; // 0 for the All Ships screen
+    std::vector<Click> clicks;
+    int allShipsMode = 0;
+    int page = 0;
+};
+
+class PanelGolden : public ::testing::TestWithParam<GoldenCase> {
+protected:
+    void SetUp() override
+    {
+        if (!UseGamedataWorld()) {
+            RestoreFixtureWorld();
+            GTEST_SKIP() << "the generated data set is not built";
+        }
+    }
+    void TearDown() override
+    {
+        standin::SetPanelHooks(standin::PanelHooks {});
+        EndBattle();
+        RestoreFixtureWorld();
+    }
+};
+
+// Loads a saved battle as the harness does; false when it is refused.
+bool LoadSavedBattle(const std::string& save)
+{
+    SeedRandom(7);
+    if (!LoadGameFile(testsupport::FixturePath("panels/" + save + ".sav").c_str()))
+        return false;
+    SetUpBattle();
+    World().autosaveInterval = 0;
+    World().paused = 0;
+    return true;
+}
+
+TEST_P(PanelGolden, PictureMatches)
+{
+    const GoldenCase& c = GetParam();
+    InDataFolder in(testsupport::GamedataPath(""));
+    LoadFirstFont();
+    LoadOtherFonts();
+    panels::InstallDivisionPanelHooks();
+    ASSERT_TRUE(LoadSavedBattle(c.save));
+    GameWorld& w = game.world;
+    w.selectedShip = c.ship;
+    Ship* selected = w.GetShip(w.playerSide, c.ship);
+    ASSERT_NE(selected, nullptr);
+    const uint32_t before = BattleChecksum();
+    {
+        panelstage::PanelStage stage;
+        if (c.panel == 0) {
+            stage.DrawAllShips(c.allShipsMode);
+        } else {
+            panels::TheDivisionIlluminationPanel().targetPage = static_cast<uint8_t>(c.page);
+            stage.Open(c.panel);
+            stage.Draw(selected);
+            for (const Click& k : c.clicks) {
+                stage.Click(k.x, k.y, selected);
+                stage.Draw(selected);
+            }
+        }
+        EXPECT_TRUE(MatchesGolden(stage.screen, c.name));
+        panels::TheDivisionIlluminationPanel().targetPage = 0;
+    }
+    if (c.clicks.empty()) {
+        EXPECT_EQ(BattleChecksum(), before) << "drawing changed the battle";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, PanelGolden,
+    ::testing::Values(GoldenCase { "navigation", "night", 4, 1, {} },
+        // A 90-degree turn to starboard from the compass, then hard rudder and EXECUTE.
+        GoldenCase { "navigation_turn_locked", "night", 4, 1, { { 175, 442 }, { 10, 380 }, { 230, 390 } } },
+        // A turn to port plotted, evasive steering on, ordered speed from the dial.
+        GoldenCase {
+            "navigation_port_evasive", "night", 4, 1, { { 110, 400 }, { 60, 400 }, { 430, 460 }, { 325, 442 } } },
+        // The smoke selection open with its popup, one ship ticked.
+        GoldenCase { "navigation_smoke_popup", "night", 4, 1, { { 430, 415 }, { 350, 380 } } },
+        GoldenCase { "navigation_day", "day", 0, 1, {} },
+        GoldenCase { "main_guns_ap_battle_line", "night", 4, 2, { { 20, 380 }, { 50, 420 } } },
+        GoldenCase { "secondary_guns_auto_threat", "night", 4, 3, { { 85, 380 }, { 300, 420 } } },
+        GoldenCase { "illumination_searchlights_range", "night", 4, 4, { { 280, 420 }, { 130, 430 } } },
+        GoldenCase { "illumination_star_shell_page", "night", 4, 4, { { 280, 445 }, { 420, 430 } }, 0, 1 },
+        GoldenCase { "single_illumination_popup", "night", 4, 15, { { 400, 400 } } },
+        GoldenCase { "single_illumination_targets", "night", 4, 15, { { 400, 400 }, { 500, 380 }, { 160, 390 } } },
+        GoldenCase { "page_crew_damage", "night", 4, 5, {} }, GoldenCase { "page_propulsion", "night", 4, 6, {} },
+        GoldenCase { "page_main_guns", "night", 4, 7, {} }, GoldenCase { "page_torpedoes", "night", 9, 8, {} },
+        GoldenCase { "page_illumination", "night", 4, 9, {} }, GoldenCase { "page_secondary_guns", "night", 4, 10, {} },
+        GoldenCase { "all_ships_battle", "night", 4, 0, {}, 0 }, GoldenCase { "all_ships_after", "night", 4, 0, {}, 2 },
+        GoldenCase { "all_ships_day", "day", 0, 0, {}, 0 }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class PanelData : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!UseGamedataWorld()) {
+            RestoreFixtureWorld();
+            GTEST_SKIP() << "the generated data set is not built";
+        }
+    }
+    void TearDown() override { RestoreFixtureWorld(); }
+};
+
+TEST_F(PanelData, EveryBitmapExistsAtItsSize)
+{
+    struct Size {
+        std::string path;
+        int width, height;
+    };
+    std::vector<Size> bitmaps = {
+        { "MenuInterface\\DivisionNavigation\\Navigation.bmp", 570, 110 },
+        { "MenuInterface\\DivisionNavigation\\NavigationSideArrows.BMP", 14, 25 },
+        { "MenuInterface\\DivisionNavigation\\EmergencyTurn.BMP", 21, 30 },
+        { "MenuInterface\\DivisionNavigation\\NavigationGetBackInLine.BMP", 19, 32 },
+        { "MenuInterface\\DivisionNavigation\\NavigationGetBackInLineBright.BMP", 19, 32 },
+        { "MenuInterface\\DivisionNavigation\\SmokeOn.bmp", 25, 23 },
+        { "MenuInterface\\DivisionNavigation\\RunningLightsOn.bmp", 25, 23 },
+        { "MenuInterface\\DivisionNavigation\\EvasiveSteeringOn.bmp", 25, 23 },
+        { "MenuInterface\\DivisionNavigation\\NavigationGreen.BMP", 6, 6 },
+        { "MenuInterface\\DivisionNavigation\\DotRed.BMP", 6, 6 },
+        { "MenuInterface\\DivisionNavigation\\DotInline.BMP", 6, 6 },
+        { "MenuInterface\\DivisionNavigation\\Sign1.BMP", 20, 20 },
+        { "MenuInterface\\DivisionNavigation\\Sign2.BMP", 24, 20 },
+        { "MenuInterface\\DivisionNavigation\\Sign3.BMP", 24, 20 },
+        { "MenuInterface\\DivisionNavigation\\SpeedMax.BMP", 16, 16 },
+        { "MenuInterface\\DivisionNavigation\\SpeedTarget.BMP", 29, 19 },
+        { "MenuInterface\\DivisionNavigation\\SpeedCurrent.BMP", 19, 15 },
+        { "MenuInterface\\DivisionNavigation\\ShipDots.BMP", 56, 22 },
+        { "MenuInterface\\ShipPopup\\Popup_ShipBG.bmp", 96, 35 },
+        { "MenuInterface\\ShipPopup\\Popup_ShipBGLite.bmp", 96, 35 },
+        { "MenuInterface\\ShipPopup\\Popup_ButtonBG.bmp", 96, 16 },
+        { "AllShips\\AllShipsBG.bmp", 640, 480 },
+        { "AllShips\\AllShipsFlags.bmp", 157, 30 },
+        { "MenuInterface\\DivisionMainGun\\Guns.bmp", 570, 111 },
+        { "MenuInterface\\DivisionMainGun\\MainGunParts.bmp", 570, 111 },
+        { "MenuInterface\\DivisionSecondaryGun\\SecondaryGuns.bmp", 570, 111 },
+        { "MenuInterface\\DivisionSecondaryGun\\SecondaryGunParts.bmp", 570, 111 },
+        { "MenuInterface\\DivisionIllumination\\Gunnery_Illumination.bmp", 570, 111 },
+        { "MenuInterface\\DivisionIllumination\\Gunnery_IlluminationParts.bmp", 570, 111 },
+        { "MenuInterface\\DivisionIllumination\\Ill_SearchLights.bmp", 27, 27 },
+        { "MenuInterface\\DivisionIllumination\\Ill_Flares.bmp", 27, 27 },
+        { "MenuInterface\\SingleIllumination\\SingleShipIllumBase.bmp", 569, 110 },
+        { "MenuInterface\\SingleIllumination\\ShipPartsIllumination.bmp", 84, 70 },
+    };
+    for (const char* kind : { "Abreast", "Line", "Convoy" })
+        for (const char* turn : { "Clockwise", "CounterClockwise" })
+            bitmaps.push_back(
+                { std::string("MenuInterface\\DivisionNavigation\\") + kind + "Formation" + turn + "Turn.bmp", 149,
+                    75 });
+    for (const char* kind : { "Line", "Abreast" })
+        for (const char* turn : { "CW", "CCW" })
+            bitmaps.push_back(
+                { std::string("MenuInterface\\DivisionNavigation\\") + kind + turn + "Plot.BMP", 37, 34 });
+    for (const char* turn : { "CW", "CCW" })
+        for (const char* rudder : { "Normal", "Hard" })
+            bitmaps.push_back(
+                { std::string("MenuInterface\\DivisionNavigation\\Plot") + turn + rudder + ".BMP", 38, 34 });
+    for (const char* state : { "Locked", "PlayX", "NoTransmit" })
+        bitmaps.push_back({ std::string("MenuInterface\\DivisionNavigation\\") + state + ".BMP", 58, 34 });
+    for (const char* name : { "InLine", "InLineBright", "Together", "TogetherBright" })
+        bitmaps.push_back({ std::string("MenuInterface\\DivisionNavigation\\TurnStrategy") + name + ".BMP", 37, 22 });
+    for (const char* rule : { "BattleLine", "Range", "Threat" }) {
+        bitmaps.push_back({ std::string("MenuInterface\\DivisionIllumination\\Ill_SL") + rule + "Ai.bmp", 81, 76 });
+        bitmaps.push_back({ std::string("MenuInterface\\DivisionIllumination\\Ill_FL") + rule + "Ai.bmp", 82, 76 });
+    }
+    InDataFolder in(testsupport::GamedataPath(""));
+    for (const Size& b : bitmaps) {
+        platform::Surface s;
+        ASSERT_TRUE(engine::UiLoadBitmap(b.path, s)) << b.path;
+        EXPECT_EQ(s.Width(), b.width) << b.path;
+        EXPECT_EQ(s.Height(), b.height) << b.path;
+    }
+}
+
+TEST_F(PanelData, SingleShipPartsLoadOnce)
+{
+    InDataFolder in(testsupport::GamedataPath(""));
+    panels::StandInPanelHost host;
+    panels::SetPanelHost(&host);
+    panels::SingleIlluminationPanel& panel = panels::TheSingleIlluminationPanel();
+    panel.Release();
+    const int loads = panel.PartsLoads();
+    panel.Load(); // ends with the parts loader
+    panel.LoadParts(); // the core loader calls it again
+    EXPECT_TRUE(panel.PartsLoaded());
+    EXPECT_EQ(panel.PartsLoads(), loads + 1);
+    panel.Release();
+    panels::SetPanelHost(nullptr);
+}
+
+// The same battle run twice, once with every panel, page and the All Ships screen drawn
+// after each step: the battle's checksum must be the same at every minute and at the end.
+TEST_F(PanelData, DrawingEveryPanelAfterEachStepChangesNothing)
+{
+    InDataFolder in(testsupport::GamedataPath(""));
+    LoadFirstFont();
+    LoadOtherFonts();
+    auto run = [](bool draw) {
+        std::vector<uint32_t> sums;
+        EXPECT_TRUE(StartHarnessBattle("Scenarios\\Tests\\Night Torpedo Attack.scn", 3));
+        SetAllDivisionsAIControlled(true);
+        GameWorld& w = World();
+        panelstage::PanelStage stage;
+        int minute = 0;
+        while (!w.battleOver && w.elapsedMinutes < 30.0f) {
+            StepBattleFrame(1.0f);
+            if (draw) {
+                Ship* selected = w.GetShip(w.playerSide, w.selectedShip);
+                for (int id : { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 15 }) {
+                    stage.Open(id);
+                    stage.Draw(selected);
+                }
+                stage.DrawAllShips(0);
+            }
+            if (static_cast<int>(w.elapsedMinutes) != minute) {
+                minute = static_cast<int>(w.elapsedMinutes);
+                sums.push_back(BattleChecksum());
+            }
+        }
+        sums.push_back(BattleChecksum());
+        EndBattle();
+        return sums;
+    };
+    const std::vector<uint32_t> plain = run(false);
+    const std::vector<uint32_t> drawn = run(true);
+    EXPECT_GT(plain.size(), 5u);
+    EXPECT_EQ(plain, drawn);
+}
+
+} // namespace
