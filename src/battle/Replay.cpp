@@ -15,10 +15,13 @@ int replayCount = 0;
 namespace {
 
 ReplayRecord replayBuffer[kReplayBufferRecords];
+std::string replayFile = "Replay.dat";
+bool recordNewBattles = false;
+void (*replayTrace)(const ReplayRecord&) = nullptr;
 
 bool AppendBuffer()
 {
-    FILE* file = platform::OpenFile("Replay.dat", "ab");
+    FILE* file = platform::OpenFile(replayFile.c_str(), "ab");
     if (!file) {
         LogError("Can't open file \"Replay.dat\".  Replay data collection and viewing has been disabled.",
             "_TimeToWriteTheReplayFileCheck()");
@@ -121,6 +124,8 @@ void RecordReplayEvent(int type, const Ship* ship, const float* penetration)
                 if (!replayRecording)
                     return;
                 FillReplayRecord(0, s);
+                if (replayTrace)
+                    replayTrace(replayBuffer[replayCount]);
                 replayCount += 1;
             }
         }
@@ -136,6 +141,8 @@ void RecordReplayEvent(int type, const Ship* ship, const float* penetration)
         float p = penetration ? *penetration : 0.0f;
         replayBuffer[replayCount].extra = p < 7.0f ? 0 : p < 15.0f ? 1 : 2;
     }
+    if (replayTrace)
+        replayTrace(replayBuffer[replayCount]);
     replayCount += 1;
 }
 
@@ -151,16 +158,52 @@ void SaveReplay(const char* savedGame)
         return;
     AppendBuffer();
     std::string target = std::string(savedGame) + ".rply";
-    if (compressor.CompressFile("Replay.dat", target.c_str()) != 0)
+    if (compressor.CompressFile(replayFile.c_str(), target.c_str()) != 0)
         replayRecording = 0;
 }
 
 void LoadReplay(const char* savedGame)
 {
     replayCount = 0;
-    if (!replayRecording)
+    if (!replayRecording) {
+        // A game saved without a log goes on with an empty one.
+        if (recordNewBattles)
+            StartReplayRecording();
         return;
-    platform::RemoveFile("Replay.dat");
+    }
+    platform::RemoveFile(replayFile.c_str());
     std::string source = std::string(savedGame) + ".rply";
-    compressor.DecompressFile(source.c_str(), "Replay.dat");
+    compressor.DecompressFile(source.c_str(), replayFile.c_str());
+}
+
+void SetReplayFile(const std::string& path)
+{
+    replayFile = path;
+}
+
+const std::string& ReplayFile()
+{
+    return replayFile;
+}
+
+void StartReplayRecording()
+{
+    replayCount = 0;
+    platform::RemoveFile(replayFile.c_str());
+    replayRecording = 1;
+}
+
+void SetRecordNewBattles(bool record)
+{
+    recordNewBattles = record;
+}
+
+bool RecordsNewBattles()
+{
+    return recordNewBattles;
+}
+
+void SetReplayTrace(void (*trace)(const ReplayRecord& record))
+{
+    replayTrace = trace;
 }

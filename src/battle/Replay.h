@@ -5,6 +5,7 @@
 #include "ships/BattleContext.h"
 
 #include <cstdint>
+#include <string>
 
 class Ship;
 
@@ -44,3 +45,14 @@ void StopReplayRecording();
 void SaveReplay(const char* savedGame);
 // Replaces "Replay.dat" by the saved game's log when recording was restored on.
 void LoadReplay(const char* savedGame);
+
+// Where the recorder writes and the viewer reads: "Replay.dat" in the working folder unless set.
+void SetReplayFile(const std::string& path);
+const std::string& ReplayFile();
+// Empties the log and switches recording on (a battle from a scenario, or a saved game that kept no log).
+void StartReplayRecording();
+// When set, every battle started from a scenario and every loaded game records.
+void SetRecordNewBattles(bool record);
+bool RecordsNewBattles();
+// Called with every record the recorder makes, snapshots included (battlesim's trace).
+void SetReplayTrace(void (*trace)(const ReplayRecord& record));

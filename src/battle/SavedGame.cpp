@@ -429,10 +429,7 @@ bool LoadGameFile(const char* path)
     Host().SetBusyCursor(false);
     if (!ok)
         return false;
-    if (replayRecording) {
-        std::string base = WithoutExtension(path);
-        LoadReplay(base.c_str());
-    }
+    LoadReplay(WithoutExtension(path).c_str());
     platform::RemoveFile(inflatedPath);
     return true;
 }

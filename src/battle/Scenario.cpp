@@ -9,6 +9,7 @@
 #include "base/Utilities.h"
 #include "battle/BattleHost.h"
 #include "battle/GameWorld.h"
+#include "battle/Replay.h"
 #include "battle/ServiceStandIns.h"
 #include "divisions/Division.h"
 #include "platform/Files.h"
@@ -593,6 +594,8 @@ bool GameWorld::LoadScenario(const char* path)
         ResetBattle(ShipSlots::Freed);
         this->freshlyLoaded = 0;
         Host().SetBusyCursor(false);
+    } else if (RecordsNewBattles()) {
+        StartReplayRecording();
     }
     return ok;
 }

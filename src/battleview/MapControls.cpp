@@ -1,6 +1,7 @@
 #include "battle/GameWorld.h"
 #include "battle/ServiceStandIns.h"
 #include "battleview/MapInternal.h"
+#include "battleview/ReplayScreen.h"
 #include "divisions/Division.h"
 #include "ships/BattleContext.h"
 
@@ -274,7 +275,7 @@ bool HandleMapCommand(int id, int value)
     (void)value;
     GameWorld& w = World();
     MapHost& host = GetMapHost();
-    if (host.IsReplayViewing() && !AllowedInReplay(id))
+    if ((host.IsReplayViewing() || ::IsReplayViewing()) && !AllowedInReplay(id))
         return false;
     if (id >= 81 && id <= 88) {
         if (w.viewLocked)

@@ -1,5 +1,6 @@
 #include "battle/GameWorld.h"
 #include "battleview/MapInternal.h"
+#include "battleview/ReplayScreen.h"
 #include "divisions/Division.h"
 #include "divisions/TurnPlotDrawing.h"
 #include "engine/BitMapFont.h"
@@ -289,6 +290,7 @@ void DrawMap(platform::Surface& backBuffer)
     UnlockMap();
     DrawSmoke(w, m);
     DrawShipSymbols(m, w);
+    DrawTrails(m.mapSurface);
     DrawCameraIcon(m);
     DrawScaleBar(w, m, bar);
     DrawControlColumn();

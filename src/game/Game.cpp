@@ -3,6 +3,8 @@
 #include "base/MasterShipList.h"
 #include "battle/BattleRunner.h"
 #include "battle/MapView.h"
+#include "battle/Replay.h"
+#include "battleview/ReplayScreen.h"
 #include "campaign/Campaign.h"
 #include "divisions/Division.h"
 #include "engine/ErrorScreen.h"
@@ -50,6 +52,7 @@ bool Game::StartUp()
     };
     engine.SetFlipHooks(hooks);
     RegisterGeneralPopupScreen();
+    RegisterReplayScreen();
     if (!CheckScreenTables()) {
         platform::DebugOutput("Game::StartUp() - a screen record is broken\n");
         return false;
@@ -58,6 +61,8 @@ bool Game::StartUp()
     panels::InstallDivisionPanelHooks();
     InstallCampaignCalls();
     CampaignSettings().balancingLogOn = balancingLogSwitch != 0;
+    // Every battle the player fights can be watched again afterwards.
+    SetRecordNewBattles(true);
     return true;
 }
 

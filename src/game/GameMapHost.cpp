@@ -1,6 +1,7 @@
 #include "game/GameMapHost.h"
 
 #include "battleview/Map.h"
+#include "battleview/ReplayScreen.h"
 #include "game/Game.h"
 
 namespace {
@@ -21,7 +22,7 @@ public:
         game.openPanelId = kNavigationPanel;
         game.panelDirty = 1;
     }
-    bool IsReplayViewing() const override { return false; }
+    bool IsReplayViewing() const override { return ::IsReplayViewing(); }
     void PlayMenuSelectSound() override { }
     void SetGameSpeed(int index) override { game.SetGameSpeed(index); }
     float FrameTime() const override { return game.GetFrameTime(); }

@@ -2,6 +2,7 @@
 // compared pixel for pixel with tests/golden/map (zlib-packed 24-bit BMPs;
 // rewrite them with --update-golden or TM_UPDATE_GOLDEN=1).
 
+#include "GoldenFrame.h"
 #include "MapFixture.h"
 #include "base/Compressor.h"
 #include "base/Utilities.h"
@@ -39,47 +40,9 @@ void AddScenery(GameWorld& w)
     w.targetBoxCentre[0] = Vec3 { at.x, 0.0f, at.z - 3000.0f };
 }
 
-std::string ReadWhole(const std::string& path)
-{
-    std::string bytes;
-    testsupport::ReadFile(path, bytes);
-    return bytes;
-}
-
 ::testing::AssertionResult MatchesMapGolden(const platform::Surface& screen, const std::string& name)
 {
-    testsupport::ScratchDir scratch;
-    ScreenShotWriter writer;
-    writer.SetSurface(&screen);
-    const std::string file = scratch.File("frame.bmp");
-    if (!writer.Save(file.c_str()))
-        return ::testing::AssertionFailure() << "cannot write the frame";
-    const std::string bmp = ReadWhole(file);
-    const std::string path = testsupport::GoldenPath("map/" + name + ".bmp.z");
-    Compressor zip;
-    if (testsupport::UpdateGolden()) {
-        std::string packed(static_cast<size_t>(Compressor::PackedBound(static_cast<int>(bmp.size()))), '\0');
-        int length = 0;
-        zip.CompressBuffer(
-            bmp.data(), static_cast<int>(bmp.size()), packed.data(), static_cast<int>(packed.size()), length);
-        packed.resize(static_cast<size_t>(length));
-        return testsupport::WriteFile(path, packed) ? ::testing::AssertionSuccess()
-                                                    : ::testing::AssertionFailure() << "cannot write " << path;
-    }
-    const std::string packed = ReadWhole(path);
-    if (packed.empty())
-        return ::testing::AssertionFailure() << "no golden file " << path << " (run with --update-golden)";
-    std::string expected(bmp.size() + 1, '\0');
-    int length = 0;
-    zip.DecompressBuffer(
-        packed.data(), static_cast<int>(packed.size()), expected.data(), static_cast<int>(expected.size()), &length);
-    expected.resize(static_cast<size_t>(length));
-    if (expected != bmp) {
-        testsupport::WriteFile(name + ".actual.bmp", bmp);
-        return ::testing::AssertionFailure()
-            << name << " differs from " << path << "; the frame is written to " << name << ".actual.bmp";
-    }
-    return ::testing::AssertionSuccess();
+    return MatchesGoldenFrame(screen, "map/" + name);
 }
 
 class MapGolden : public ::testing::TestWithParam<GoldenCase> {

@@ -98,11 +98,17 @@ protected:
     }
 };
 
-// Loads a saved battle as the harness does; false when it is refused.
+// Loads a saved battle as the harness does; false when it is refused. The load
+// inflates beside the file, so each test loads its own copy: cases that share a
+// save run at the same time.
 bool LoadSavedBattle(const std::string& save)
 {
     SeedRandom(7);
-    if (!LoadGameFile(testsupport::FixturePath("panels/" + save + ".sav").c_str()))
+    testsupport::ScratchDir scratch;
+    std::string bytes;
+    const std::string copy = scratch.File(save + ".sav");
+    if (!testsupport::ReadFile(testsupport::FixturePath("panels/" + save + ".sav"), bytes)
+        || !testsupport::WriteFile(copy, bytes) || !LoadGameFile(copy.c_str()))
         return false;
     SetUpBattle();
     World().autosaveInterval = 0;

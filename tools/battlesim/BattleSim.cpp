@@ -9,6 +9,7 @@
 
 #include "BattleHarness.h"
 #include "FormationTrace.h"
+#include "ReplayTrace.h"
 #include "TorpedoTrace.h"
 #include "base/Utilities.h"
 #include "battle/BattleRunner.h"
@@ -43,6 +44,7 @@ void Usage()
         "                 [--turn MINUTES:HEADING] [--open-fire] [--fire-torpedoes] [--dud-torpedoes]\n"
         "                 [--save-at MINUTES PATH] [--seed-after-save N] [--save-as-is]\n"
         "                 [--map-command ID]... [--map-picture MINUTES PATH]\n"
+        "                 [--record PATH | --replay PATH]\n"
         "  --accelerate        run to the end as the game's ACCELERATE END does: 3-s steps whatever\n"
         "                      --step says, the player's divisions under the computer, nothing visual\n"
         "  --trace steps       print the clock and ship count every game minute\n"
@@ -64,6 +66,9 @@ void Usage()
         "  --load PATH         start from a saved game instead of a scenario\n"
         "  --map-picture M P   at game minute M draw the tactical map and write the screen as a\n"
         "                      24-bit BMP to P; every --map-command ID is handled by the map first\n"
+        "  --record PATH       record the battle's replay log into PATH, printing each event\n"
+        "  --replay PATH       after the scenario loads, play the log PATH once through in 1-s\n"
+        "                      steps, printing each event and every ship's last pose, and stop\n"
         "  --seed-after-save N the generator's seed right after saving and right after\n"
         "                      loading (a saved game holds no seed; default 1)\n"
         "  --save-as-is        after saving, go on without first setting what the saved game\n"
@@ -201,6 +206,7 @@ int main(int argc, char** argv)
     double mapMinute = -1.0;
     std::string mapPath;
     std::vector<int> mapCommands;
+    std::string recordPath, replayPath;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         auto value = [&](const char* name) -> const char* {
@@ -257,6 +263,10 @@ int main(int argc, char** argv)
             mapPath = value("--map-picture");
         } else if (arg == "--map-command")
             mapCommands.push_back(static_cast<int>(number("--map-command")));
+        else if (arg == "--record")
+            recordPath = value("--record");
+        else if (arg == "--replay")
+            replayPath = value("--replay");
         else if (arg == "--save-as-is")
             alignAfterSave = false;
         else if (arg == "--seed-after-save")
@@ -280,7 +290,7 @@ int main(int argc, char** argv)
         }
     }
     if (dataFolder.empty() || scenario.empty() == loadPath.empty() || !(step > 0.0) || step > 60.0
-        || (untilMinutes < 0.0 && !untilEnd)) {
+        || (untilMinutes < 0.0 && !untilEnd && replayPath.empty()) || (!recordPath.empty() && !replayPath.empty())) {
         Usage();
         return 2;
     }
@@ -301,6 +311,10 @@ int main(int argc, char** argv)
         savePath = std::string(here) + "/" + savePath;
     if (!mapPath.empty() && mapPath[0] != '/')
         mapPath = std::string(here) + "/" + mapPath;
+    if (!recordPath.empty() && recordPath[0] != '/')
+        recordPath = std::string(here) + "/" + recordPath;
+    if (!replayPath.empty() && replayPath[0] != '/')
+        replayPath = std::string(here) + "/" + replayPath;
     if (chdir(dataFolder.c_str()) != 0) {
         fprintf(stderr, "battlesim: cannot enter data folder %s\n", dataFolder.c_str());
         return 1;
@@ -309,6 +323,8 @@ int main(int argc, char** argv)
         fprintf(stderr, "battlesim: the data tables in %s are missing or broken\n", dataFolder.c_str());
         return 1;
     }
+    if (!recordPath.empty())
+        StartRecordingTo(recordPath);
     if (!loadPath.empty()) {
         SeedRandom(static_cast<int>(seed));
         if (!LoadGameFile(loadPath.c_str())) {
@@ -330,6 +346,14 @@ int main(int argc, char** argv)
         SetAllDivisionsAIControlled(false);
     if (allAi && fromScenario)
         SetAllDivisionsAIControlled(true);
+    if (!replayPath.empty()) {
+        if (!PlayRecording(replayPath)) {
+            fprintf(stderr, "battlesim: the replay log %s holds no whole record\n", replayPath.c_str());
+            return 1;
+        }
+        EndBattle();
+        return 0;
+    }
     GameWorld& w = World();
     w.paused = 0;
     // As the game's ACCELERATE END: the player's divisions go to the computer, 3-s steps, nothing visual.
@@ -421,6 +445,7 @@ int main(int argc, char** argv)
         fprintf(stderr, "battlesim: the map could not be written to %s\n", mapPath.c_str());
         return 1;
     }
+    FinishRecording();
     fputs(SettleBattle().c_str(), stdout);
     if (trace == "formation")
         formationTrace.Finish();
