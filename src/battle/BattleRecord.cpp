@@ -60,6 +60,9 @@ bool CheckBattleRecord(SectionReader& in, const BattleStateRecord& r)
     if (!InRange(r.difficulty, 0, 3) || !InRange(r.divisionTextureVariant, 0, 8) || !InRange(r.skyLevelWanted, 0, 3)
         || !InRange(r.skyLevelApplied, 0, 3))
         return in.Refuse("a setting is out of range");
+    // The camera panel shows two states per tag mode; a larger one runs past its bitmaps.
+    if (!InRange(r.dataTagMode, 0, 2))
+        return in.Refuse("the tag mode is out of range");
     for (int32_t t : r.divisionTextures) {
         if (!InRange(t, 0, 8))
             return in.Refuse("a division texture is out of range");

@@ -1,6 +1,7 @@
 // The one reset of the battle, run before a scenario or a saved game is read
 // into it and when a battle is over.
 
+#include "battle/BattleCamera.h"
 #include "battle/GameWorld.h"
 #include "battle/ServiceStandIns.h"
 #include "divisions/Division.h"

@@ -2,6 +2,7 @@
 // the battle: the divisions, the replay record, alerts and the stand-ins of
 // the camera, the tags, the All Ships list and sound until those arrive.
 
+#include "battle/BattleCamera.h"
 #include "battle/BattleHost.h"
 #include "battle/GameWorld.h"
 #include "battle/Replay.h"

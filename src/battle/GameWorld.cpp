@@ -1,6 +1,7 @@
 #include "battle/GameWorld.h"
 
 #include "base/Utilities.h"
+#include "battle/BattleCamera.h"
 #include "battle/BattleHost.h"
 #include "battle/CampaignCalls.h"
 #include "battle/Replay.h"
@@ -8,6 +9,7 @@
 #include "battle/ServiceStandIns.h"
 #include "divisions/Division.h"
 #include "divisions/DivisionAI.h"
+#include "divisions/TurnPlots.h"
 #include "platform/Log.h"
 #include "ships/LineOfSight.h"
 #include "ships/MessageQueue.h"
@@ -463,6 +465,26 @@ void AdvanceSlot(GameWorld& w)
 
 } // namespace
 
+namespace {
+
+void HandTurnPlotsToCamera()
+{
+    for (int i = 0; i < turnPlotCount && i < kMaxTurnPlots; ++i) {
+        const TurnPlot& plot = turnPlots[i];
+        if (plot.pointCount >= -1 && plot.pointCount <= 1)
+            continue;
+        Vec3 points[kMaxTurnPlotPoints];
+        int n = plot.pointCount < 0 ? -plot.pointCount : plot.pointCount;
+        if (n > kMaxTurnPlotPoints)
+            n = kMaxTurnPlotPoints;
+        for (int k = 0; k < n; ++k)
+            points[k] = Vec3 { plot.points[k].x, 0.0f, plot.points[k].z };
+        GetCamera()->FollowNavigationPlot(points, plot.pointCount, plot.ship);
+    }
+}
+
+} // namespace
+
 bool GameWorld::Update(float dt)
 {
     // 1. Autosave (single player only).
@@ -490,6 +512,9 @@ bool GameWorld::Update(float dt)
     // 11. Multiplayer: a player with no ship left to command leaves the battle.
     if (multiplayerSession)
         EndBattleWithoutSelectableShip(*this);
+    // 12. Plotted turn tracks go to the camera, which may follow the one being plotted.
+    if (!accelerating && !mapShown)
+        HandTurnPlotsToCamera();
     // 13. Paused: nothing more.
     if (paused)
         return true;

@@ -3,6 +3,7 @@
 #include "base/Compressor.h"
 #include "base/SavedSections.h"
 #include "base/Utilities.h"
+#include "battle/BattleCamera.h"
 #include "battle/BattleHost.h"
 #include "battle/GameWorld.h"
 #include "battle/Replay.h"
@@ -48,6 +49,7 @@ struct LoadedGame {
     BattleStateRecord battle;
     std::vector<ShipStateRecord> ships;
     DivisionSection divisions;
+    CameraRecord camera;
     ShellSection shells;
     std::vector<SavedTurnPlot> plots;
     SmokeSection smoke;
@@ -97,7 +99,7 @@ bool ParseSavedGame(const uint8_t* data, size_t size, LoadedGame& g)
         const int32_t divisionCounts[2] = { g.battle.divisionCount[0], g.battle.divisionCount[1] };
         ok = ReadDivisionSection(in, divisionCounts, g.divisions);
     }
-    ok = ok && GetCamera()->ReadSaved(in) && ReadShellSection(in, g.shells) && ReadTurnPlotSection(in, g.plots)
+    ok = ok && ReadCameraSection(in, g.camera) && ReadShellSection(in, g.shells) && ReadTurnPlotSection(in, g.plots)
         && ReadSmokeSection(in, g.smoke) && ReadFlareSection(in) && ReadSearchlightSection(in, g.searchlights)
         && ReadSpreadSection(in, fitted, g.spreads);
     if (ok && in.Left() != 0)
@@ -125,6 +127,8 @@ bool ApplySavedGame(const LoadedGame& g)
     ApplyDivisionSection(g.divisions);
     GetScene()->SetTimeOfDay(w.hours, w.minutes, w.ocean, w.sky, w.sunLight, w.ambientLight, w.moon, w.skyLevelApplied);
     GetCamera()->ResetForBattle();
+    if (!IsEmptyCameraRecord(g.camera))
+        GetCamera()->ApplyRecord(g.camera);
     ApplyShellSection(g.shells);
     ApplyTurnPlotSection(g.plots);
     ApplySmokeSection(g.smoke);
@@ -215,6 +219,17 @@ int CheckSavedGameHeader(const char* text, int* format)
     return n == kSavedGameFormat ? 1 : 0;
 }
 
+namespace {
+
+bool WriteCameraState(FILE* file)
+{
+    CameraRecord record;
+    GetCamera()->FillRecord(record);
+    return WriteCameraSection(file, record);
+}
+
+} // namespace
+
 bool WriteSavedGame(FILE* file, const char* description)
 {
     const GameWorld& w = World();
@@ -225,9 +240,9 @@ bool WriteSavedGame(FILE* file, const char* description)
     snprintf(header.description, sizeof header.description, "%s", description ? description : "");
     // The sections in the file's order, each written by the owner of its state.
     bool ok = PutBytes(file, &header, sizeof header) && WriteBattleRecordSection(file) && WriteShipSection(file)
-        && WriteDivisionSection(file) && GetCamera()->WriteSaved(file) && WriteShellSection(file)
-        && WriteTurnPlotSection(file) && WriteSmokeSection(file) && WriteFlareSection(file)
-        && WriteSearchlightSection(file) && WriteSpreadSection(file);
+        && WriteDivisionSection(file) && WriteCameraState(file) && WriteShellSection(file) && WriteTurnPlotSection(file)
+        && WriteSmokeSection(file) && WriteFlareSection(file) && WriteSearchlightSection(file)
+        && WriteSpreadSection(file);
     if (!ok)
         platform::DebugPrintf("WriteSavedGame() - the saved game could not be written\n");
     return ok;

@@ -7,6 +7,7 @@
 #include "base/SaneReals.h"
 #include "base/Units.h"
 #include "base/Utilities.h"
+#include "battle/BattleCamera.h"
 #include "battle/BattleHost.h"
 #include "battle/GameWorld.h"
 #include "battle/Replay.h"

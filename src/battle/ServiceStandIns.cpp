@@ -10,25 +10,6 @@ namespace standin {
 
 MULTIPLAYER* multiplayerSession = nullptr;
 
-bool CAMERA::WriteSaved(FILE* file) const
-{
-    uint8_t record[kSavedRecordSize] = {};
-    return PutBytes(file, record, sizeof record);
-}
-
-bool CAMERA::ReadSaved(SectionReader& in)
-{
-    if (!in.Skip(kSavedRecordSize))
-        return in.Refuse("the camera record is cut short");
-    return true;
-}
-
-CAMERA* GetCamera()
-{
-    static CAMERA camera;
-    return &camera;
-}
-
 namespace {
 PanelHooks panelHooks;
 }

@@ -1,8 +1,7 @@
 #pragma once
-// The least of the camera and map, sound, panels, front end and multiplayer
-// services that a battle without a display needs. Each service's
-// own subsystem replaces these as it lands; state the battle reads (the
-// camera position, the map's display options) is kept for real. They live in
+// The least of the sound, panels, front end and multiplayer services that a
+// battle without a display needs. Each service's own subsystem replaces these
+// as it lands. They live in
 // their own namespace so that the real services never meet them at link time.
 
 #include "engine/Movie.h"
@@ -40,36 +39,6 @@ public:
 // The session of a multiplayer battle; null in single player.
 extern MULTIPLAYER* multiplayerSession;
 
-class CAMERA {
-public:
-    // Hands a battle event to the event camera and the ticker; only the last one is kept here.
-    void ReportShipEvent(int id, const ::Ship* ship, const ::Ship* other, float weight)
-    {
-        lastEventId = id;
-        lastEventShip = ship;
-        lastEventOther = other;
-        lastEventWeight = weight;
-        ++eventCount;
-    }
-    void ResetForBattle() { eventFlags = 0; }
-    void ResetShipEventMemory() { eventMemory = 0; }
-    // The camera's record in a saved game. This camera keeps nothing across a save: it writes
-    // zeros and passes over what a file holds.
-    static constexpr size_t kSavedRecordSize = 592;
-    bool WriteSaved(FILE* file) const;
-    bool ReadSaved(SectionReader& in);
-    Vec3 GetPosition() const { return position; }
-    Vec3 position { 0.0f, 30.0f, 0.0f };
-    int eventFlags = 0;
-    int eventMemory = 0;
-    int lastEventId = -1;
-    const ::Ship* lastEventShip = nullptr;
-    const ::Ship* lastEventOther = nullptr;
-    float lastEventWeight = 0.0f;
-    int eventCount = 0;
-};
-CAMERA* GetCamera();
-
 // The All Ships list and the panels' state of a battle live above the battle; the panels
 // hook in here. Without hooks both calls do nothing.
 struct PanelHooks {
@@ -92,9 +61,7 @@ void ApplyOptions();
 } // namespace standin
 
 using standin::ApplyOptions;
-using standin::CAMERA;
 using standin::ClearTickerMessages;
-using standin::GetCamera;
 using standin::Init_Ship_List;
 using standin::MULTIPLAYER;
 using standin::multiplayerSession;

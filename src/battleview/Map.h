@@ -43,7 +43,7 @@ public:
 };
 
 // Until the battle screen installs its own: an open-panel id (1 is the division
-// navigation panel), a click latch, a frame time and the stand-in camera.
+// navigation panel), a click latch and a frame time, and reads the newest camera.
 class StandInMapHost : public MapHost {
 public:
     float& ClickLatch() override { return clickLatch; }
@@ -55,7 +55,7 @@ public:
     void SetGameSpeed(int index) override;
     float FrameTime() const override { return frameTime; }
     Vec3 CameraPosition() const override;
-    float CameraHeading() const override { return 0.0f; }
+    float CameraHeading() const override;
 
     float clickLatch = 0.0f;
     bool shipPopupOpen = false;

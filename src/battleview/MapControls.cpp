@@ -1,5 +1,6 @@
 #include "battle/GameWorld.h"
 #include "battle/ServiceStandIns.h"
+#include "battleview/Camera.h"
 #include "battleview/MapInternal.h"
 #include "battleview/ReplayScreen.h"
 #include "divisions/Division.h"
@@ -183,7 +184,14 @@ void StandInMapHost::SetGameSpeed(int index)
 
 Vec3 StandInMapHost::CameraPosition() const
 {
-    return World().cameraPosition;
+    const CAMERA* camera = CameraListHead();
+    return camera ? camera->GetPosition() : World().cameraPosition;
+}
+
+float StandInMapHost::CameraHeading() const
+{
+    const CAMERA* camera = CameraListHead();
+    return camera ? camera->GetHeading() : 0.0f;
 }
 
 void SetMapHost(MapHost* host)

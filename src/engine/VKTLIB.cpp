@@ -166,6 +166,7 @@ bool VKTLIB::Init(const char* iniPath)
         platform::DebugOutput("TMERR: Could not create the 3D device\n");
         return false;
     }
+    MakeCamera();
     // Missing textures and bad models are shown in the error box on this screen.
     boxEngine = this;
     Services().errorBox = ShowEngineErrorBox;
@@ -180,8 +181,24 @@ void VKTLIB::CreateInput()
 
 void VKTLIB::ResetScene()
 {
-    if (engine3D)
+    if (engine3D) {
         engine3D->ResetScene();
+        MakeCamera();
+    }
+}
+
+void VKTLIB::SetCameraHooks(const CameraHooks& hooks)
+{
+    cameraHooks = hooks;
+    MakeCamera();
+}
+
+void VKTLIB::MakeCamera()
+{
+    if (!engine3D || !cameraHooks.makeCamera)
+        return;
+    if (rm::Frame* frame = cameraHooks.makeCamera())
+        engine3D->SetCameraFrame(frame);
 }
 
 void VKTLIB::SetViewport(int left, int top, int right, int bottom)
@@ -210,7 +227,9 @@ void VKTLIB::ClearZBuffer()
 
 void VKTLIB::Move(float dt)
 {
-    // The camera, sky, ocean and ticker steps join here as those subsystems arrive.
+    // The sky, ocean and ticker steps join here as those subsystems arrive.
+    if (engine3D && cameraHooks.update)
+        cameraHooks.update(dt);
     if (engine3D)
         engine3D->MoveObjects(dt);
 }
@@ -224,6 +243,8 @@ void VKTLIB::Render()
     bool night = false;
     if (flipHooks.battleWorld)
         flipHooks.battleWorld(ocean, sky, night);
+    if (cameraHooks.cullShipVisuals)
+        cameraHooks.cullShipVisuals();
     engine3D->Render(ocean, sky, night, &backBuffer);
 }
 

@@ -25,6 +25,16 @@ struct FlipHooks {
     void (*battleWorld)(SCENEOBJECT*& ocean, SCENEOBJECT*& sky, bool& night) = nullptr;
 };
 
+// The camera of the 3D view, made by the layer above that owns it: a new one
+// with every scene (the previous one is deleted first; the frame it returns
+// carries the viewport), its step in each frame's move and its culling before
+// each render.
+struct CameraHooks {
+    rm::Frame* (*makeCamera)() = nullptr;
+    void (*update)(float dt) = nullptr;
+    void (*cullShipVisuals)() = nullptr;
+};
+
 class VKTLIB {
 public:
     VKTLIB();
@@ -60,6 +70,8 @@ public:
     bool FillSurface(platform::Surface* surface, uint16_t colour, const Rect* rect);
 
     void SetFlipHooks(const FlipHooks& hooks) { flipHooks = hooks; }
+    // Makes the camera at once when the 3D side exists, and with every scene from then on.
+    void SetCameraHooks(const CameraHooks& hooks);
 
     // Every 2D and 3D picture is drawn here; it keeps its content between frames.
     platform::Surface backBuffer;
@@ -94,7 +106,10 @@ public:
 private:
     void ReadMovieFolder(INIFILE& ini);
 
+    void MakeCamera();
+
     FlipHooks flipHooks;
+    CameraHooks cameraHooks;
     bool videoStartedHere = false;
 };
 

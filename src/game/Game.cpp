@@ -4,6 +4,7 @@
 #include "battle/BattleRunner.h"
 #include "battle/MapView.h"
 #include "battle/Replay.h"
+#include "battleview/Camera.h"
 #include "battleview/ReplayScreen.h"
 #include "campaign/Campaign.h"
 #include "divisions/Division.h"
@@ -51,6 +52,11 @@ bool Game::StartUp()
         night = game.world.IsNight();
     };
     engine.SetFlipHooks(hooks);
+    CameraHooks cameraHooks;
+    cameraHooks.makeCamera = MakeEngineCamera;
+    cameraHooks.update = UpdateEngineCamera;
+    cameraHooks.cullShipVisuals = CullEngineShipVisuals;
+    engine.SetCameraHooks(cameraHooks);
     RegisterGeneralPopupScreen();
     RegisterReplayScreen();
     if (!CheckScreenTables()) {
@@ -351,11 +357,17 @@ void Game::StartAudio()
 
 void Game::ReapFrameSounds()
 {
-    // The player hears from the eye of the 3D view, and the sea follows it. Until the camera
-    // places the listener itself, only its position is known here: facing north.
+    // The player hears from the eye of the 3D view; the camera places the listener each frame
+    // it moves, and the sea 5 m ahead of it at sea level.
     Vec3 eye = GetCamera()->GetPosition();
-    SetSoundListener(eye, Vec3 { 0.0f, 0.0f, 1.0f }, Vec3 { 0.0f, 1.0f, 0.0f }, Vec3 {});
-    if (ambientSerial != -1)
-        MoveSound(ambientSerial, eye.x, eye.y, eye.z);
+    float ahead = 0.0f;
+    if (const CAMERA* camera = CameraListHead())
+        ahead = camera->GetHeading();
+    else
+        SetSoundListener(eye, Vec3 { 0.0f, 0.0f, 1.0f }, Vec3 { 0.0f, 1.0f, 0.0f }, Vec3 {});
+    if (ambientSerial != -1) {
+        Vec3 front = UnitOfHeading(ahead);
+        MoveSound(ambientSerial, eye.x + 5.0f * front.x, 0.0f, eye.z + 5.0f * front.z);
+    }
     ReapSounds(world.paused != 0, world.accelerating != 0);
 }

@@ -1,5 +1,6 @@
 #include "game/GameMapHost.h"
 
+#include "battleview/Camera.h"
 #include "battleview/Map.h"
 #include "battleview/ReplayScreen.h"
 #include "game/Game.h"
@@ -27,7 +28,11 @@ public:
     void SetGameSpeed(int index) override { game.SetGameSpeed(index); }
     float FrameTime() const override { return game.GetFrameTime(); }
     Vec3 CameraPosition() const override { return GetCamera()->GetPosition(); }
-    float CameraHeading() const override { return 0.0f; }
+    float CameraHeading() const override
+    {
+        const CAMERA* camera = CameraListHead();
+        return camera ? camera->GetHeading() : 0.0f;
+    }
 };
 
 } // namespace

@@ -29,6 +29,9 @@ void Ship::UpdateSinking(float dt, OCEAN*)
 {
     if (state != SHIPSTATE_SINKING)
         return;
+    // The camera shows a sinking once, however many steps it is told of it.
+    if (CanPlayerSeeEvent(this, nullptr))
+        Battle().ReportShipEvent(101, this, nullptr, 10.0f);
     PartModel* model = GetCurrentLOD();
     if (!model || model->PartCount() == 0)
         return;

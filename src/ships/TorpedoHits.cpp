@@ -42,6 +42,8 @@ void Torpedo::ApplyHit(Ship* struck, bool fromNetwork)
     if (struck->side >= 0 && struck->side < kSides)
         w.underFire[struck->side] = 1;
     Battle().RecordReplayEvent(REPLAY_TORPEDO_HIT, struck, nullptr);
+    if (CanPlayerSeeEvent(nullptr, struck))
+        Battle().ReportShipEvent(102, struck, nullptr, 3.0f);
     MessageQueue::Post(struck->side == w.playerSide ? Msg::HitByTorpedo : Msg::EnemyHitByTorpedo, struck, 0);
 
     float before = struck->flotation;

@@ -1,5 +1,6 @@
 #include "ships/Detection.h"
 
+#include "battle/BattleCamera.h"
 #include "ships/LineOfSight.h"
 #include "ships/MessageQueue.h"
 #include "ships/TinyBattle.h"
@@ -312,9 +313,31 @@ TEST_F(DetectionTest, VisibleEnemiesLeaveOutTheSunkAndThoseBehindShips)
     ca->state = SHIPSTATE_NORMAL;
 }
 
+// Keeps the last event the battle reported.
+class EventRecorder : public BattleCamera {
+public:
+    bool ReportShipEvent(int id, const Ship* ship, const Ship* other, float) override
+    {
+        lastEventId = id;
+        lastEventShip = ship;
+        lastEventOther = other;
+        ++eventCount;
+        return true;
+    }
+    int lastEventId = -1;
+    const Ship* lastEventShip = nullptr;
+    const Ship* lastEventOther = nullptr;
+    int eventCount = 0;
+};
+
 TEST_F(DetectionTest, NewContactIsReportedOnceInTenMinutes)
 {
-    CAMERA* camera = GetCamera();
+    EventRecorder recorder;
+    SetBattleCamera(&recorder);
+    struct Uninstall {
+        ~Uninstall() { SetBattleCamera(nullptr); }
+    } uninstall;
+    EventRecorder* camera = &recorder;
     w.selectedShip = 0;
     w.sightingHoldOff[1][0] = 0;
     PlaceCruiser(10000.0f);

@@ -15,6 +15,7 @@
 #include "battle/BattleRunner.h"
 #include "battle/GameWorld.h"
 #include "battle/SavedGame.h"
+#include "battleview/Camera.h"
 #include "battleview/Map.h"
 #include "divisions/Division.h"
 #include "engine/BitMapFont.h"
@@ -30,6 +31,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -56,6 +58,8 @@ void Usage()
         "  --trace torpedo     print torpedo salvos, hits, duds, flotation lost and spread lifetimes\n"
         "  --trace checksum    print the checksum of the battle state after every step (to find\n"
         "                      the first step at which two runs part)\n"
+        "  --trace camera      run the camera each step as a frame would; print each event report\n"
+        "                      (clock, code, slot, cut or not, line) and each second's type and pose\n"
         "  --open-fire         every ship's batteries take the nearest enemy in sight\n"
         "                      (--all-ai, --no-ai and --open-fire act at the start of a scenario;\n"
         "                      a saved game keeps its division control and batteries' orders)\n"
@@ -186,6 +190,26 @@ bool WriteMapPicture(const std::vector<int>& commands, const std::string& path)
     return written;
 }
 
+void TraceCameraReport(int code, int slot, bool taken, bool cut, const char* line)
+{
+    const GameWorld& w = World();
+    printf("trace: %02d:%02d:%05.2f camera report %d slot %d %s \"%s\"\n", w.hours, w.minutes,
+        static_cast<double>(w.seconds), code, slot,
+        !taken    ? "refused"
+            : cut ? "cut"
+                  : "no cut",
+        line);
+}
+
+void TraceCameraPose(const CAMERA& camera)
+{
+    const GameWorld& w = World();
+    Vec3 p = camera.GetPosition();
+    printf("trace: %02d:%02d:%05.2f camera type %d/%d at %.1f %.1f %.1f heading %.1f pitch %.1f\n", w.hours, w.minutes,
+        static_cast<double>(w.seconds), camera.type, camera.subMode, static_cast<double>(p.x), static_cast<double>(p.y),
+        static_cast<double>(p.z), static_cast<double>(camera.GetHeading()), static_cast<double>(camera.GetPitch()));
+}
+
 int main(int argc, char** argv)
 {
     std::string dataFolder, scenario, trace, savePath, loadPath;
@@ -295,7 +319,7 @@ int main(int argc, char** argv)
         return 2;
     }
     if (!trace.empty() && trace != "steps" && trace != "ships" && trace != "formation" && trace != "gunnery"
-        && trace != "torpedo" && trace != "checksum") {
+        && trace != "torpedo" && trace != "checksum" && trace != "camera") {
         fprintf(stderr, "battlesim: unknown trace kind \"%s\"\n", trace.c_str());
         return 2;
     }
@@ -322,6 +346,12 @@ int main(int argc, char** argv)
     if (!LoadHarnessData()) {
         fprintf(stderr, "battlesim: the data tables in %s are missing or broken\n", dataFolder.c_str());
         return 1;
+    }
+    // The camera is made before the battle loads, as the engine makes it with the scene.
+    std::unique_ptr<CAMERA> camera;
+    if (trace == "camera") {
+        camera = std::make_unique<CAMERA>();
+        SetCameraReportObserver(TraceCameraReport);
     }
     if (!recordPath.empty())
         StartRecordingTo(recordPath);
@@ -360,6 +390,7 @@ int main(int argc, char** argv)
     if (accelerate)
         World().AccelerateEnd();
     int lastTraceMinute = -1;
+    int lastCameraSecond = -1;
     if (openFire && fromScenario)
         OpenFire();
     if (trace == "gunnery")
@@ -424,6 +455,17 @@ int main(int argc, char** argv)
             TraceShipChanges();
             continue;
         }
+        if (camera) {
+            // As a frame would: the step, then the culling of the render.
+            camera->Update(static_cast<float>(step));
+            camera->CullShipVisuals();
+            int second = static_cast<int>(runSeconds);
+            if (second != lastCameraSecond) {
+                lastCameraSecond = second;
+                TraceCameraPose(*camera);
+            }
+            continue;
+        }
         if (trace == "checksum") {
             printf(
                 "trace: %02d:%02d:%05.2f %08x\n", w.hours, w.minutes, static_cast<double>(w.seconds), BattleChecksum());
@@ -451,5 +493,6 @@ int main(int argc, char** argv)
         formationTrace.Finish();
     printf("checksum: %08x\n", BattleChecksum());
     EndBattle();
+    camera.reset();
     return 0;
 }
