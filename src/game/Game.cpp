@@ -14,6 +14,7 @@
 #include "engine/Sounds.h"
 #include "frontend/FrontEnd.h"
 #include "game/GameMapHost.h"
+#include "game/GamePanelServices.h"
 #include "panels/DivisionPanels.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
@@ -65,6 +66,7 @@ bool Game::StartUp()
     }
     InstallGameMapHost();
     panels::InstallDivisionPanelHooks();
+    InstallGamePanelServices();
     InstallCampaignCalls();
     CampaignSettings().balancingLogOn = balancingLogSwitch != 0;
     // Every battle the player fights can be watched again afterwards.

@@ -6,6 +6,7 @@
 #include "engine/BitMapFont.h"
 #include "frontend/FrontEnd.h"
 #include "game/Game.h"
+#include "panels/AllShips.h"
 
 #include <cstdlib>
 
@@ -77,6 +78,8 @@ public:
     void Flip() override { game.engine.Flip(); }
     void RestoreSurfaces() override { game.engine.RestoreSurfaces(); }
     void SetBusyCursor(bool busy) override { game.SetBusyCursor(busy); }
+    // The final result's page of every ship of the battle just fought.
+    void RunAllShipsScreen() override { panels::RunAllShipsScreen(game.engine.backBuffer, 2); }
     // Stand-in until the preference pages land: the player leaves them at once.
     int RunPreferenceScreens(int) override { return 1; }
     GeneratorScreenHooks* GeneratorScreen() override { return &generator; }

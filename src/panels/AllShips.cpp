@@ -6,7 +6,7 @@
 #include "engine/BitMapFont.h"
 #include "engine/TextDraw.h"
 #include "engine/UiHost.h"
-#include "panels/PanelHost.h"
+#include "panels/PanelServices.h"
 #include "panels/TagStandIn.h"
 #include "platform/Log.h"
 #include "platform/Video.h"
@@ -416,6 +416,11 @@ void DrawAllShipsScreen(platform::Surface& dest, int32_t mode)
             if (Red8pt_3.IsLoaded())
                 DrawTextInBox(dest, Red8pt_3, caption, x, y - 9, x + 170, y - 1, 1, '$');
         }
+        if (IsMultiplayerBattle() && (i == 0 || opens) && ship) {
+            const char* name = Services().ControllerName(ship);
+            if (name && name[0] && Red8pt_3.IsLoaded())
+                DrawTextInBox(dest, Red8pt_3, name, x, y - 9, x + 170, y - 1, 1, '&');
+        }
         y += 37;
         if (i == 9) {
             gap = Division_Gap(*list, 1, mode);
@@ -437,7 +442,7 @@ bool IsOnAllShipsContinue(int x, int y)
 void RunAllShipsScreen(platform::Surface& dest, int32_t mode)
 {
     engine::UiHost& ui = engine::Ui();
-    Panels().ClickLatch() = 1.0f;
+    Services().ClickLatch() = 1.0f;
     for (;;) {
         if (ui.pumpMessages)
             ui.pumpMessages();
@@ -456,7 +461,7 @@ void RunAllShipsScreen(platform::Surface& dest, int32_t mode)
         if (!ui.leftButtonDown)
             break;
     }
-    Panels().PanelChanged() = 1;
+    Services().PanelChanged() = 1;
 }
 
 } // namespace panels

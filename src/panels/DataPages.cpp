@@ -5,7 +5,7 @@
 #include "divisions/TurnTables.h"
 #include "engine/BitMapFont.h"
 #include "engine/TextDraw.h"
-#include "panels/PanelHost.h"
+#include "panels/PanelServices.h"
 #include "ships/Ship.h"
 
 #include <cstdio>
@@ -433,7 +433,7 @@ void DrawPage(int32_t panelId, platform::Surface& dest, Ship* selected)
     if (!selected)
         return;
     Ship* shown[5];
-    const int columns = ShownColumns(selected, Panels().FirstShipTab(), shown);
+    const int columns = ShownColumns(selected, Services().FirstShipTab(), shown);
     for (int a = 0; a < columns; ++a) {
         for (int b = 0; b < 9; ++b) {
             char text[64];

@@ -4,7 +4,7 @@
 #include "divisions/Division.h"
 #include "engine/BitMapFont.h"
 #include "engine/TextDraw.h"
-#include "panels/PanelHost.h"
+#include "panels/PanelServices.h"
 #include "ships/Ship.h"
 
 namespace panels {
@@ -68,7 +68,7 @@ DivisionGunPanel::DivisionGunPanel(bool isSecondary)
 
 void DivisionGunPanel::Load()
 {
-    Menu* item = Panels().CoreMenu().GetSubMenu(secondary ? kItemDivisionSecondaryGuns : kItemDivisionMainGuns);
+    Menu* item = Services().CoreMenu().GetSubMenu(secondary ? kItemDivisionSecondaryGuns : kItemDivisionMainGuns);
     if (item) {
         if (secondary)
             item->Load(
@@ -132,7 +132,7 @@ void DivisionGunPanel::DrawText(platform::Surface& dest, Ship* s)
     if (!s)
         return;
     Ship* shown[5];
-    int columns = ShownColumns(s, Panels().FirstShipTab(), shown);
+    int columns = ShownColumns(s, Services().FirstShipTab(), shown);
     int row = 8;
     for (int c = 0; c < columns; ++c) {
         Ship* ship = shown[c];
@@ -218,11 +218,11 @@ void DivisionGunPanel::HandleMouse(int32_t id, int32_t, Ship* s)
         return;
     }
     // The icon strip: only a hit on a mark uses the press.
-    Point cursor = Panels().Cursor();
+    Point cursor = Services().Cursor();
     int n = 0;
     for (int i = 0; i < count; ++i) {
         n = i + 1;
-        int t = Panels().FirstShipTab();
+        int t = Services().FirstShipTab();
         if (!(t < n && n < t + 6))
             continue;
         Ship* m = members[i];

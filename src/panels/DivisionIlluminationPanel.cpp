@@ -4,7 +4,7 @@
 #include "engine/TextDraw.h"
 #include "panels/DivisionGunPanels.h"
 #include "panels/IlluminationPanels.h"
-#include "panels/PanelHost.h"
+#include "panels/PanelServices.h"
 #include "ships/Ship.h"
 
 namespace panels {
@@ -72,7 +72,7 @@ int RuleOverlay(int32_t mode, int first)
 
 void DivisionIlluminationPanel::Load()
 {
-    Menu* item = Panels().CoreMenu().GetSubMenu(kItemDivisionIllumination);
+    Menu* item = Services().CoreMenu().GetSubMenu(kItemDivisionIllumination);
     if (item) {
         item->Load(kFolder, "Gunnery_Illumination.bmp", 0, 369, 570, 480, kMenuBltWait, false);
         for (int i = 0; i < 11; ++i) {
@@ -139,7 +139,7 @@ void DivisionIlluminationPanel::DrawText(platform::Surface& dest, Ship* s)
     if (!s)
         return;
     Ship* shown[5];
-    int columns = ShownColumns(s, Panels().FirstShipTab(), shown);
+    int columns = ShownColumns(s, Services().FirstShipTab(), shown);
     int row = 10;
     for (int c = 0; c < columns; ++c) {
         Ship* ship = shown[c];
@@ -202,8 +202,8 @@ void DivisionIlluminationPanel::HandleMouse(int32_t id, int32_t, Ship* s)
         targetPage = id == 282 ? 1 : 0;
         return;
     }
-    Point cursor = Panels().Cursor();
-    int t = Panels().FirstShipTab();
+    Point cursor = Services().Cursor();
+    int t = Services().FirstShipTab();
     for (int i = 0; i < count; ++i) {
         int n = i + 1;
         if (!(t < n && n < t + 6))

@@ -5,7 +5,7 @@
 #include "divisions/Division.h"
 #include "engine/BitMapFont.h"
 #include "engine/TextDraw.h"
-#include "panels/PanelHost.h"
+#include "panels/PanelServices.h"
 #include "platform/Log.h"
 #include "ships/Ship.h"
 
@@ -130,6 +130,34 @@ int CardinalPoint(int cardinal, int l10, int o10)
 
 } // namespace
 
+CompassMarks ComputeCompassMarks(float lead, float ordered, int direction, float formationHeading)
+{
+    CompassMarks m;
+    const int l10 = Tens(lead);
+    const int o10 = Tens(ordered);
+    if (l10 != o10) {
+        const int sweep = Mod360(l10 - o10);
+        for (int i = 0; i < 36 && sweep != 0; ++i) {
+            const int span = 360 - 10 * i; // point 0 counts as 360
+            if (direction == 0 && (i == 0 || span >= sweep))
+                m.green[i] = true;
+            if (direction == 1 && (i == 0 || span <= sweep))
+                m.red[i] = true;
+        }
+    }
+    const int line = Tens(formationHeading);
+    const int reverse = Tens(NormalizeAngleFloat(static_cast<float>(static_cast<int>(formationHeading)) + 180.0f));
+    for (int i = 0; i < 36; ++i) {
+        const int heading = Mod360(l10 + 10 * i);
+        m.inLine[i] = heading == line || heading == reverse;
+    }
+    for (int c = 0; c < 4; ++c)
+        m.cardinalPoint[c] = CardinalPoint(c, l10, o10);
+    m.currentSign = o10 != l10;
+    m.orderedPoint = Mod360(o10 - l10) / 10;
+    return m;
+}
+
 Rect GetNavigationPanelPoint(int index)
 {
     if (index < 0 || index >= 36)
@@ -159,7 +187,7 @@ bool SpeedDialKnots(int x, int y, float& knots)
 
 void DivisionNavigationPanel::Load()
 {
-    Menu* item = Panels().CoreMenu().GetSubMenu(kItemDivisionNavigation);
+    Menu* item = Services().CoreMenu().GetSubMenu(kItemDivisionNavigation);
     if (item) {
         item->Load(kFolder, "Navigation.bmp", 0, 369, 570, 479, kMenuBltWait, false);
         for (const Control& c : kControls)
@@ -308,45 +336,33 @@ void DivisionNavigationPanel::DrawGraphics(platform::Surface& dest, Ship* s)
         Blit(dest, EmergencyTurn);
 
     // 7. The compass.
-    const int l10 = Tens(l);
-    const int o10 = Tens(o);
+    const CompassMarks marks = ComputeCompassMarks(l, o, direction, d->GetFormationHeading());
     auto dot = [&](Part part, int i) {
         const Point& p = kCompass[i];
         BlitKeyed(dest, part, Rect { p.x, p.y, p.x + 6, p.y + 6 });
     };
-    if (l10 != o10) {
-        const int sweep = Mod360(l10 - o10);
-        if (sweep != 0) {
-            for (int i = 0; i < 36; ++i) {
-                const int span = 360 - 10 * i; // point 0 counts as 360
-                if (!counter && (i == 0 || span >= sweep))
-                    dot(DotGreen, i);
-                if (counter && (i == 0 || span <= sweep))
-                    dot(DotRed, i);
-            }
-        }
-    }
-    const int formationTens = Tens(d->GetFormationHeading());
-    const int reverseTens
-        = Tens(NormalizeAngleFloat(static_cast<float>(static_cast<int>(d->GetFormationHeading())) + 180.0f));
     for (int i = 0; i < 36; ++i) {
-        const int heading = Mod360(l10 + 10 * i);
-        if (heading == formationTens || heading == reverseTens)
-            dot(DotInline, i);
+        if (marks.green[i])
+            dot(DotGreen, i);
+        if (marks.red[i])
+            dot(DotRed, i);
     }
+    for (int i = 0; i < 36; ++i)
+        if (marks.inLine[i])
+            dot(DotInline, i);
     for (int c = 0; c < 4; ++c) {
-        int i = CardinalPoint(c, l10, o10);
+        const int i = marks.cardinalPoint[c];
         if (i < 0)
             continue;
         const Point& p = kCompass[i];
         BlitKeyed(dest, Sign1, Rect { p.x - 5, p.y - 15, p.x + 15, p.y + 5 });
     }
-    if (o10 != l10) {
+    if (marks.currentSign) {
         const Point& p = kCompass[0];
         BlitKeyed(dest, Sign2, Rect { p.x - 5, p.y - 15, p.x + 19, p.y + 5 });
     }
     {
-        const Point& p = kCompass[Mod360(o10 - l10) / 10];
+        const Point& p = kCompass[marks.orderedPoint];
         BlitKeyed(dest, Sign3, Rect { p.x - 5, p.y - 15, p.x + 19, p.y + 5 });
     }
 
@@ -498,10 +514,9 @@ void DivisionNavigationPanel::DrawText(platform::Surface& dest, Ship* s)
             help(Rect { 254, 382, 270, 396 }, "CANCEL PLOT  ", 0);
             help(Rect { 225, 378, 247, 399 }, "EXECUTE PLOT", 0);
         }
-        const int l10 = Tens(l);
-        const int o10 = Tens(o);
+        const CompassMarks marks = ComputeCompassMarks(l, o, d->GetTurnDirection(), d->GetFormationHeading());
         for (int c = 0; c < 4; ++c) {
-            int i = CardinalPoint(c, l10, o10);
+            const int i = marks.cardinalPoint[c];
             if (i < 0)
                 continue;
             const Point& p = kCompass[i];
@@ -509,7 +524,7 @@ void DivisionNavigationPanel::DrawText(platform::Surface& dest, Ship* s)
             FormatFloat(static_cast<float>(c * 90), 0, label, sizeof label);
             text(ArielAlph8pt_3, Rect { p.x - 5, p.y - 15, p.x + 13, p.y - 5 }, label);
         }
-        if (o10 != l10) {
+        if (marks.currentSign) {
             const Point& p = kCompass[0];
             const Rect box { p.x - 4, p.y - 13, p.x + 15, p.y - 1 };
             FormatFloat(l, 0, number, sizeof number);
@@ -517,7 +532,7 @@ void DivisionNavigationPanel::DrawText(platform::Surface& dest, Ship* s)
             help(box, "LEAD SHIP CURRENT HEADING", 1);
         }
         {
-            const Point& p = kCompass[Mod360(o10 - l10) / 10];
+            const Point& p = kCompass[marks.orderedPoint];
             const Rect box { p.x - 4, p.y - 13, p.x + 15, p.y - 1 };
             FormatFloat(o, 0, number, sizeof number);
             text(ArielAlph8pt_3, box, number);
@@ -611,13 +626,13 @@ void DivisionNavigationPanel::HandleMouse(int32_t id, int32_t, Ship* s)
         if (other)
             break;
         mine = 1;
-        Panels().SavedHelpContext() = Panels().HelpContext();
-        Panels().HelpContext() = 0;
+        Services().SavedHelpContext() = Services().HelpContext();
+        Services().HelpContext() = 0;
         break;
     }
     case 389: {
         UseClick();
-        const Point c = Panels().Cursor();
+        const Point c = Services().Cursor();
         float knots = 0.0f;
         if (SpeedDialKnots(c.x, c.y, knots))
             d->SetOrderedSpeed(knots * kKnot);
@@ -630,7 +645,7 @@ void DivisionNavigationPanel::HandleMouse(int32_t id, int32_t, Ship* s)
 
 void DivisionNavigationPanel::HandlePlotClick(int x, int y, Ship* s)
 {
-    PanelHost& host = Panels();
+    PanelServices& host = Services();
     if (host.PanelsHidden() || host.ClickLatch() != 0.0f || x < 12 || x > 216 || y < 369 || y > 480)
         return;
     DIVISION_C* d = DivisionOf(s);

@@ -91,6 +91,18 @@ private:
 
 DivisionNavigationPanel& TheDivisionNavigationPanel();
 
+// What the compass shows for a lead heading L, an ordered heading O, the turn direction
+// (0 clockwise, 1 counter-clockwise) and the formation heading, by compass point.
+struct CompassMarks {
+    bool green[36] = {}; // the clockwise arc
+    bool red[36] = {}; // the counter-clockwise arc
+    bool inLine[36] = {}; // the formation's line and its reverse
+    int cardinalPoint[4] = { -1, -1, -1, -1 }; // north, east, south, west; -1 when left out
+    bool currentSign = false; // Sign2 at point 0
+    int orderedPoint = 0; // Sign3
+};
+CompassMarks ComputeCompassMarks(float lead, float ordered, int direction, float formationHeading);
+
 // Point i of the compass: the heading 10i degrees clockwise from the lead ship's, as a
 // rectangle whose two corners are both that point.
 Rect GetNavigationPanelPoint(int index);

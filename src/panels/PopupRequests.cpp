@@ -3,7 +3,7 @@
 #include "battle/GameWorld.h"
 #include "panels/DivisionNavigationPanel.h"
 #include "panels/IlluminationPanels.h"
-#include "panels/PanelHost.h"
+#include "panels/PanelServices.h"
 #include "ships/Ship.h"
 
 namespace panels {
@@ -59,7 +59,7 @@ void ApplyNavigationSelection(const ShipPopupRequest& request)
     if (!request.open) {
         nav.smokeSelection = 0;
         nav.lightsSelection = 0;
-        Panels().HelpContext() = Panels().SavedHelpContext();
+        Services().HelpContext() = Services().SavedHelpContext();
     }
 }
 
@@ -98,7 +98,7 @@ void ApplyIlluminationTargetRequest(Ship* selected, int which, const ShipPopupRe
     slots[which % 2] = chosen;
     if (!request.open) {
         TheSingleIlluminationPanel().requests[which] = 0;
-        Panels().HelpContext() = Panels().SavedHelpContext();
+        Services().HelpContext() = Services().SavedHelpContext();
     }
 }
 

@@ -3,7 +3,7 @@
 #include "engine/BitMapFont.h"
 #include "engine/TextDraw.h"
 #include "engine/UiHost.h"
-#include "panels/PanelHost.h"
+#include "panels/PanelServices.h"
 #include "panels/TagStandIn.h"
 
 namespace panels {
@@ -40,7 +40,7 @@ void LoadSurfaces()
 void Close(ShipPopupRequest& request)
 {
     request.open = false;
-    Panels().ClickLatch() = 1.0f;
+    Services().ClickLatch() = 1.0f;
 }
 
 } // namespace
@@ -133,7 +133,7 @@ void DrawShipPopup(platform::Surface& dest, Point anchor, const ShipPopupRequest
 
 void HandleShipPopupClick(Point click, Point anchor, ShipPopupRequest& request)
 {
-    Panels().PanelChanged() = 1;
+    Services().PanelChanged() = 1;
     if (!request.open)
         return;
     LayoutShipPopup(anchor, request);

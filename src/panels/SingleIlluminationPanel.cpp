@@ -1,6 +1,6 @@
 #include "battle/GameWorld.h"
 #include "panels/IlluminationPanels.h"
-#include "panels/PanelHost.h"
+#include "panels/PanelServices.h"
 #include "panels/TagStandIn.h"
 #include "ships/Ship.h"
 
@@ -49,7 +49,7 @@ void SingleIlluminationPanel::ClearRequests()
 
 void SingleIlluminationPanel::Load()
 {
-    Menu* item = Panels().CoreMenu().GetSubMenu(kItemSingleIllumination);
+    Menu* item = Services().CoreMenu().GetSubMenu(kItemSingleIllumination);
     if (item) {
         item->Load(kFolder, "SingleShipIllumBase.bmp", 0, 369, 569, 479, kMenuBltWait, true);
         for (const Control& c : kControls)
@@ -121,8 +121,8 @@ void SingleIlluminationPanel::HandleMouse(int32_t id, int32_t, Ship* s)
     auto raise = [&](int request, bool starShells) {
         s->illuminationDivisionControl = 0;
         requests[request] = 1;
-        Panels().SavedHelpContext() = Panels().HelpContext();
-        Panels().HelpContext() = 0;
+        Services().SavedHelpContext() = Services().HelpContext();
+        Services().HelpContext() = 0;
         (starShells ? s->starShellsOnOwn : s->searchlightsOnOwn) = 1;
     };
     switch (id) {

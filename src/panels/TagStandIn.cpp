@@ -3,7 +3,7 @@
 #include "battle/GameWorld.h"
 #include "engine/BitMapFont.h"
 #include "engine/TextDraw.h"
-#include "panels/PanelHost.h"
+#include "panels/PanelServices.h"
 #include "ships/Ship.h"
 
 #include <cstdio>

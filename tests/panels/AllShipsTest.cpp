@@ -5,6 +5,7 @@
 #include "panels/AllShips.h"
 
 #include "PanelFixture.h"
+#include "engine/BitMapFont.h"
 #include "engine/UiHost.h"
 
 #include <array>
@@ -115,6 +116,66 @@ TEST_F(AllShips, BattleStartFillsTheFullListAndSpreadingTwiceChangesNothing)
     DrawAllShipsScreen(screen, 2);
     for (int i = 0; i < kShipListSlots; ++i)
         EXPECT_EQ(full[i], once[i]) << i;
+}
+
+TEST_F(AllShips, MultiplayerDivisionModeListsTheOwnDivisionFirst)
+{
+    standin::MULTIPLAYER session;
+    multiplayerSession = &session;
+    w.singleDivisionMode = 1;
+    const int division = Own(2)->division;
+    Own(2)->division = division + 1;
+    w.selectedShip = 2;
+    // A ship of the player's side known only as a contact does not count as own.
+    w.visibleToPlayer[w.playerSide][1] = 1;
+    DrawAllShipsScreen(screen, 1);
+    EXPECT_EQ(SlotOf(Own(2)), 0);
+    EXPECT_EQ(SlotOf(Own(0)), 1);
+    EXPECT_EQ(SlotOf(Own(1)), 27);
+    // In a network battle only the first caption is drawn.
+    EXPECT_EQ(AllShipsCaptionCount(), 1);
+    EXPECT_FALSE(Is_Division_Break(1, KnownShipList(), 0, 1));
+    Own(2)->division = division;
+    w.singleDivisionMode = 0;
+    w.selectedShip = 0;
+}
+
+// Services that name a commander for every ship, as a network battle's players do.
+class NamingServices : public StandInPanelServices {
+public:
+    const char* ControllerName(const Ship*) const override { return "ANNE"; }
+};
+
+TEST_F(AllShips, NetworkBattleNamesTheCommanderBesideTheFirstCaption)
+{
+    battletest::InDataFolder in(testsupport::GamedataPath(""));
+    if (!in.ok)
+        GTEST_SKIP() << "the generated data set is not built";
+    LoadOtherFonts();
+    standin::MULTIPLAYER session;
+    multiplayerSession = &session;
+    auto caption = [&]() {
+        screen.Fill(0);
+        DrawAllShipsScreen(screen, 0);
+        std::vector<uint16_t> pixels;
+        for (int y = 34; y <= 42; ++y)
+            for (int x = 17; x <= 187; ++x)
+                pixels.push_back(screen.GetPixel(x, y));
+        return pixels;
+    };
+    const std::vector<uint16_t> plain = caption();
+    NamingServices naming;
+    SetPanelServices(&naming);
+    const std::vector<uint16_t> named = caption();
+    // The name is set right-aligned: only the right part of the caption box changes.
+    int left = 0, right = 0;
+    for (size_t i = 0; i < plain.size(); ++i) {
+        if (plain[i] != named[i])
+            ++((i % 171) < 85 ? left : right);
+    }
+    EXPECT_EQ(left, 0);
+    EXPECT_GT(right, 0);
+    SetPanelServices(host.get());
 }
 
 // Column 1 filled with ten ships of the player's side in the given divisions (by start).

@@ -147,6 +147,7 @@ TEST_F(DataPages, DirectorsSearchlightsAndTorpedoMounts)
         EXPECT_EQ(Value(7, 5, s), c.text);
     }
     SearchLight& light = s->searchlights[1];
+    SearchlightBeam* const own = light.light;
     SearchlightBeam beam;
     light.light = &beam;
     light.present = 1;
@@ -159,7 +160,7 @@ TEST_F(DataPages, DirectorsSearchlightsAndTorpedoMounts)
     EXPECT_EQ(Value(9, 5, s), "Destroyed");
     light.present = 0;
     EXPECT_EQ(Value(9, 5, s), "-");
-    light.light = nullptr;
+    light.light = own;
 
     Ship* dd = Own(1);
     TorpedoMount& m = dd->torpedoMounts[0];

@@ -5,6 +5,7 @@
 #include "panels/IlluminationPanels.h"
 
 #include "PanelFixture.h"
+#include "panels/DivisionNavigationPanel.h"
 #include "panels/PopupRequests.h"
 
 namespace {
@@ -213,9 +214,13 @@ TEST_F(IlluminationPanels, BattleStartClearsWhatOutlivedTheLastBattle)
     InstallDivisionPanelHooks();
     TheSingleIlluminationPanel().requests[kRequestSearchlight2] = 1;
     TheShipPopupRequest().open = true;
+    TheDivisionNavigationPanel().smokeSelection = 1;
+    TheDivisionNavigationPanel().lightsSelection = 1;
     SetUpBattle();
     EXPECT_EQ(TheSingleIlluminationPanel().requests[kRequestSearchlight2], 0);
     EXPECT_FALSE(TheShipPopupRequest().open);
+    EXPECT_EQ(TheDivisionNavigationPanel().smokeSelection, 0);
+    EXPECT_EQ(TheDivisionNavigationPanel().lightsSelection, 0);
     standin::SetPanelHooks(standin::PanelHooks {});
 }
 

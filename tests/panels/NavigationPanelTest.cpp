@@ -7,7 +7,10 @@
 #include "panels/DivisionNavigationPanel.h"
 #include "panels/PopupRequests.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -235,6 +238,104 @@ TEST_F(NavigationPanel, PlotBoxScalesToTheKnownShipsAndGuardsAZeroScale)
     for (int i = 1; i < 3; ++i)
         Own(i)->SetPosition(at);
     EXPECT_EQ(Nav().DrawPlot(screen, v), 0);
+}
+
+} // namespace
+
+namespace {
+
+std::vector<int> Points(const bool (&marks)[36])
+{
+    std::vector<int> points;
+    for (int i = 0; i < 36; ++i)
+        if (marks[i])
+            points.push_back(i);
+    return points;
+}
+
+std::vector<int> Range(int from, int to)
+{
+    std::vector<int> points;
+    for (int i = from; i <= to; ++i)
+        points.push_back(i);
+    return points;
+}
+
+TEST(Compass, ArcsSignsAndLine)
+{
+    using panels::ComputeCompassMarks;
+    // 90 degrees clockwise from north: green on points 0 to 9, the ordered sign on 9; the east
+    // sign gives way to the ordered heading and the north sign to the lead heading.
+    auto m = ComputeCompassMarks(0.0f, 90.0f, 0, 0.0f);
+    EXPECT_EQ(Points(m.green), Range(0, 9));
+    EXPECT_TRUE(Points(m.red).empty());
+    EXPECT_EQ(m.orderedPoint, 9);
+    EXPECT_TRUE(m.currentSign);
+    EXPECT_EQ(m.cardinalPoint[0], -1);
+    EXPECT_EQ(m.cardinalPoint[1], -1);
+    EXPECT_EQ(m.cardinalPoint[2], 18);
+    EXPECT_EQ(m.cardinalPoint[3], 27);
+    // 350 degrees counter-clockwise: red on every point.
+    m = ComputeCompassMarks(0.0f, 10.0f, 1, 0.0f);
+    EXPECT_EQ(Points(m.red), Range(0, 35));
+    // Counter-clockwise to the heading of the clockwise turn above: the other arc.
+    m = ComputeCompassMarks(0.0f, 90.0f, 1, 0.0f);
+    std::vector<int> other = Range(9, 35);
+    other.insert(other.begin(), 0);
+    EXPECT_EQ(Points(m.red), other);
+    // Nothing plotted: no arc, no current sign, the ordered sign on point 0.
+    m = ComputeCompassMarks(123.4f, 127.9f, 0, 0.0f);
+    EXPECT_TRUE(Points(m.green).empty());
+    EXPECT_FALSE(m.currentSign);
+    EXPECT_EQ(m.orderedPoint, 0);
+    // The formation's line and its reverse, relative to the lead heading truncated to tens.
+    m = ComputeCompassMarks(7.0f, 7.0f, 0, 45.0f);
+    EXPECT_EQ(Points(m.inLine), (std::vector<int> { 4, 22 }));
+    m = ComputeCompassMarks(250.0f, 250.0f, 0, 300.0f);
+    EXPECT_EQ(Points(m.inLine), (std::vector<int> { 5, 23 }));
+}
+
+class NavigationText : public paneltest::PanelFixture {
+protected:
+    void SetUp() override
+    {
+        PanelFixture::SetUp();
+        LoadDivisionPanels();
+    }
+    std::vector<std::string> Rows()
+    {
+        platform::Surface screen(640, 480);
+        TheDivisionNavigationPanel().DrawText(screen, Own(0));
+        std::vector<std::string> texts;
+        for (int r = 16; r < 40; ++r)
+            if (host->HelpTable(kHelpNavigation)[r].style != 2)
+                texts.push_back(host->HelpTable(kHelpNavigation)[r].text);
+        return texts;
+    }
+};
+
+TEST_F(NavigationText, HelpRowsFollowTheDivisionAndThePlot)
+{
+    DIVISION_C& d = *DivisionOf(Own(0));
+    d.CancelPlot();
+    std::vector<std::string> rows = Rows();
+    const std::vector<std::string> idle
+        = { "SIMULTANEOUS TURN", "COLUMN TURN/REFORM COLUMN TURN", "DIVISION MAXIMUM SPEED", "DIVISION ORDERED SPEED",
+              "DIVISION CURRENT SPEED", "CANCEL PLOT  ", "EXECUTE PLOT", "LEAD SHIP ORDERED HEADING" };
+    EXPECT_EQ(rows, idle);
+    d.SetTurnAngle(90.0f);
+    d.StartTurn();
+    rows = Rows();
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "PLOT LOCKED-IN"), rows.end());
+    EXPECT_EQ(std::find(rows.begin(), rows.end(), "EXECUTE PLOT"), rows.end());
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "LEAD SHIP CURRENT HEADING"), rows.end());
+    // A division of one ship has no strategy buttons to explain.
+    const int count = d.shipCount;
+    d.shipCount = 1;
+    rows = Rows();
+    EXPECT_EQ(std::find(rows.begin(), rows.end(), "SIMULTANEOUS TURN"), rows.end());
+    EXPECT_EQ(std::find(rows.begin(), rows.end(), "COLUMN TURN/REFORM COLUMN TURN"), rows.end());
+    d.shipCount = count;
 }
 
 } // namespace

@@ -5,7 +5,7 @@
 #include "../battle/BattleTestWorld.h"
 #include "battle/ServiceStandIns.h"
 #include "panels/DivisionPanels.h"
-#include "panels/PanelHost.h"
+#include "panels/PanelServices.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -19,14 +19,14 @@ protected:
         battletest::UseFixtureWorld();
         ASSERT_TRUE(battletest::LoadText(dir, Scenario()));
         SetUpBattle();
-        host = std::make_unique<panels::StandInPanelHost>();
+        host = std::make_unique<panels::StandInPanelServices>();
         host->frameTime = 0.05f;
-        panels::SetPanelHost(host.get());
+        panels::SetPanelServices(host.get());
         w.UpdateDetectionLevels();
     }
     void TearDown() override
     {
-        panels::SetPanelHost(nullptr);
+        panels::SetPanelServices(nullptr);
         multiplayerSession = nullptr;
     }
     virtual std::string Scenario() { return battletest::TinyScenario(); }
@@ -45,7 +45,7 @@ protected:
 
     GameWorld& w = game.world;
     testsupport::ScratchDir dir;
-    std::unique_ptr<panels::StandInPanelHost> host;
+    std::unique_ptr<panels::StandInPanelServices> host;
 };
 
 } // namespace paneltest

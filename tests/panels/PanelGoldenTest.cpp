@@ -259,8 +259,8 @@ TEST_F(PanelData, EveryBitmapExistsAtItsSize)
 TEST_F(PanelData, SingleShipPartsLoadOnce)
 {
     InDataFolder in(testsupport::GamedataPath(""));
-    panels::StandInPanelHost host;
-    panels::SetPanelHost(&host);
+    panels::StandInPanelServices host;
+    panels::SetPanelServices(&host);
     panels::SingleIlluminationPanel& panel = panels::TheSingleIlluminationPanel();
     panel.Release();
     const int loads = panel.PartsLoads();
@@ -269,7 +269,7 @@ TEST_F(PanelData, SingleShipPartsLoadOnce)
     EXPECT_TRUE(panel.PartsLoaded());
     EXPECT_EQ(panel.PartsLoads(), loads + 1);
     panel.Release();
-    panels::SetPanelHost(nullptr);
+    panels::SetPanelServices(nullptr);
 }
 
 // The same battle run twice, once with every panel, page and the All Ships screen drawn

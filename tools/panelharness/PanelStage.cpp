@@ -36,7 +36,7 @@ int CoreItemOf(int32_t panelId)
 PanelStage::PanelStage()
     : screen(640, 480)
 {
-    panels::SetPanelHost(&host);
+    panels::SetPanelServices(&host);
     engine::Ui().backBuffer = &screen;
     panels::LoadDivisionPanels();
     panels::LoadDivisionPanelParts();
@@ -47,7 +47,7 @@ PanelStage::~PanelStage()
     panels::ReleaseDivisionPanels();
     if (engine::Ui().backBuffer == &screen)
         engine::Ui().backBuffer = nullptr;
-    panels::SetPanelHost(nullptr);
+    panels::SetPanelServices(nullptr);
 }
 
 void PanelStage::Open(int32_t panelId)

@@ -5,7 +5,7 @@
 // part for the panels' own requests. The harness and the golden tests use it.
 
 #include "engine/Menu.h"
-#include "panels/PanelHost.h"
+#include "panels/PanelServices.h"
 #include "panels/ShipPopup.h"
 #include "platform/Surface.h"
 
@@ -34,7 +34,7 @@ public:
     // The All Ships screen in a mode, drawn alone.
     void DrawAllShips(int32_t mode);
 
-    panels::StandInPanelHost host;
+    panels::StandInPanelServices host;
     platform::Surface screen;
     int32_t openPanel = 0;
 

@@ -44,9 +44,9 @@ enum HelpContext : int32_t {
     kHelpSingleIllumination = 39,
 };
 
-class PanelHost {
+class PanelServices {
 public:
-    virtual ~PanelHost() = default;
+    virtual ~PanelServices() = default;
     // Each accepted command adds the frame time; the screen clears it when the button is up.
     virtual float& ClickLatch() = 0;
     virtual float FrameTime() const = 0;
@@ -59,15 +59,19 @@ public:
     virtual Point Cursor() const = 0;
     // The core menu: eleven items, each with a sub-menu that a panel fills.
     virtual Menu& CoreMenu() = 0;
-    // The 40 rows of a context's hover-help table; null for a context the screen has none for.
-    virtual HelpRow* HelpTable(int32_t context) = 0;
+    // The run-time rows of a context's hover-help table; rows the screen has no table for are dropped.
+    virtual void WriteHelpRow(int32_t context, int row, const Rect& rect, const char* text, int32_t style) = 0;
+    // Rows from..to back to no help.
+    virtual void ClearHelpRows(int32_t context, int from, int to) = 0;
+    // In a network battle, the name of the player who commands the ship's division; null for none.
+    virtual const char* ControllerName(const Ship*) const { return nullptr; }
 };
 
 // Keeps everything itself: the core menu built with its eleven items, empty help tables of
 // the four contexts, a latch, a frame time and a cursor that tests set.
-class StandInPanelHost : public PanelHost {
+class StandInPanelServices : public PanelServices {
 public:
-    StandInPanelHost();
+    StandInPanelServices();
     float& ClickLatch() override { return clickLatch; }
     float FrameTime() const override { return frameTime; }
     int32_t& HelpContext() override { return helpContext; }
@@ -77,7 +81,10 @@ public:
     bool PanelsHidden() const override { return panelsHidden; }
     Point Cursor() const override { return cursor; }
     Menu& CoreMenu() override { return coreMenu; }
-    HelpRow* HelpTable(int32_t context) override;
+    void WriteHelpRow(int32_t context, int row, const Rect& rect, const char* text, int32_t style) override;
+    void ClearHelpRows(int32_t context, int from, int to) override;
+    // The 40 rows kept for a context; null for one without a table here.
+    HelpRow* HelpTable(int32_t context);
 
     float clickLatch = 0.0f;
     float frameTime = 1.0f / 30.0f;
@@ -92,9 +99,9 @@ public:
 };
 
 // Installs the screen's services (null: the stand-in again).
-void SetPanelHost(PanelHost* host);
-PanelHost& Panels();
-StandInPanelHost& GetStandInPanelHost();
+void SetPanelServices(PanelServices* host);
+PanelServices& Services();
+StandInPanelServices& GetStandInPanelServices();
 
 // Adds the frame time to the click latch: the press is used.
 void UseClick();

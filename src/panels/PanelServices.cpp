@@ -1,4 +1,4 @@
-#include "panels/PanelHost.h"
+#include "panels/PanelServices.h"
 
 #include "battle/GameWorld.h"
 #include "battle/ServiceStandIns.h"
@@ -12,7 +12,7 @@ namespace panels {
 
 namespace {
 
-PanelHost* installed = nullptr;
+PanelServices* installed = nullptr;
 
 int TableSlot(int32_t context)
 {
@@ -32,56 +32,66 @@ int TableSlot(int32_t context)
 
 } // namespace
 
-StandInPanelHost::StandInPanelHost()
+StandInPanelServices::StandInPanelServices()
 {
     for (int i = 0; i < kCoreMenuItems; ++i)
         coreMenu.AddItem(0, 0, 0, 0, true, 0, 0);
 }
 
-HelpRow* StandInPanelHost::HelpTable(int32_t context)
+HelpRow* StandInPanelServices::HelpTable(int32_t context)
 {
     int slot = TableSlot(context);
     return slot < 0 ? nullptr : help[slot];
 }
 
-void SetPanelHost(PanelHost* host)
+void SetPanelServices(PanelServices* host)
 {
     installed = host;
 }
 
-StandInPanelHost& GetStandInPanelHost()
+StandInPanelServices& GetStandInPanelServices()
 {
-    static StandInPanelHost standIn;
+    static StandInPanelServices standIn;
     return standIn;
 }
 
-PanelHost& Panels()
+PanelServices& Services()
 {
-    return installed ? *installed : GetStandInPanelHost();
+    return installed ? *installed : GetStandInPanelServices();
 }
 
 void UseClick()
 {
-    Panels().ClickLatch() += Panels().FrameTime();
+    Services().ClickLatch() += Services().FrameTime();
 }
 
-void ClearHelpRows(int32_t context, int from, int to)
+void StandInPanelServices::ClearHelpRows(int32_t context, int from, int to)
 {
-    HelpRow* table = Panels().HelpTable(context);
+    HelpRow* table = HelpTable(context);
     if (!table)
         return;
-    for (int r = from; r <= to && r < kHelpRows; ++r)
+    for (int r = from < 0 ? 0 : from; r <= to && r < kHelpRows; ++r)
         table[r] = HelpRow {};
 }
 
-void SetHelpRow(int32_t context, int row, const Rect& rect, const char* text, int32_t style)
+void StandInPanelServices::WriteHelpRow(int32_t context, int row, const Rect& rect, const char* text, int32_t style)
 {
-    HelpRow* table = Panels().HelpTable(context);
+    HelpRow* table = HelpTable(context);
     if (!table || row < 0 || row >= kHelpRows)
         return;
     table[row].rect = rect;
     std::snprintf(table[row].text, sizeof table[row].text, "%s", text);
     table[row].style = style;
+}
+
+void ClearHelpRows(int32_t context, int from, int to)
+{
+    Services().ClearHelpRows(context, from, to);
+}
+
+void SetHelpRow(int32_t context, int row, const Rect& rect, const char* text, int32_t style)
+{
+    Services().WriteHelpRow(context, row, rect, text, style);
 }
 
 DIVISION_C* DivisionOf(const Ship* ship)
