@@ -313,6 +313,9 @@ void Game::RunBattle()
 {
     SetUpBattle();
     RestartFrameTimer();
+    // The key latches start afresh with each battle, as the click latch does.
+    for (float& latch : keyRepeatTimers)
+        latch = 0.0f;
     while (!quitRequested && !world.battleOver) {
         if (!world.paused)
             UpdateFrameTime();
