@@ -5,6 +5,7 @@
 #include "battle/GameWorld.h"
 #include "platform/Log.h"
 #include "platform/Time.h"
+#include "platform/rm/Object.h"
 #include "scene/HeadlessModel.h"
 
 #include <cstdlib>
@@ -40,3 +41,11 @@ void InitBattleFuzzing()
         std::abort();
     World().Create3DWorld();
 }
+
+// The battle targets link no 3D device: meshes and textures never reach a GPU, so there is
+// nothing to delete there.
+namespace rm::detail {
+void QueueGpuDelete(GpuKind, uint32_t, uint32_t)
+{
+}
+} // namespace rm::detail

@@ -1,7 +1,7 @@
-// A battle-sized 3D frame: 28 generated ship models 1 to 6 km off with their shadows, the sea
-// plane, a sky dome and 100 smoke puffs (those in view drawn), at 640x320 into a 640x480 back
-// buffer, read back included. Without a GPU this runs on Mesa's llvmpipe through SDL's offscreen
-// driver. Beside the time of the calling thread: other_threads_ms, the time of the driver's and
+// A battle-sized 3D frame: 28 generated ship models 1 to 6 km off with their shadows and wakes,
+// the sea plane with the swell grid, the sky dome with its clouds and 100 smoke puffs (those in
+// view drawn), at 640x320 into a 640x480 back buffer, read back included. Without a GPU this runs on Mesa's llvmpipe
+// through SDL's offscreen driver. Beside the time of the calling thread: other_threads_ms, the time of the driver's and
 // the 3D layer's own threads.
 //   build/bin/bench_render
 // TM_BENCH_PICTURE=name writes each variant's picture to name_0.bmp and name_1.bmp, to see what is measured.
@@ -11,10 +11,13 @@
 #include "platform/rm/MeshBuilder.h"
 #include "scene/DecalAnimation.h"
 #include "scene/LIGHT.h"
+#include "scene/OCEAN.h"
 #include "scene/RMTEXTUREMANAGER.h"
 #include "scene/SCENE.h"
+#include "scene/SKY.h"
 #include "scene/SPATIALOBJECT.h"
 #include "scene/SceneServices.h"
+#include "scene/WAKE.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -24,6 +27,7 @@
 #include <memory>
 #include <string>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -55,10 +59,9 @@ struct Battle {
     std::unique_ptr<LIGHT> ambient, sun;
     std::vector<std::unique_ptr<SPATIALOBJECT>> ships;
     std::vector<std::unique_ptr<DecalAnimation>> puffs;
-    SCENEOBJECT sea, sky;
-    rm::Mesh* seaMesh = nullptr;
-    rm::Mesh* skyMesh = nullptr;
-    rm::Texture* seaTexture = nullptr;
+    std::vector<std::unique_ptr<WAKE>> wakes;
+    std::unique_ptr<OCEAN> sea;
+    std::unique_ptr<SKY> sky;
     bool ok = false;
 
     // allFullDetail: every ship at level 0; otherwise each at the level the game picks by day
@@ -75,6 +78,9 @@ struct Battle {
         if (!engine.Init(settings))
             return;
         engine.textureManager->AddSearchPath(TM_GAMEDATA_DIR "/Textures");
+        // The sky's dome is read by its name in the data set.
+        if (chdir(TM_GAMEDATA_DIR) != 0)
+            return;
         ambient = std::make_unique<LIGHT>(0, 90, 90, 90);
         sun = std::make_unique<LIGHT>(3, 180, 180, 170);
         sun->lightYaw = 90;
@@ -82,8 +88,11 @@ struct Battle {
         sun->Update();
         engine.scene->AddObject(ambient.get());
         engine.scene->AddObject(sun.get());
-        BuildSea();
-        BuildSky();
+        sea = std::make_unique<OCEAN>(1.0f);
+        sky = std::make_unique<SKY>();
+        engine.scene->AddObject(sea.get());
+        engine.scene->AddObject(sky.get());
+        SetSeaSwells(true);
         std::vector<std::string> models = ShipModels();
         if (models.empty())
             return;
@@ -107,6 +116,18 @@ struct Battle {
             ship->partYaw[0] = side ? 190.0f : 10.0f;
             ship->Update();
             engine.scene->AddObject(ship.get());
+            // A wake of a ship at 12 m/s, laid over the last half minute.
+            auto wake = std::make_unique<WAKE>();
+            wake->Init(15.0f);
+            const float heading = ship->partYaw[0] * 0.017453292f;
+            for (int k = 0; k < 60; ++k) {
+                const float back = (60 - k) * 6.0f;
+                ship->position = { at.x - std::sin(heading) * back, 0.0f, at.z - std::cos(heading) * back };
+                wake->Update(ship.get(), 12.0f, 0.5f);
+            }
+            ship->position = at;
+            wake->Update(ship.get(), 12.0f, 0.0f);
+            wakes.push_back(std::move(wake));
             ships.push_back(std::move(ship));
         }
         float sizes[8] = { 20, 30, 40, 50, 60, 70, 80, 90 };
@@ -122,75 +143,9 @@ struct Battle {
         // Behind the western line, looking east across both lines.
         engine.cameraFrame->SetPosition(nullptr, eye);
         engine.cameraFrame->SetOrientation(nullptr, { 1, -0.05f, 0.35f }, { 0, 1, 0 });
-        // The dome follows the camera, as the sky does.
-        sky.frame->SetPosition(nullptr, { eye.x, 0, eye.z });
+        sky->Update(0.0f);
+        sea->Update();
         ok = true;
-    }
-
-    void BuildSea()
-    {
-        engine.textureManager->LoadTexture("NewOcean1.bmp", &seaTexture);
-        rm::MeshBuilder* mb = rm::MeshBuilder::Create();
-        const float h = 9500.0f, repeats = 2 * h / 60.0f;
-        for (int i = 0; i <= 12; ++i) {
-            for (int j = 0; j <= 12; ++j) {
-                int v = mb->AddVertex({ j * 2 * h / 12 - h, 0, h - 2 * h * i / 12 });
-                mb->SetTextureCoordinates(v, repeats * j / 12, repeats * i / 12);
-            }
-        }
-        int n = mb->AddNormal({ 0, 1, 0 });
-        for (int q = 0; q < 144; ++q) {
-            int c = q % 12 + (q / 12) * 13;
-            const int tris[2][3] = { { c, c + 1, c + 14 }, { c, c + 14, c + 13 } };
-            for (const auto& tri : tris) {
-                int f = mb->AddFace();
-                for (int k = 0; k < 3; ++k)
-                    mb->AddFaceCorner(f, tri[k], n);
-            }
-        }
-        if (seaTexture)
-            mb->SetTexture(seaTexture);
-        mb->SetQuality(rm::kFlatLit);
-        seaMesh = mb->CreateMesh();
-        mb->Release();
-        sea.kind = SCENEOBJECT::kOcean;
-        sea.frame = rm::Frame::Create(nullptr);
-        sea.frame->AddVisual(seaMesh);
-        engine.scene->AddObject(&sea);
-    }
-
-    void BuildSky()
-    {
-        rm::MeshBuilder* mb = rm::MeshBuilder::Create();
-        const int rings = 6, segments = 16;
-        const float radius = 9000.0f;
-        for (int r = 0; r <= rings; ++r) {
-            float a = r * 1.5707963f / rings;
-            for (int s = 0; s < segments; ++s) {
-                float b = s * 6.2831853f / segments;
-                mb->AddVertex({ radius * std::cos(a) * std::sin(b), radius * std::sin(a) / 9,
-                    radius * std::cos(a) * std::cos(b) });
-            }
-        }
-        int n = mb->AddNormal({ 0, -1, 0 });
-        for (int r = 0; r < rings; ++r) {
-            for (int s = 0; s < segments; ++s) {
-                int a = r * segments + s, b = r * segments + (s + 1) % segments;
-                int f = mb->AddFace();
-                // Seen from inside.
-                for (int c : { a, a + segments, b + segments, b })
-                    mb->AddFaceCorner(f, c, n);
-                mb->SetFaceColor(f, r < 2 ? 0xFFDEF0FF : 0xFF218CC1);
-            }
-        }
-        mb->SetQuality(rm::kGouraudUnlit);
-        skyMesh = mb->CreateMesh();
-        mb->Release();
-        sky.kind = SCENEOBJECT::kSky;
-        sky.frame = rm::Frame::Create(nullptr);
-        sky.frame->SetZBufferMode(rm::ZBufferMode::Disable);
-        sky.frame->AddVisual(skyMesh);
-        engine.scene->AddObject(&sky);
     }
 
     void SavePicture(const std::string& path)
@@ -209,11 +164,15 @@ struct Battle {
 
     void Frame(float dt)
     {
+        // The battle step's share: the swell at weather level 4.
+        UpdateOceanGrid(dt, false, 4);
         engine.ClearZBuffer();
+        sky->Update(dt);
+        sea->Update();
         engine.MoveObjects(dt);
         for (auto& p : puffs)
             p->Update(dt);
-        engine.Render(&sea, &sky, false, &backBuffer);
+        engine.Render(sea.get(), sky.get(), false, &backBuffer);
     }
 
     ~Battle()
@@ -226,18 +185,16 @@ struct Battle {
         for (auto& s : ships)
             engine.scene->RemoveObject(s.get());
         ships.clear();
+        wakes.clear();
+        DestroyOceanGrid();
         engine.scene->RemoveObject(ambient.get());
         engine.scene->RemoveObject(sun.get());
-        engine.scene->RemoveObject(&sea);
-        engine.scene->RemoveObject(&sky);
+        engine.scene->RemoveObject(sea.get());
+        engine.scene->RemoveObject(sky.get());
         ambient.reset();
         sun.reset();
-        rm::SafeRelease(sea.frame);
-        rm::SafeRelease(sky.frame);
-        rm::SafeRelease(seaMesh);
-        rm::SafeRelease(skyMesh);
-        if (seaTexture)
-            engine.textureManager->DestoyTexture(seaTexture);
+        sea.reset();
+        sky.reset();
     }
 };
 

@@ -11,6 +11,7 @@
 #include "battle/VictoryPoints.h"
 #include "divisions/Division.h"
 #include "divisions/DivisionAI.h"
+#include "scene/PATHPLOTTER.h"
 #include "ships/MessageQueue.h"
 
 #include <cstdio>
@@ -230,5 +231,6 @@ void EndBattle()
 {
     // The ocean grid belongs to the battle screen; a load into a running battle keeps it.
     DestroyOceanGrid();
+    DestroyAllPathPlotters();
     World().ResetBattle(ShipSlots::Freed);
 }

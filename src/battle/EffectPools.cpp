@@ -2,6 +2,7 @@
 #include "battle/GameWorld.h"
 #include "battle/MapView.h"
 #include "battle/ServiceStandIns.h"
+#include "scene/PATHPLOTTER.h"
 #include "ships/LineOfSight.h"
 #include "ships/MessageQueue.h"
 #include "ships/Shells.h"
@@ -34,15 +35,21 @@ bool GameWorld::Create3DWorld()
     sunLight->lightYaw = 90.0f;
     sunLight->lightPitch = -30.0f;
     sunLight->Update();
-    ocean = new OCEAN(1.0f);
-    sky = new SKY();
-    moon = new MOON();
-    moon->SetPhase(0);
+    moon = nullptr;
     auto* scene = GetScene();
+    // Sea, sky and moon need the scene's services (textures, models); a battle without them has the lights only.
+    if (Services().textureManager) {
+        ocean = new OCEAN(1.0f);
+        sky = new SKY();
+        moon = new MOON();
+        moon->SetPhase(0);
+    }
     scene->AddObject(ambientLight);
     scene->AddObject(sunLight);
-    scene->AddObject(ocean);
-    scene->AddObject(sky);
+    if (ocean)
+        scene->AddObject(ocean);
+    if (sky)
+        scene->AddObject(sky);
     for (MUZZLEFLASH*& flash : cannonFire) {
         flash = new MUZZLEFLASH();
         flash->Init(0);
@@ -84,6 +91,8 @@ bool GameWorld::Release3DWorld()
     sky = nullptr;
     DeleteAllMoons();
     moon = nullptr;
+    DestroyAllPathPlotters();
+    DestroyOceanGrid();
     for (SINKEFFECT*& sink : sinks) {
         delete sink;
         sink = nullptr;

@@ -11,6 +11,7 @@
 #include "divisions/DivisionAI.h"
 #include "divisions/TurnPlots.h"
 #include "platform/Log.h"
+#include "scene/PATHPLOTTER.h"
 #include "ships/LineOfSight.h"
 #include "ships/MessageQueue.h"
 #include "ships/Shells.h"
@@ -244,8 +245,29 @@ void ApplySkyLight(GameWorld& w)
         w.skyLevelWanted = 2;
     else
         w.skyLevelWanted = 3;
-    GetScene()->SetTimeOfDay(w.hours, w.minutes, w.ocean, w.sky, w.sunLight, w.ambientLight, w.moon, w.skyLevelWanted);
+    SCENE* scene = GetScene();
+    scene->SetSunTimes(w.sunriseHour, w.sunriseMinute, w.sunsetHour, w.sunsetMinute);
+    scene->SetTimeOfDay(w.hours, w.minutes, w.ocean, w.sky, w.sunLight, w.ambientLight, w.moon, w.skyLevelWanted);
     w.skyLevelApplied = w.skyLevelWanted;
+}
+
+// The ribbons of the turn plots in the 3D view; last step's go first, so none outlives its step.
+void MakePathPlotters(GameWorld& w)
+{
+    DestroyAllPathPlotters();
+    if (w.mapShown || w.accelerating || !Services().viewport)
+        return;
+    PATHPLOTTER::PathPoint points[kMaxTurnPlotPoints];
+    for (int i = 0; i < turnPlotCount && i < kMaxTurnPlots; ++i) {
+        const TurnPlot& plot = turnPlots[i];
+        const int n = plot.pointCount < 0 ? -plot.pointCount : plot.pointCount;
+        if (n <= 1 || n > kMaxTurnPlotPoints)
+            continue;
+        for (int k = 0; k < n; ++k)
+            points[k] = { plot.points[k].x, plot.points[k].z, plot.points[k].heading };
+        auto* plotter = new PATHPLOTTER();
+        plotter->Update(points, plot.pointCount);
+    }
 }
 
 void GatherSlotTimeAndRunAI(GameWorld& w, float dt)
@@ -491,7 +513,7 @@ bool GameWorld::Update(float dt)
     if (!multiplayerSession)
         Autosave(*this, dt);
     // 2. Ocean grid.
-    UpdateOceanGrid(dt);
+    UpdateOceanGrid(dt, paused != 0, seaState);
     // 3. Selected ship.
     SelectFirstNormal(*this);
     // 4. Effects and clock.
@@ -512,7 +534,9 @@ bool GameWorld::Update(float dt)
     // 11. Multiplayer: a player with no ship left to command leaves the battle.
     if (multiplayerSession)
         EndBattleWithoutSelectableShip(*this);
-    // 12. Plotted turn tracks go to the camera, which may follow the one being plotted.
+    // 12. The turn plots' ribbons; the plotted tracks go to the camera, which may follow the one
+    // being plotted.
+    MakePathPlotters(*this);
     if (!accelerating && !mapShown)
         HandTurnPlotsToCamera();
     // 13. Paused: nothing more.

@@ -7,7 +7,9 @@
 
 #include "scene/EffectStandIns.h"
 #include "scene/LIGHT.h"
+#include "scene/OCEAN.h"
 #include "scene/SCENE.h"
+#include "scene/SKY.h"
 #include "scene/SceneServices.h"
 #include "ships/BattleContext.h"
 

@@ -125,6 +125,7 @@ bool ApplySavedGame(const LoadedGame& g)
         return false;
     }
     ApplyDivisionSection(g.divisions);
+    GetScene()->SetSunTimes(w.sunriseHour, w.sunriseMinute, w.sunsetHour, w.sunsetMinute);
     GetScene()->SetTimeOfDay(w.hours, w.minutes, w.ocean, w.sky, w.sunLight, w.ambientLight, w.moon, w.skyLevelApplied);
     GetCamera()->ResetForBattle();
     if (!IsEmptyCameraRecord(g.camera))

@@ -58,6 +58,7 @@ bool Engine3D::Init(const Engine3DSettings& s)
     services.textureManager = textureManager;
     services.device = device;
     services.viewport = viewport;
+    services.camera = cameraFrame;
     services.scene = scene;
     services.viewDistance = viewDistance;
     // Ships' models are drawn from now on.
@@ -92,6 +93,7 @@ void Engine3D::SetCameraFrame(rm::Frame* frame)
     ownCamera = false;
     if (viewport)
         viewport->SetCamera(frame);
+    Services().camera = frame;
 }
 
 bool Engine3D::ResetScene()

@@ -8,7 +8,10 @@
 #include "platform/Fatal.h"
 #include "platform/Log.h"
 #include "platform/Video.h"
+#include "scene/OCEAN.h"
+#include "scene/PATHPLOTTER.h"
 #include "scene/RMTEXTUREMANAGER.h"
+#include "scene/SKY.h"
 #include "scene/SceneServices.h"
 
 #include <cmath>
@@ -102,6 +105,13 @@ bool VKTLIB::Init(const char* iniPath)
     if (ini.GetInt("HARDWARE", value))
         hardware = value != 0;
     ini.GetFloat("VIEWDISTANCE", viewDistance);
+    // The sea plane is the view distance less 500 m across each way, the sky and moon stand at
+    // fractions of it: a short or broken value would leave no sea (and a tile size of zero).
+    if (!(viewDistance >= kLeastViewDistance && viewDistance <= kGreatestViewDistance)) {
+        platform::DebugPrintf("WARNING: VKTLIB::Init() - VIEWDISTANCE %g in %s is out of range; %g is used\n",
+            static_cast<double>(viewDistance), iniPath, static_cast<double>(kDefaultViewDistance));
+        viewDistance = kDefaultViewDistance;
+    }
     ini.GetFloat("FOV", fov);
     ini.GetInt("SCREENX", screenX);
     ini.GetInt("SCREENY", screenY);
@@ -227,9 +237,20 @@ void VKTLIB::ClearZBuffer()
 
 void VKTLIB::Move(float dt)
 {
-    // The sky, ocean and ticker steps join here as those subsystems arrive.
+    // The ticker step joins here when it arrives.
     if (engine3D && cameraHooks.update)
         cameraHooks.update(dt);
+    SCENEOBJECT* ocean = nullptr;
+    SCENEOBJECT* sky = nullptr;
+    bool night = false;
+    if (flipHooks.battleWorld)
+        flipHooks.battleWorld(ocean, sky, night);
+    const bool paused = flipHooks.paused && flipHooks.paused();
+    // Clouds drift by frame time, so their speed does not follow the frame rate.
+    if (sky && sky->kind == SCENEOBJECT::kSky)
+        static_cast<SKY*>(sky)->Update(paused ? 0.0f : dt);
+    if (ocean && ocean->kind == SCENEOBJECT::kOcean)
+        static_cast<OCEAN*>(ocean)->Update();
     if (engine3D)
         engine3D->MoveObjects(dt);
 }
@@ -246,6 +267,8 @@ void VKTLIB::Render()
     if (cameraHooks.cullShipVisuals)
         cameraHooks.cullShipVisuals();
     engine3D->Render(ocean, sky, night, &backBuffer);
+    // The turn plots' ribbons live for the frame that shows them; the next step makes new ones.
+    DestroyAllPathPlotters();
 }
 
 void VKTLIB::Flip(const Point* offset)

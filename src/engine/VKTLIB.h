@@ -23,6 +23,8 @@ struct FlipHooks {
     void (*updateGeneralPopup)() = nullptr;
     bool (*runningToEnd)() = nullptr;
     void (*battleWorld)(SCENEOBJECT*& ocean, SCENEOBJECT*& sky, bool& night) = nullptr;
+    // The battle's pause: the clouds stand still.
+    bool (*paused)() = nullptr;
 };
 
 // The camera of the 3D view, made by the layer above that owns it: a new one
@@ -85,6 +87,10 @@ public:
     Rect viewportRect;
     uint8_t hardware = 0;
     uint8_t fullScreen = 0;
+    // VIEWDISTANCE outside these bounds (or missing) gives the default.
+    static constexpr float kLeastViewDistance = 1000.0f;
+    static constexpr float kGreatestViewDistance = 100000.0f;
+    static constexpr float kDefaultViewDistance = 20000.0f;
     float viewDistance = 0.0f;
     float fov = 0.0f;
     char cdrom[128] = {};

@@ -52,6 +52,7 @@ bool Game::StartUp()
         sky = game.world.sky;
         night = game.world.IsNight();
     };
+    hooks.paused = [] { return game.world.paused != 0; };
     engine.SetFlipHooks(hooks);
     CameraHooks cameraHooks;
     cameraHooks.makeCamera = MakeEngineCamera;

@@ -28,20 +28,6 @@ template <class T> void DeleteAll()
         delete List<T>().back();
 }
 
-// A frame of its own lets the scene file the object; it holds no visual.
-void MakeEmptyFrame(SCENEOBJECT& object, int32_t kind)
-{
-    object.kind = kind;
-    object.frame = rm::Frame::Create(nullptr);
-}
-
-void ReleaseFrame(SCENEOBJECT& object)
-{
-    if (object.frame && object.frame->GetParent())
-        object.frame->GetParent()->DeleteChild(object.frame);
-    rm::SafeRelease(object.frame);
-}
-
 // Splashes and hit explosions show for a few seconds and then go.
 constexpr float kSplashLife = 4.0f;
 // How long a tracer or star shell launched at a speed flies before its list lets it go.
@@ -49,55 +35,6 @@ constexpr float kTracerLife = 5.0f;
 constexpr float kHitExplosionLife = 3.0f;
 
 } // namespace
-
-MOON::MOON()
-{
-    List<MOON>().push_back(this);
-}
-
-MOON::~MOON()
-{
-    Unlink(this);
-}
-
-void DeleteAllMoons()
-{
-    DeleteAll<MOON>();
-}
-
-int MoonCount()
-{
-    return static_cast<int>(List<MOON>().size());
-}
-
-OCEAN::OCEAN(float scale)
-    : scale(scale)
-{
-    MakeEmptyFrame(*this, kOcean);
-}
-
-OCEAN::~OCEAN()
-{
-    ReleaseFrame(*this);
-}
-
-SKY::SKY()
-{
-    MakeEmptyFrame(*this, kSky);
-}
-
-SKY::~SKY()
-{
-    ReleaseFrame(*this);
-}
-
-void UpdateOceanGrid(float)
-{
-}
-
-void DestroyOceanGrid()
-{
-}
 
 Splash::Splash()
 {
@@ -258,25 +195,6 @@ void DestroyAllBlackSmoke()
 int BlackSmokeCount()
 {
     return static_cast<int>(List<BLACKSMOKE>().size());
-}
-
-RUNNINGLIGHT::RUNNINGLIGHT()
-{
-    MakeEmptyFrame(*this, kDecal);
-}
-
-RUNNINGLIGHT::~RUNNINGLIGHT()
-{
-    ReleaseFrame(*this);
-}
-
-void RUNNINGLIGHT::Show(bool show)
-{
-    shown = show;
-    if (show)
-        GetScene()->AddObject(this);
-    else
-        GetScene()->RemoveObject(this);
 }
 
 } // namespace standin

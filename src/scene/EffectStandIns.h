@@ -1,11 +1,9 @@
 #pragma once
-// Stand-ins for the battle's display-only effects: sea, sky, moon, muzzle
-// flashes, sinking effects, splashes, tracers and flares, hit explosions,
-// fires, black smoke, funnel smoke, wakes and running lights. They draw
-// nothing; they keep the little the battle hands them, and the global lists
-// only count, age and empty their entries. The battle never reads them back.
-// Each is replaced by the real effect as it lands in this folder; those the
-// battle files in the scene are scene objects with an empty frame.
+// Stand-ins for the battle's display-only effects: muzzle flashes, sinking
+// effects, splashes, tracers and flares, hit explosions, fires, black smoke
+// and funnel smoke. They draw nothing; they keep the little the battle hands
+// them, and the global lists only count, age and empty their entries. The battle never reads them back.
+// Each is replaced by the real effect as it lands in this folder.
 
 #include "platform/Types.h"
 #include "scene/SCENEOBJECT.h"
@@ -15,35 +13,6 @@ class Ship;
 // The stand-ins live in their own namespace so that the real classes, as they
 // land, never meet them at link time; the game code names them as usual.
 namespace standin {
-
-class MOON : public SCENEOBJECT {
-public:
-    MOON();
-    ~MOON() override;
-    void SetPhase(int p) { phase = p; }
-    int phase = 0;
-};
-// Deletes every moon of the global list.
-void DeleteAllMoons();
-int MoonCount();
-
-class OCEAN : public SCENEOBJECT {
-public:
-    explicit OCEAN(float scale);
-    ~OCEAN() override;
-    float scale;
-};
-
-class SKY : public SCENEOBJECT {
-public:
-    SKY();
-    ~SKY() override;
-    void ShowClouds(bool on) { clouds = on; }
-    bool clouds = true;
-};
-
-void UpdateOceanGrid(float dt);
-void DestroyOceanGrid();
 
 class MUZZLEFLASH {
 public:
@@ -143,58 +112,28 @@ public:
     void Update(const Vec3&, float, float, float) { }
 };
 
-class WAKE {
-public:
-    void Init(float topSpeedMs) { topSpeed = topSpeedMs; }
-    void SetVisible(bool on) { visible = on; }
-    void Update(float) { }
-    void Release() { }
-    float topSpeed = 0.0f;
-    bool visible = true;
-};
-
-// A running-light decal at the world position its ship writes; shown lights are filed in the scene.
-class RUNNINGLIGHT : public SCENEOBJECT {
-public:
-    RUNNINGLIGHT();
-    ~RUNNINGLIGHT() override;
-    void Init() { }
-    void Show(bool shown);
-    void Update(float) { }
-    bool shown = false;
-};
-
 } // namespace standin
 
 using standin::BLACKSMOKE;
 using standin::BlackSmokeCount;
-using standin::DeleteAllMoons;
 using standin::DestroyAllBlackSmoke;
 using standin::DestroyAllExplosions;
 using standin::DestroyAllFlares;
 using standin::DestroyAllHitExplosions;
 using standin::DestroyAllSplashes;
-using standin::DestroyOceanGrid;
 using standin::DestroyTracers;
 using standin::EXPLOSION;
 using standin::ExplosionCount;
 using standin::FUNNELSMOKE;
 using standin::HITEXPLOSION;
 using standin::HitExplosionCount;
-using standin::MOON;
-using standin::MoonCount;
 using standin::MUZZLEFLASH;
-using standin::OCEAN;
-using standin::RUNNINGLIGHT;
 using standin::SINKEFFECT;
-using standin::SKY;
 using standin::Splash;
 using standin::SplashCount;
 using standin::TRACER;
 using standin::TracerCount;
 using standin::UpdateFlares;
 using standin::UpdateHitExplosions;
-using standin::UpdateOceanGrid;
 using standin::UpdateSplashes;
 using standin::UpdateTracers;
-using standin::WAKE;

@@ -68,7 +68,7 @@ private:
 
     int searchPathCount = 0;
     char searchPaths[kMaxSearchPaths][kMaxPathLength + 1] = {};
-    rm::Device* device = nullptr; // not owned
+    [[maybe_unused]] rm::Device* device = nullptr; // not owned
     int formatCount = 0;
     rm::TextureFormat formats[kMaxFormats] = {};
     int textureCount = 0;

@@ -3,6 +3,7 @@
 #include "scene/LIGHT.h"
 
 #include <algorithm>
+#include <utility>
 
 int SCENE::decalCount = 0;
 int SCENE::oceanCount = 0;
@@ -139,6 +140,27 @@ void SCENE::TakeOverObjects(SCENE& old)
     if (!ambientLight)
         ambientLight = old.ambientLight;
     weatherClass = old.weatherClass;
+    lastHour = old.lastHour;
+    lastMinute = old.lastMinute;
+    for (int i = 0; i < 5; ++i)
+        lastApplied[i] = old.lastApplied[i];
+    sunriseHour = old.sunriseHour;
+    sunriseMinute = old.sunriseMinute;
+    sunsetHour = old.sunsetHour;
+    sunsetMinute = old.sunsetMinute;
+    lightLevel = old.lightLevel;
+    fogFactor = old.fogFactor;
+    TakeOverFrames(old);
+}
+
+void SCENE::TakeOverFrames(SCENE& old)
+{
+    // Wakes and the swell grid hang in these roots; a dead scene's frames must not keep them.
+    for (auto [from, to] : { std::pair { old.wakeFrame, wakeFrame }, std::pair { old.waveFrame, waveFrame } }) {
+        for (rm::Frame* child : std::vector<rm::Frame*>(from->Children()))
+            to->AddChild(child);
+    }
+    objectFrame->SetFog(old.objectFrame->Fog());
 }
 
 void SCENE::SetFog(float start, float end, float density, int red, int green, int blue)
@@ -153,10 +175,4 @@ void SCENE::SetFog(float start, float end, float density, int red, int green, in
     objectFrame->SetFog(fog);
     if (ocean && ocean->frame)
         ocean->frame->SetFog(fog);
-}
-
-void SCENE::SetTimeOfDay(int, int, SCENEOBJECT*, SCENEOBJECT*, LIGHT*, LIGHT* ambient, SCENEOBJECT*, int lightLevel)
-{
-    weatherClass = lightLevel;
-    ambientLight = ambient;
 }

@@ -10,6 +10,9 @@
 #include <vector>
 
 class LIGHT;
+class MOON;
+class OCEAN;
+class SKY;
 
 class SCENE {
 public:
@@ -30,17 +33,27 @@ public:
     void Forget(SCENEOBJECT* object);
 
     void SetFog(float start, float end, float density, int red, int green, int blue);
-    // The time of day with the light level 0 to 3. The sky, sea and moon are stand-ins that draw
-    // nothing yet, so only what the scene keeps is set: the weather class and the ambient light.
-    void SetTimeOfDay(int hour, int minute, SCENEOBJECT* ocean, SCENEOBJECT* sky, LIGHT* sun, LIGHT* ambient,
-        SCENEOBJECT* moon, int lightLevel);
+    // Lights the scene for the clock, the scenario's sunrise and sunset (SetSunTimes) and the weather
+    // class 0..3: grey levels and direction of the lights, the moon, the sky's row, the clouds' opacity
+    // and the fog. A call repeating the hour, minute and class last applied to the same objects only
+    // records the ambient light. Any of the objects may be null.
+    void SetTimeOfDay(
+        int hour, int minute, OCEAN* ocean, SKY* sky, LIGHT* sun, LIGHT* ambient, MOON* moon, int weatherClass);
+    void SetSunTimes(int sunriseHour, int sunriseMinute, int sunsetHour, int sunsetMinute);
     void SetFogFactor(float factor) { fogFactor = factor; }
     // The render pass of a screen that shows the scene outside battle.
     void Render(float frameTime);
 
     SCENEOBJECT* sky = nullptr;
     SCENEOBJECT* ocean = nullptr;
-    int32_t weatherClass = 0;
+    // -1 until the time of day is first applied in this scene.
+    int32_t weatherClass = -1;
+    int32_t lastHour = -1, lastMinute = -1;
+    int32_t sunriseHour = 6, sunriseMinute = 0, sunsetHour = 18, sunsetMinute = 0;
+    // What the time of day was applied to last; other objects are lit afresh.
+    const void* lastApplied[5] = {};
+    // The light level of the last applied time of day (0..1).
+    float lightLevel = 0.0f;
     LIGHT* ambientLight = nullptr;
     float fogFactor = 0.0f;
     rm::Frame* decalFrame = nullptr;
@@ -50,6 +63,9 @@ public:
 
     // Counts of objects in the scene by kind; kept for the debug output.
     static int decalCount, oceanCount, skyCount, objectCount;
+
+    // Another scene's wake and swell frames and fog, carried over by TakeOverObjects.
+    void TakeOverFrames(SCENE& old);
 
 private:
     std::vector<SCENEOBJECT*> members; // objects whose frames hang in this scene's roots

@@ -3,6 +3,7 @@
 #include "base/Units.h"
 #include "platform/rm/RmMath.h"
 #include "scene/SCENE.h"
+#include "scene/SceneServices.h"
 
 #include <cmath>
 
@@ -45,6 +46,7 @@ SCENEOBJECT::~SCENEOBJECT()
 {
     if (filedIn)
         filedIn->Forget(this);
+    ForgetTimeOfDayObject(this);
 }
 
 void SCENEOBJECT::GetCorners(Vec3 out[5]) const

@@ -186,18 +186,20 @@ void Ship::UpdateSearchlights(float dt)
             l.target = range <= kSearchlightReachM && onItsSide ? t : nullptr;
         }
     }
-    if (Battle().paused)
-        return;
-    for (SearchLight& l : searchlights) {
-        if (!l.present)
-            continue;
-        if ((!searchlightsOn && !searchlightsOnOwn) || !l.target) {
-            if (l.light)
-                l.light->SetOn(false);
-        } else {
-            l.Update(dt);
+    if (!Battle().paused) {
+        for (SearchLight& l : searchlights) {
+            if (!l.present)
+                continue;
+            if ((!searchlightsOn && !searchlightsOnOwn) || !l.target) {
+                if (l.light)
+                    l.light->SetOn(false);
+            } else {
+                l.Update(dt);
+            }
         }
     }
+    for (SearchLight& l : searchlights)
+        l.ShowBeam();
     UpdateRunningLights(dt);
 }
 

@@ -157,7 +157,7 @@ void Ship::UpdateWake(float dt)
     if (!visible || !wake)
         return;
     wake->SetVisible(currentLod != 2);
-    wake->Update(dt);
+    wake->Update(lods[0], speed, dt);
 }
 
 void Ship::UpdateDamageSmoke(float dt)

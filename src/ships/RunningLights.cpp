@@ -9,7 +9,7 @@ void RunningLight::Update(float dt)
 {
     if (!present || !decal || !ship)
         return;
-    decal->position = ship->GetPartWorldPosition(part);
+    decal->decalPosition = ship->GetPartWorldPosition(part);
     decal->Show(true);
     decal->Update(dt);
 }

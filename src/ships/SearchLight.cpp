@@ -1,5 +1,7 @@
 #include "ships/SearchLight.h"
 
+#include "scene/SceneServices.h"
+
 void SearchLight::Attach(Ship* owner, int modelPart, int mountSide)
 {
     present = 1;
@@ -11,6 +13,26 @@ void SearchLight::Attach(Ship* owner, int modelPart, int mountSide)
     powerLost = 0;
     delete light;
     light = new SearchlightBeam();
+    delete drawn;
+    drawn = nullptr;
+}
+
+void SearchLight::ShowBeam()
+{
+    // Nothing is drawn without a viewport: headless battles make no beams.
+    if (!light || !Services().viewport)
+        return;
+    if (!drawn) {
+        if (!light->on)
+            return;
+        drawn = new SEARCHLIGHT();
+    }
+    drawn->pitch = light->elevation;
+    drawn->yaw = light->bearing;
+    drawn->position = light->position;
+    if ((light->on != 0) != (drawn->on != 0))
+        drawn->SetOn(light->on != 0);
+    drawn->Update(0.0f);
 }
 
 void SearchLight::Detach()
@@ -23,6 +45,8 @@ void SearchLight::Detach()
         delete light;
         light = nullptr;
     }
+    delete drawn;
+    drawn = nullptr;
 }
 
 void RunningLight::Attach(Ship* owner, int modelPart, int lightKind)

@@ -1,7 +1,7 @@
 #pragma once
 // A searchlight mount with its beam, and a running light with its decal.
 
-#include "scene/EffectStandIns.h"
+#include "scene/SEARCHLIGHT.h"
 #include "ships/Turret.h"
 
 // A searchlight's beam as the simulation keeps it: lit or dark, where it points and where it
@@ -23,7 +23,12 @@ public:
     // Slews the beam toward the target and lights it; dark without a target or when not working.
     void Update(float dt);
 
+    // Shows the beam as the simulation left it (lit or dark, angles, position); only when the
+    // scene is drawn.
+    void ShowBeam();
+
     SearchlightBeam* light = nullptr;
+    SEARCHLIGHT* drawn = nullptr;
     int32_t side = 0;
     Ship* target = nullptr;
 };

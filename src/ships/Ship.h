@@ -6,7 +6,9 @@
 // ship frees in Reset, so a byte-wise copy taken aside and put back is safe.
 
 #include "scene/EffectStandIns.h"
+#include "scene/OCEAN.h"
 #include "scene/PartModel.h"
+#include "scene/WAKE.h"
 #include "ships/SearchLight.h"
 #include "ships/SmokeScreen.h"
 #include "ships/TorpedoMount.h"

@@ -196,5 +196,6 @@ void ApplySearchlightSection(const std::vector<SearchlightRecord>& lights)
         mount.light->bearing = r.yaw;
         mount.light->position = { r.position[0], r.position[1], r.position[2] };
         mount.light->SetOn(true);
+        mount.ShowBeam();
     }
 }

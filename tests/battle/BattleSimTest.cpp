@@ -1,6 +1,7 @@
 #include "support/TestSupport.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -87,3 +88,24 @@ TEST(BattleSim, ShippedScenariosRunTwoHoursTheSameWayTwice)
 }
 
 } // namespace
+
+TEST(BattleSim, ABattleDrawnWithItsWorldKeepsItsResult)
+{
+    // A night battle over the generated data: searchlights, running lights, wakes, the swell and the
+    // plot ribbons are made and drawn each step, and the battle decides just what it does undrawn.
+    std::string data = testsupport::GamedataPath("");
+    if (!std::filesystem::exists(data + "/Meshes/Sky.z3d"))
+        GTEST_SKIP() << "the generated data set is not built";
+    std::string arguments = "--data " + data + " --scenario \"Scenarios\\\\Savo Island.sch\" --seed 5 --step 0.5 "
+        + "--until 4 --all-ai --open-fire";
+    int plain = 0, drawn = 0;
+    std::string a = RunSim(arguments, &plain);
+    std::string b = RunSim(arguments + " --3d-world null", &drawn);
+    EXPECT_EQ(plain, 0);
+    EXPECT_EQ(drawn, 0);
+    ASSERT_NE(Line(a, "checksum: "), "") << a;
+    EXPECT_EQ(a, b);
+    int refused = 0;
+    RunSim(arguments + " --3d-world vulkan", &refused);
+    EXPECT_NE(refused, 0);
+}

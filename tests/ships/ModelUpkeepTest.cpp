@@ -103,7 +103,7 @@ TEST_F(ModelUpkeepTest, RunningLightsFollowEitherSwitch)
         s->UpdateRunningLights(0.1f);
         for (const RunningLight& l : s->runningLights) {
             if (l.present) {
-                EXPECT_EQ(l.decal->shown, c.shown) << int(c.division) << int(c.own) << int(c.paused);
+                EXPECT_EQ(l.decal->inScene != 0, c.shown) << int(c.division) << int(c.own) << int(c.paused);
             }
         }
         w.paused = 0;

@@ -20,14 +20,19 @@
 #include "divisions/Division.h"
 #include "engine/BitMapFont.h"
 #include "engine/Bitmap.h"
+#include "engine/Engine3D.h"
 #include "platform/Log.h"
 #include "platform/Time.h"
+#include "scene/OCEAN.h"
+#include "scene/PATHPLOTTER.h"
+#include "scene/SKY.h"
 #include "ships/Collisions.h"
 #include "ships/Combat.h"
 #include "ships/MessageQueue.h"
 #include "ships/Targeting.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -46,7 +51,7 @@ void Usage()
         "                 [--turn MINUTES:HEADING] [--open-fire] [--fire-torpedoes] [--dud-torpedoes]\n"
         "                 [--save-at MINUTES PATH] [--seed-after-save N] [--save-as-is]\n"
         "                 [--map-command ID]... [--map-picture MINUTES PATH]\n"
-        "                 [--record PATH | --replay PATH]\n"
+        "                 [--record PATH | --replay PATH] [--3d-world null|gl]\n"
         "  --accelerate        run to the end as the game's ACCELERATE END does: 3-s steps whatever\n"
         "                      --step says, the player's divisions under the computer, nothing visual\n"
         "  --trace steps       print the clock and ship count every game minute\n"
@@ -70,6 +75,10 @@ void Usage()
         "  --load PATH         start from a saved game instead of a scenario\n"
         "  --map-picture M P   at game minute M draw the tactical map and write the screen as a\n"
         "                      24-bit BMP to P; every --map-command ID is handled by the map first\n"
+        "  --3d-world B        run the battle with its 3D world (sea, sky, moon, swell, wakes, beams,\n"
+        "                      running lights, plot ribbons) in a scene drawn each step on the null\n"
+        "                      or the GL back end, from behind the player's first ship; the result\n"
+        "                      and checksum are those of the run without it\n"
         "  --record PATH       record the battle's replay log into PATH, printing each event\n"
         "  --replay PATH       after the scenario loads, play the log PATH once through in 1-s\n"
         "                      steps, printing each event and every ship's last pose, and stop\n"
@@ -100,6 +109,28 @@ void OpenFire()
             s->secondaryTargetMode = kTargetModeNearest;
         }
     }
+}
+
+// The 3D view of --3d-world: one frame after each step, as the game's battle frame draws it.
+void DrawWorldFrame(Engine3D& engine, platform::Surface& backBuffer, float dt)
+{
+    GameWorld& w = World();
+    const Ship* lead = w.GetShip(w.playerSide, 0);
+    if (lead) {
+        Vec3 p = lead->GetPosition();
+        float h = lead->GetHeading() * 0.017453292f;
+        Vec3 eye { p.x - 300.0f * std::sin(h), 40.0f, p.z - 300.0f * std::cos(h) };
+        engine.cameraFrame->SetPosition(nullptr, eye);
+        engine.cameraFrame->SetOrientation(nullptr, { p.x - eye.x, -eye.y, p.z - eye.z }, { 0, 1, 0 });
+    }
+    engine.ClearZBuffer();
+    if (w.sky)
+        w.sky->Update(w.paused ? 0.0f : dt);
+    if (w.ocean)
+        w.ocean->Update();
+    engine.MoveObjects(dt);
+    engine.Render(w.ocean, w.sky, w.IsNight(), &backBuffer);
+    DestroyAllPathPlotters();
 }
 
 } // namespace
@@ -229,6 +260,7 @@ int main(int argc, char** argv)
     double turnMinute = -1.0, turnHeading = 0.0;
     double mapMinute = -1.0;
     std::string mapPath;
+    std::string worldBackend;
     std::vector<int> mapCommands;
     std::string recordPath, replayPath;
     for (int i = 1; i < argc; ++i) {
@@ -282,7 +314,13 @@ int main(int argc, char** argv)
             savePath = value("--save-at");
         } else if (arg == "--load")
             loadPath = value("--load");
-        else if (arg == "--map-picture") {
+        else if (arg == "--3d-world") {
+            worldBackend = value("--3d-world");
+            if (worldBackend != "null" && worldBackend != "gl") {
+                fprintf(stderr, "battlesim: --3d-world takes null or gl, not \"%s\"\n", worldBackend.c_str());
+                return 2;
+            }
+        } else if (arg == "--map-picture") {
             mapMinute = number("--map-picture");
             mapPath = value("--map-picture");
         } else if (arg == "--map-command")
@@ -342,6 +380,23 @@ int main(int argc, char** argv)
     if (chdir(dataFolder.c_str()) != 0) {
         fprintf(stderr, "battlesim: cannot enter data folder %s\n", dataFolder.c_str());
         return 1;
+    }
+    // The engine's 3D side comes before the battle's 3D world, which it lets make sea, sky and moon.
+    std::unique_ptr<Engine3D> engine;
+    std::unique_ptr<platform::Surface> backBuffer;
+    if (!worldBackend.empty()) {
+        if (worldBackend == "gl" && !getenv("SDL_VIDEODRIVER"))
+            setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        Engine3DSettings settings;
+        settings.viewport = { 0, 0, 640, 320 };
+        settings.viewDistance = 20000.0f;
+        settings.backend = worldBackend == "gl" ? rm::BackendKind::Gl : rm::BackendKind::Null;
+        engine = std::make_unique<Engine3D>();
+        if (!engine->Init(settings)) {
+            fprintf(stderr, "battlesim: no 3D device for --3d-world %s\n", worldBackend.c_str());
+            return 1;
+        }
+        backBuffer = std::make_unique<platform::Surface>(640, 480);
     }
     if (!LoadHarnessData()) {
         fprintf(stderr, "battlesim: the data tables in %s are missing or broken\n", dataFolder.c_str());
@@ -448,6 +503,8 @@ int main(int argc, char** argv)
         }
         bool accelerated = w.accelerating;
         float taken = StepBattleFrame(static_cast<float>(step));
+        if (engine && !w.accelerating)
+            DrawWorldFrame(*engine, *backBuffer, static_cast<float>(step));
         runSeconds += accelerated ? static_cast<double>(taken) : step;
         if (fireTorpedoes)
             OrderTorpedoFire();
@@ -494,5 +551,10 @@ int main(int argc, char** argv)
     printf("checksum: %08x\n", BattleChecksum());
     EndBattle();
     camera.reset();
+    if (engine) {
+        // The world goes before the engine's scene and texture cache it lives in.
+        World().Release3DWorld();
+        engine.reset();
+    }
     return 0;
 }

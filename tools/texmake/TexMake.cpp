@@ -146,22 +146,37 @@ bool WritePicture(const std::string& folder, const std::string& file, int size, 
 
 bool MakeSea(const std::string& folder, const std::string& name, bool stormy)
 {
-    const int size = 64;
+    // One tile covers 240 m of sea: broad swells and wave trains that repeat only at the tile's
+    // edges, over a fine ripple layer, so that the repeat does not read as a grid at battle ranges.
+    const int size = 256;
     std::vector<bmp::Rgb> palette(256);
-    bmp::Rgb dark = stormy ? bmp::Rgb { 40, 52, 60 } : bmp::Rgb { 22, 64, 92 };
-    bmp::Rgb light = stormy ? bmp::Rgb { 110, 120, 125 } : bmp::Rgb { 70, 130, 160 };
+    bmp::Rgb dark = stormy ? bmp::Rgb { 40, 52, 60 } : bmp::Rgb { 18, 56, 84 };
+    bmp::Rgb light = stormy ? bmp::Rgb { 120, 130, 135 } : bmp::Rgb { 86, 146, 172 };
     for (int i = 0; i < 256; ++i) {
         float t = i / 255.0f;
         palette[i] = { uint8_t(dark.r + (light.r - dark.r) * t), uint8_t(dark.g + (light.g - dark.g) * t),
             uint8_t(dark.b + (light.b - dark.b) * t) };
     }
+    const float twoPi = 2.0f * 3.14159265f;
+    // Wave trains as (cycles across, cycles down, weight): whole cycles keep the tile seamless.
+    const float trains[][3]
+        = { { 3, 1, 0.30f }, { 2, -3, 0.22f }, { 5, 2, 0.16f }, { -7, 4, 0.10f }, { 11, 6, 0.06f } };
     std::vector<uint8_t> pixels(size * size);
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
             float u = x / float(size), v = y / float(size);
-            float ripple = Fractal(u, v, 4, stormy ? 91 : 7);
-            float swell = 0.5f + 0.5f * std::sin((u + v * 0.3f) * 2.0f * 3.14159265f * 2.0f);
-            pixels[y * size + x] = uint8_t(std::clamp(ripple * 0.75f + swell * 0.25f, 0.0f, 1.0f) * 255);
+            float broad = Fractal(u, v, 2, stormy ? 91 : 7);
+            float waves = 0.0f, weights = 0.0f;
+            for (const auto& w : trains) {
+                float phase = (u * w[0] + v * w[1]) * twoPi + 4.0f * broad;
+                waves += w[2] * (0.5f + 0.5f * std::sin(phase));
+                weights += w[2];
+            }
+            waves /= weights;
+            float detail = Fractal(u, v, 32, stormy ? 93 : 11);
+            float crest = std::clamp((waves - 0.8f) * 4.0f, 0.0f, 1.0f) * detail;
+            float value = broad * 0.35f + waves * 0.4f + detail * 0.25f + crest * (stormy ? 0.5f : 0.3f);
+            pixels[y * size + x] = uint8_t(std::clamp(value, 0.0f, 1.0f) * 255);
         }
     }
     return WritePicture(folder, name + ".bmp", size, pixels, palette);
