@@ -11,6 +11,8 @@
 #include "battle/BattleRunner.h"
 #include "battle/GameWorld.h"
 #include "divisions/DivisionAI.h"
+#include "engine/Engine3D.h"
+#include "scene/OCEAN.h"
 #include "ships/Shells.h"
 #include "ships/Spread.h"
 
@@ -18,6 +20,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <string>
 #include <unistd.h>
@@ -188,6 +191,60 @@ void BM_BattleStepOfSize(benchmark::State& state)
     averages.Report(state, predictions, static_cast<double>(state.iterations()) * kFrameStep);
     EndBattle();
 }
+// The 28-ship night step with the battle's 3D world in a scene on the null back end: sea, sky and
+// moon, the swell grid, wakes rebuilt every step, searchlight beams, running lights and plot ribbons.
+void BM_BattleStepWithWorld(benchmark::State& state)
+{
+    std::string scenario = Prepare() ? BenchScenario(28, true) : "";
+    if (scenario.empty()) {
+        state.SkipWithError("the generated data set is not built");
+        return;
+    }
+    Engine3DSettings settings;
+    settings.viewport = { 0, 0, 640, 320 };
+    settings.viewDistance = 20000.0f;
+    settings.backend = rm::BackendKind::Null;
+    auto engine = std::make_unique<Engine3D>();
+    if (!engine->Init(settings)) {
+        state.SkipWithError("no null 3D device");
+        return;
+    }
+    World().Release3DWorld();
+    World().Create3DWorld();
+    SetSeaSwells(true);
+    if (!StartBattle(scenario, false)) {
+        state.SkipWithError("the generated scenario was refused");
+        return;
+    }
+    const int window = static_cast<int>(kWindowSeconds / kFrameStep);
+    int inWindow = 0;
+    Averages averages;
+    uint64_t predictions = 0, before = PredictionCount();
+    for (auto _ : state) {
+        StepBattleFrame(kFrameStep);
+        if (++inWindow % kSampleEvery != 0)
+            continue;
+        state.PauseTiming();
+        averages.Sample();
+        if (inWindow >= window) {
+            predictions += PredictionCount() - before;
+            EndBattle();
+            StartBattle(scenario, false);
+            before = PredictionCount();
+            inWindow = 0;
+        }
+        state.ResumeTiming();
+    }
+    predictions += PredictionCount() - before;
+    averages.Report(state, predictions, static_cast<double>(state.iterations()) * kFrameStep);
+    EndBattle();
+    // Back to the headless world the other benchmarks run on.
+    World().Release3DWorld();
+    engine.reset();
+    World().Create3DWorld();
+}
+BENCHMARK(BM_BattleStepWithWorld)->Unit(benchmark::kMicrosecond);
+
 BENCHMARK(BM_BattleStepOfSize)
     ->ArgNames({ "ships", "night", "ring" })
     ->Args({ 8, 0, 0 })

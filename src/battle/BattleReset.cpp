@@ -12,6 +12,9 @@ void GameWorld::ResetBattle(ShipSlots slots)
     ResetDivisions();
     ResetEffects();
     GetCamera()->ResetShipEventMemory();
+    for (auto& side : tagRadarSymbol)
+        for (uint8_t& shown : side)
+            shown = 0;
     // The clock's seconds and the minutes of sunrise, sunset and start; a scenario and a saved game set them again.
     seconds = 0.0f;
     lastSecond = 59.0f;

@@ -97,7 +97,9 @@ void GameWorld::RecordSighting(const Ship* ship)
 
 void GameWorld::SetTagRadarSymbol(Ship* ship, bool shown)
 {
-    standin::SetTagRadarSymbol(ship, shown);
+    // Kept by the battle, so that a contact reported before the ship's tag exists shows on it.
+    if (ship && ship->side >= 0 && ship->side < 2 && ship->index >= 0 && ship->index < kShipsPerSide)
+        tagRadarSymbol[ship->side][ship->index] = shown ? 1 : 0;
 }
 
 DivisionFacts GameWorld::DivisionOf(const Ship& ship) const

@@ -99,6 +99,9 @@ public:
 
     // Queries and geometry
     int CountPresentShips(int side) const;
+    // The index of the side's ship whose model lies under the screen point of the 3D view, 14 for
+    // none; a hit adds 1 to the click latch (one press, one command).
+    int PickShip(int x, int y, int side, float* latch) const;
     Vec3 MapToWorld(int px, int py) const;
 
     // The tactical map's view and options (MapView.cpp).
@@ -190,6 +193,8 @@ public:
     int divisionTextures[4] = {};
     int movieNumber = 0; // the scenario's opening film, 1 to 4; 0 for none
     int32_t dataTagMode = 2; // the tag display the player chose; saved with the battle
+    // The ID tag shows the radar symbol: the player's side holds the ship by radar only.
+    uint8_t tagRadarSymbol[2][kShipsPerSide] = {};
 
     // Results of the after-battle resolution, by side and index
     uint8_t lostToFire[2][kShipsPerSide] = {};
@@ -203,6 +208,11 @@ public:
 private:
     bool LoadScenarioFile(const char* path);
 };
+
+// What picks ships in the 3D view (the battle view installs it): the index of the side's ship
+// under the screen point, kShipsPerSide for none. Without one nothing is picked.
+using ShipPicker = int (*)(int x, int y, int side);
+void SetShipPicker(ShipPicker picker);
 
 // The one battle of the program. Making it reads and installs nothing:
 // StartUpBattle does that, called by the program's start-up.

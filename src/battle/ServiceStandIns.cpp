@@ -24,9 +24,6 @@ void Record_Sighting(const ::Ship* ship)
     if (panelHooks.recordSighting)
         panelHooks.recordSighting(ship);
 }
-void SetTagRadarSymbol(::Ship*, bool)
-{
-}
 
 void ClearTickerMessages()
 {

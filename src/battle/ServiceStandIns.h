@@ -49,8 +49,6 @@ void SetPanelHooks(const PanelHooks& hooks);
 
 // Appends a ship to the first-sighting order of the All Ships list, once per ship.
 void Record_Sighting(const ::Ship* ship);
-// Shows or hides the radar symbol on a ship's ID tag.
-void SetTagRadarSymbol(::Ship* ship, bool shown);
 
 void ClearTickerMessages();
 // A battle starts: the All Ships lists filled afresh and the panels' open requests cleared.
@@ -67,4 +65,3 @@ using standin::MULTIPLAYER;
 using standin::multiplayerSession;
 using standin::ReadOptionsFile;
 using standin::Record_Sighting;
-using standin::SetTagRadarSymbol;

@@ -51,6 +51,16 @@ void CameraHost::SetGameSpeed(int index)
     World().gameSpeed = index;
 }
 
+bool CameraHost::IsPaused() const
+{
+    return World().paused != 0;
+}
+
+void CameraHost::SetPaused(bool paused)
+{
+    World().paused = paused ? 1 : 0;
+}
+
 bool CameraHost::IsMultiplayer() const
 {
     return World().multiplayer != 0;
@@ -256,6 +266,8 @@ CAMERA::~CAMERA()
     ClearBattleCamera(this);
     if (listHead)
         SetBattleCamera(listHead);
+    else
+        World().cameraPosition = GetCamera()->GetPosition(); // the eyeless battle's eye
     if (frame) {
         if (frame->GetParent())
             frame->GetParent()->DeleteChild(frame);

@@ -9,6 +9,7 @@
 // battle reports to, the panel and keys steer and the map draws.
 
 #include "battle/BattleCamera.h"
+#include "engine/Screen.h"
 #include "platform/Types.h"
 #include "platform/rm/Frame.h"
 
@@ -72,6 +73,9 @@ public:
     virtual ~CameraHost() = default;
     virtual int GameSpeed() const;
     virtual void SetGameSpeed(int index);
+    // The pause of the speed row; in a network battle the host also tells the peers.
+    virtual bool IsPaused() const;
+    virtual void SetPaused(bool paused);
     virtual bool IsMultiplayer() const;
     virtual bool IsMapShown() const;
     virtual void ToggleMap();
@@ -280,6 +284,15 @@ void SeedCameraRandom(uint32_t seed);
 // The ID tag of a ship is to show this frame whatever the tag mode; the tags take the request.
 void RequestTag(const Ship* ship);
 bool TakeTagRequest(int side, int index);
+
+// The camera control panel (a framework screen over the right edge of the 3D view): F3 and the
+// function bar's CAMERA CONTROLS toggle it, the battle frame runs it.
+void TogglePanel();
+void RunPanel();
+void CloseCameraPanelPopups();
+Screen& CameraPanelScreen();
+// Registers the panel's record for the start-up check.
+void RegisterCameraPanelScreen();
 
 // The last watched ships of the modes; forgotten at every battle reset.
 void ForgetWatchedShips();

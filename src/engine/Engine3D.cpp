@@ -2,6 +2,7 @@
 
 #include "base/Units.h"
 #include "platform/Log.h"
+#include "scene/PATHPLOTTER.h"
 #include "scene/RMTEXTUREMANAGER.h"
 #include "scene/SCENE.h"
 #include "scene/SPATIALOBJECT.h"
@@ -98,6 +99,8 @@ void Engine3D::SetCameraFrame(rm::Frame* frame)
 
 bool Engine3D::ResetScene()
 {
+    // Plot ribbons belong to the step that made them, never to the next scene.
+    DestroyAllPathPlotters();
     SCENE* old = scene;
     scene = new SCENE;
     if (old) {

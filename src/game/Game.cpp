@@ -6,6 +6,7 @@
 #include "battle/Replay.h"
 #include "battleview/Camera.h"
 #include "battleview/ReplayScreen.h"
+#include "battleview/Tags.h"
 #include "campaign/Campaign.h"
 #include "divisions/Division.h"
 #include "engine/ErrorScreen.h"
@@ -59,7 +60,9 @@ bool Game::StartUp()
     cameraHooks.update = UpdateEngineCamera;
     cameraHooks.cullShipVisuals = CullEngineShipVisuals;
     engine.SetCameraHooks(cameraHooks);
+    SetShipPicker(PickShipIndex);
     RegisterGeneralPopupScreen();
+    RegisterCameraPanelScreen();
     RegisterReplayScreen();
     if (!CheckScreenTables()) {
         platform::DebugOutput("Game::StartUp() - a screen record is broken\n");

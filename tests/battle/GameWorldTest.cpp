@@ -210,6 +210,22 @@ TEST_F(GameWorldTest, LightIsAppliedOnceAfterALoad)
     EXPECT_EQ(scene->weatherClass, -1) << "applied again";
 }
 
+TEST_F(GameWorldTest, WithoutSceneServicesTheWorldHasItsTwoLightsOnly)
+{
+    // No texture cache: no sea, sky or moon, and the step, the light and a load run without them.
+    ASSERT_EQ(Services().textureManager, nullptr);
+    EXPECT_EQ(w.ocean, nullptr);
+    EXPECT_EQ(w.sky, nullptr);
+    EXPECT_EQ(w.moon, nullptr);
+    ASSERT_NE(w.sunLight, nullptr);
+    ASSERT_NE(w.ambientLight, nullptr);
+    GetScene()->weatherClass = -1;
+    w.paused = 0;
+    w.Update(0.1f);
+    EXPECT_EQ(GetScene()->weatherClass, 1);
+    EXPECT_FALSE(OceanGridBuilt());
+}
+
 TEST_F(GameWorldTest, RecoilDecaysWithoutPassingZero)
 {
     Ship* ship = w.ships[0][0];

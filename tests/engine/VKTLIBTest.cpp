@@ -69,6 +69,26 @@ TEST_F(VKTLIBTest, AbsentKeysLeaveDefaults)
                              "file!\nREGISTRY NOTE: Registry file is Closed!\n"));
 }
 
+TEST_F(VKTLIBTest, AViewDistanceThatLeavesNoSeaGivesTheDefault)
+{
+    // The sea plane is the view distance less 500 m across each way: 500 would leave none.
+    struct Case {
+        const char* line;
+        float expected;
+    } cases[] = { { "VIEWDISTANCE = 500\n", VKTLIB::kDefaultViewDistance },
+        { "VIEWDISTANCE = -3\n", VKTLIB::kDefaultViewDistance }, { "", VKTLIB::kDefaultViewDistance },
+        { "VIEWDISTANCE = 1e30\n", VKTLIB::kDefaultViewDistance }, { "VIEWDISTANCE = 12000\n", 12000.0f } };
+    for (const Case& c : cases) {
+        WriteIni(std::string("[VKTLIB]\nSCREENX = 640\nSCREENY = 480\n") + c.line);
+        VKTLIB e;
+        e.renderBackend = rm::BackendKind::Null;
+        platform::LogCapture log;
+        ASSERT_TRUE(e.Init("Ini\\VktLib.ini"));
+        EXPECT_FLOAT_EQ(e.viewDistance, c.expected) << c.line;
+        EXPECT_EQ(log.Contains("VIEWDISTANCE"), c.expected != 12000.0f) << c.line;
+    }
+}
+
 TEST_F(VKTLIBTest, LongCdromValueIsCutTo127Characters)
 {
     std::string longCd(200, 'c');

@@ -1,5 +1,6 @@
 // The sea, the sky, the moon and the time of day, wakes, searchlight beams, running lights and
 // path plotters on the null back end, over the generated data set.
+#include "engine/Engine3D.h"
 #include "platform/Log.h"
 #include "platform/rm/RmMath.h"
 #include "scene/D3DOBJECT.h"
@@ -449,6 +450,29 @@ TEST_F(SeaSkyTest, WakePointsAtOnePlaceKeepTheirSideAndFadedPointsStayTransparen
         EXPECT_EQ(vertices[i].color >> 24, 0u) << i;
 }
 
+TEST_F(SeaSkyTest, WithoutAlphaTexturesAWakeIsAnUntexturedRibbonWithVertexAlpha)
+{
+    std::vector<rm::TextureFormat> formats = device->TextureFormats();
+    formats.pop_back(); // the 4-4-4-4 format
+    device->SetTextureFormats(formats);
+    cache->EnumTextureFormats(device);
+    ASSERT_FALSE(cache->HasTextureFormat(4, 4, 4, 4));
+    WakeModel ship;
+    PartModel& m = ship.model;
+    WAKE wake;
+    wake.Init(15.0f);
+    EXPECT_EQ(wake.texture, nullptr);
+    for (float z : { 0.0f, 20.0f, 40.0f }) {
+        m.position = { 0.0f, 0.0f, z };
+        wake.Update(&m, 20.0f, 1.0f);
+    }
+    ASSERT_NE(wake.mesh, nullptr);
+    const rm::Mesh::Group& group = wake.mesh->Groups().at(0);
+    EXPECT_EQ(group.texture, nullptr);
+    EXPECT_LT(group.vertices.at(0).color >> 24, 255u) << "the oldest point has begun to fade";
+    EXPECT_EQ(group.vertices.back().color, 0xFFFFFFFFu) << "at the ship the ribbon is opaque white";
+}
+
 TEST_F(SeaSkyTest, AWakeMadeAgainLeavesNoRibbonBehindAndAResetCarriesIt)
 {
     WakeModel ship;
@@ -543,6 +567,73 @@ TEST_F(SeaSkyTest, PlotRibbonsRampFromTheirColourTowardWhite)
     DestroyAllPathPlotters();
     EXPECT_EQ(PathPlotterCount(), 0);
     EXPECT_TRUE(scene->objectFrame->Children().size() == 1u) << "only the camera is left";
+}
+
+} // namespace
+
+namespace {
+
+// The engine's scene reset at a battle start, on the null back end.
+TEST(SeaSkyReset, TheEnginesSceneResetKeepsTheWorldAndFreesThePlotRibbons)
+{
+    if (!std::filesystem::exists(testsupport::GamedataPath("Meshes/Sky.z3d")))
+        GTEST_SKIP() << "the generated data set is not built";
+    char previous[4096] = {};
+    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+    ASSERT_EQ(chdir(testsupport::GamedataPath("").c_str()), 0);
+    {
+        Engine3D engine;
+        Engine3DSettings settings;
+        settings.backend = rm::BackendKind::Null;
+        ASSERT_TRUE(engine.Init(settings));
+        SetSeaSwells(true);
+        {
+            auto* ambient = new LIGHT(0, 128, 128, 128);
+            auto* sun = new LIGHT(3, 128, 128, 128);
+            auto* ocean = new OCEAN(1.0f);
+            auto* sky = new SKY();
+            auto* moon = new MOON();
+            moon->SetPhase(0);
+            for (SCENEOBJECT* o : { static_cast<SCENEOBJECT*>(ambient), static_cast<SCENEOBJECT*>(sun),
+                     static_cast<SCENEOBJECT*>(ocean), static_cast<SCENEOBJECT*>(sky) })
+                engine.scene->AddObject(o);
+            engine.scene->SetSunTimes(6, 0, 18, 0);
+            engine.scene->SetTimeOfDay(23, 0, ocean, sky, sun, ambient, moon, 1);
+            SEARCHLIGHT beam;
+            RUNNINGLIGHT light;
+            light.Init();
+            light.Show(true);
+            WAKE wake;
+            wake.Init(10.0f);
+            UpdateOceanGrid(0.05f, false, 4);
+            PATHPLOTTER::PathPoint points[2] = { { 0, 0, 0 }, { 0, 100, 0 } };
+            (new PATHPLOTTER())->Update(points, 2);
+            const uint32_t fog = engine.scene->objectFrame->Fog().color;
+
+            ASSERT_TRUE(engine.ResetScene());
+            SCENE* s = engine.scene;
+            EXPECT_EQ(s->ocean, ocean);
+            EXPECT_EQ(s->sky, sky);
+            for (const SCENEOBJECT* o :
+                { static_cast<const SCENEOBJECT*>(ambient), static_cast<const SCENEOBJECT*>(sun),
+                    static_cast<const SCENEOBJECT*>(beam.light), static_cast<const SCENEOBJECT*>(beam.model),
+                    static_cast<const SCENEOBJECT*>(&light), static_cast<const SCENEOBJECT*>(moon->ShownDecal()) })
+                EXPECT_TRUE(s->Contains(o));
+            EXPECT_EQ(wake.frame->GetParent(), s->wakeFrame);
+            EXPECT_EQ(OceanGridFrame()->GetParent(), s->waveFrame);
+            EXPECT_EQ(PathPlotterCount(), 0);
+            EXPECT_EQ(s->weatherClass, 1);
+            EXPECT_EQ(s->objectFrame->Fog().color, fog);
+
+            DestroyOceanGrid();
+            delete moon;
+            delete sky;
+            delete ocean;
+            delete sun;
+            delete ambient;
+        }
+    }
+    ASSERT_EQ(chdir(previous), 0);
 }
 
 } // namespace
