@@ -186,6 +186,19 @@ const std::string& ReplayFile()
     return replayFile;
 }
 
+bool ReplayLogHoldsRecords()
+{
+    if (replayCount > 0)
+        return true;
+    FILE* file = platform::OpenFile(replayFile.c_str(), "rb");
+    if (!file)
+        return false;
+    ReplayRecord first;
+    const bool whole = fread(&first, sizeof first, 1, file) == 1;
+    fclose(file);
+    return whole;
+}
+
 void StartReplayRecording()
 {
     replayCount = 0;

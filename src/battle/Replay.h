@@ -49,6 +49,8 @@ void LoadReplay(const char* savedGame);
 // Where the recorder writes and the viewer reads: "Replay.dat" in the working folder unless set.
 void SetReplayFile(const std::string& path);
 const std::string& ReplayFile();
+// Records are buffered or written: there is something to play back.
+bool ReplayLogHoldsRecords();
 // Empties the log and switches recording on (a battle from a scenario, or a saved game that kept no log).
 void StartReplayRecording();
 // When set, every battle started from a scenario and every loaded game records.

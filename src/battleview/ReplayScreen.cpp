@@ -41,6 +41,7 @@ float RealClock()
     return static_cast<float>(platform::TimeMs()) / 1000.0f;
 }
 float (*frameClock)() = RealClock;
+void (*frameHook)() = nullptr;
 
 int32_t ReplayMenuCallback(int32_t x, int32_t y, int32_t element, int32_t event);
 int32_t ReplayControls(int32_t x, int32_t y, int32_t element, int32_t event);
@@ -183,6 +184,8 @@ void DrawMapFrame(int x, int y, int state)
 
 void Frame(int x, int y, float now)
 {
+    if (frameHook)
+        frameHook();
     ScreenElement& controls = TheScreen().elements[kControls];
     const float frameSeconds = previousFrameTime < 0.0f ? 0.001f : now - previousFrameTime;
     const float dt = frameSeconds * kReplaySpeed;
@@ -378,6 +381,11 @@ void EndReplayViewing()
 void SetReplayFrameClock(float (*clock)())
 {
     frameClock = clock ? clock : RealClock;
+}
+
+void SetReplayFrameHook(void (*hook)())
+{
+    frameHook = hook;
 }
 
 bool ViewReplay()

@@ -21,6 +21,8 @@ ReplayPlayback& ReplayPlaybackState();
 bool BeginReplayViewing();
 void EndReplayViewing();
 void SetReplayFrameClock(float (*clock)());
+// Called at the start of every frame of the viewer (a scripted run drives it from here).
+void SetReplayFrameHook(void (*hook)());
 // Registers the screen record for the start-up check.
 void RegisterReplayScreen();
 

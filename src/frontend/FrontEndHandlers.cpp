@@ -5,6 +5,7 @@
 #include "battle/GameWorld.h"
 #include "battle/SavedGame.h"
 #include "battle/SavedGameList.h"
+#include "battleview/ReplayScreen.h"
 #include "frontend/FrontEnd.h"
 #include "frontend/FrontEndInternal.h"
 #include "platform/Log.h"
@@ -187,6 +188,7 @@ void OnScreenLoaded(int screen)
         own("VictoryBaseAfterGame.bmp");
         own("ResloveSunkPopup.bmp");
         tags("Ships.BMP");
+        Current().buttons[4].state = ReplayLogHoldsRecords() ? kButtonNormal : kButtonHidden;
         break;
     case 18:
         h.HelpContext() = 9;
@@ -379,6 +381,10 @@ bool HandleActionZero(int button)
         if (button == 2) {
             PlaySelect();
             FrontHost().RunAllShipsScreen();
+            st.suppressClickSound = 1;
+        } else if (button == 4) {
+            PlaySelect();
+            ViewReplay();
             st.suppressClickSound = 1;
         }
         OnWrapperButton(button);

@@ -365,7 +365,9 @@ void FinalResult(WrapperScreen& s)
     Button(s, 1, 1, R(32, 1, 62, 31), R(469, 428, 499, 458), 1, 14, 4);
     Button(s, 2, 1, R(63, 1, 93, 31), R(508, 428, 538, 458), 0, 22, 4);
     Button(s, 3, 1, R(156, 1, 186, 31), R(584, 428, 614, 458), 2, 0, 4);
-    End(s, 4, 5);
+    // Replay: shown when the battle's log holds records.
+    Button(s, 4, 1, R(125, 1, 155, 31), R(545, 428, 575, 458), 0, 17, 4);
+    End(s, 5, 6);
 }
 
 void Credits(WrapperScreen& s, bool first)

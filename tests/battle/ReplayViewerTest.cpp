@@ -278,8 +278,11 @@ TEST_F(ReplayViewerTest, ABattleFromAScenarioStartsAnEmptyLogWhenBattlesRecord)
     ASSERT_TRUE(LoadText(dir, TinyScenario()));
     EXPECT_EQ(replayRecording, 1);
     EXPECT_FALSE(platform::FileExists(dir.File("Replay.dat")));
+    EXPECT_FALSE(ReplayLogHoldsRecords());
     RecordReplayEvent(REPLAY_SNAPSHOT, nullptr, nullptr);
+    EXPECT_TRUE(ReplayLogHoldsRecords());
     _TimeToWriteTheReplayFileCheck(true);
+    EXPECT_TRUE(ReplayLogHoldsRecords());
     ASSERT_TRUE(playback.Open(ReplayFile()));
     EXPECT_EQ(playback.RecordCount(), 5u);
     SetRecordNewBattles(false);

@@ -5,7 +5,9 @@
 #include "base/MasterShipList.h"
 #include "battle/BattleRunner.h"
 #include "battle/GameWorld.h"
+#include "battle/ReplayViewer.h"
 #include "battle/SavedGame.h"
+#include "battleview/ReplayScreen.h"
 #include "frontend/FrontEnd.h"
 #include "game/Game.h"
 #include "platform/InputDevices.h"
@@ -91,6 +93,30 @@ std::string Seen()
     return text;
 }
 
+// Inside the replay viewer, whose buttons read the button held from frame to
+// frame: play from the fifth frame, close with OK at the ninetieth.
+int replayFrames = 0;
+size_t replayTrailPoints = 0;
+// Frames 1/30 s apart, whatever the null video's pace.
+float ReplayClock()
+{
+    return static_cast<float>(replayFrames) / 30.0f;
+}
+void DriveReplay()
+{
+    ++replayFrames;
+    if (replayFrames == 5) {
+        platform::InjectMouseMove(4 + 52 * 2 + 20, 328 + 20);
+        platform::InjectMouseButton(0, true);
+    } else if (replayFrames == 90) {
+        replayTrailPoints = ReplayPlaybackState().Trails().size();
+        platform::InjectMouseMove(624, 330);
+        platform::InjectMouseButton(0, true);
+    } else if (replayFrames == 8 || replayFrames == 93) {
+        platform::InjectMouseButton(0, false);
+    }
+}
+
 // Runs the program with a script in a child; the child's last line says how it went.
 void RunScripted(const std::vector<Step>& steps, const std::string& expected, void (*prepare)() = nullptr)
 {
@@ -105,9 +131,13 @@ void RunScripted(const std::vector<Step>& steps, const std::string& expected, vo
                 prepare();
             script.steps = steps;
             SetWrapperIdleHook(Drive);
+            SetReplayFrameHook(DriveReplay);
+            SetReplayFrameClock(ReplayClock);
             int result = RunGame();
             std::fprintf(stderr, "result %d steps %zu/%zu screens %sworld %d %d\n", result, script.next,
                 script.steps.size(), Seen().c_str(), game.world.shipCount[0], game.world.shipCount[1]);
+            if (replayFrames > 0)
+                std::fprintf(stderr, "replay %s\n", replayFrames >= 90 && replayTrailPoints > 0 ? "watched" : "stuck");
             std::exit(result == 0 ? 0 : 4);
         },
         ::testing::ExitedWithCode(0), expected);
@@ -183,4 +213,20 @@ TEST(ScriptedRun, ASavedBattleLoadsFromTheMainScreenAndIsFoughtToItsEnd)
             { 20, 320, 240 },
         },
         "result 0 steps 7/7 screens 0 18 17 0 19 20 world 0 0", SaveDover);
+}
+
+TEST(ScriptedRun, AfterABattleThePlayerWatchesItsReplayAndComesBackToTheResult)
+{
+    RunScripted(
+        {
+            { 0, 170, 280 }, // Atlantic Encounter
+            { 2, 474, 403 }, // Continue
+            { 3, 581, 453, { platform::DIK_F11 } }, // Continue, with ACCELERATE END held into the battle
+            { 17, 560, 443 }, // Replay: played, then closed with OK
+            { 17, 599, 443 }, // Close
+            { 0, 170, 400 }, // Exit
+            { 19, 320, 240 },
+            { 20, 320, 240 },
+        },
+        "result 0 steps 8/8 screens 0 2 3 17 0 19 20 world 0 0\nreplay watched");
 }
