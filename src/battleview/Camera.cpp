@@ -659,8 +659,10 @@ void CAMERA::PlaceFrame(float dt)
     SetSoundListener(p, dir, up, velocity);
     listenerBefore = p;
     listenerPlaced = true;
-    // The models' level of detail follows the eye.
+    // The models' level of detail follows the eye, and so does the moon.
     World().cameraPosition = p;
+    if (MOON* moon = World().moon)
+        moon->SetPosition(p);
 }
 
 bool CAMERA::IsShipInView(const Ship* ship, float& d)

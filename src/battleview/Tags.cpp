@@ -161,8 +161,7 @@ bool Blit(platform::Surface& dst, int x, int y, const Rect& src, const char* fai
 {
     if (!shared.ok)
         return false;
-    Rect to { x, y, x + (src.right - src.left), y + (src.bottom - src.top) };
-    bool ok = dst.Blt(&to, shared.atlas, &src, platform::BltKeySrc);
+    bool ok = dst.BltFast(x, y, shared.atlas, &src, platform::BltKeySrc);
     if (!ok)
         platform::DebugOutput(failure);
     return ok;
@@ -295,10 +294,10 @@ void TAG::Update(const Ship& ship)
 
     // 8. The big tag.
     Rect whole { 0, 0, big.Width(), big.Height() };
-    if (!big.Blt(&whole, shared.cleanBig, &whole, 0))
+    if (!big.BltFast(0, 0, shared.cleanBig, &whole, 0))
         platform::DebugOutput("TAG: UPDATE1b\n");
     Rect plate { 0, 0, 87, 35 };
-    big.Blt(&plate, third, &plate, platform::BltKeySrc);
+    big.BltFast(0, 0, third, &plate, platform::BltKeySrc);
     // 9. Target markers.
     int shift = own ? 0 : 30;
     bool mainIntact = false, secondaryIntact = false;
@@ -757,9 +756,9 @@ void DrawShipTags(platform::Surface& backBuffer, float dt, int cursorX, int curs
         TAG* t = cells[i].tag;
         if (t->expanded || !t->small.IsValid())
             continue;
-        Rect to { cells[i].x, cells[i].y, cells[i].x + kSmallWidth, cells[i].y + kSmallHeight };
-        Rect from { 0, 0, t->small.Width(), t->small.Height() };
-        backBuffer.Blt(&to, t->small, &from, platform::BltKeySrc);
+        // The small tag is drawn 1:1 into its 57 x 35 cell.
+        Rect from { 0, 0, std::min(t->small.Width(), kSmallWidth), std::min(t->small.Height(), kSmallHeight) };
+        backBuffer.BltFast(cells[i].x, cells[i].y, t->small, &from, platform::BltKeySrc);
     }
     // 13. The big tag.
     for (int i = 0; i < usedCells; ++i) {

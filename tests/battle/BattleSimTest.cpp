@@ -109,3 +109,26 @@ TEST(BattleSim, ABattleDrawnWithItsWorldKeepsItsResult)
     RunSim(arguments + " --3d-world vulkan", &refused);
     EXPECT_NE(refused, 0);
 }
+
+TEST(BattleSim, TheCameraRunBesideTheBattleChangesNothing)
+{
+    // The camera steps, culls, posts report lines and cuts to events each step as a frame would;
+    // the battle ends as it ends without it, with drawn models as with headless ones.
+    std::string data = testsupport::GamedataPath("");
+    if (!std::filesystem::exists(data + "/Meshes/Sky.z3d"))
+        GTEST_SKIP() << "the generated data set is not built";
+    std::string arguments = "--data " + data + " --scenario \"Scenarios\\\\Savo Island.sch\" --seed 7 --step 0.5 "
+        + "--until 20 --all-ai --open-fire";
+    for (const char* world : { "", " --3d-world null" }) {
+        int plain = 0, traced = 0;
+        std::string a = RunSim(arguments + world, &plain);
+        std::string b = RunSim(arguments + world + " --trace camera", &traced);
+        EXPECT_EQ(plain, 0);
+        EXPECT_EQ(traced, 0);
+        ASSERT_NE(Line(a, "checksum: "), "") << a;
+        EXPECT_EQ(Line(b, "checksum: "), Line(a, "checksum: ")) << world;
+        EXPECT_EQ(Line(b, "result: "), Line(a, "result: ")) << world;
+        EXPECT_NE(b.find(" camera report "), std::string::npos) << world;
+        EXPECT_NE(b.find(" camera type 5/"), std::string::npos) << world;
+    }
+}

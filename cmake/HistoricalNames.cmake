@@ -1,0 +1,15 @@
+# Writes the ship viewer's table of historical names as C++ rows from
+# data/roster/HistoricalShipNames.csv: cmake -DIN=<csv> -DOUT=<inc> -P HistoricalNames.cmake
+file(STRINGS ${IN} lines)
+set(out "// Generated from data/roster/HistoricalShipNames.csv; do not edit.\n")
+foreach(line IN LISTS lines)
+  if(line MATCHES "^#" OR line STREQUAL "classKey,name" OR line STREQUAL "")
+    continue()
+  endif()
+  if(NOT line MATCHES "^([A-Za-z0-9_]+),([^,\"\\\\]+)$")
+    message(FATAL_ERROR "HistoricalShipNames.csv: bad row \"${line}\"")
+  endif()
+  string(APPEND out "{ \"${CMAKE_MATCH_1}\", \"${CMAKE_MATCH_2}\" },\n")
+endforeach()
+file(WRITE ${OUT}.tmp "${out}")
+file(RENAME ${OUT}.tmp ${OUT})
