@@ -57,7 +57,7 @@ protected:
         oldCwd = fs::current_path();
         for (const fs::directory_entry& e : fs::directory_iterator(testsupport::GamedataPath(""))) {
             const std::string name = e.path().filename().string();
-            if (name != "SavedGames" && name != "Options.dat")
+            if (name != "SavedGames" && name != "Options.dat" && name != "Replay.dat")
                 fs::create_symlink(e.path(), scratch.File(name));
         }
         fs::create_directory(scratch.File("SavedGames"));

@@ -31,7 +31,7 @@ std::string DataFolderCopy(const testsupport::ScratchDir& dir)
 {
     for (const fs::directory_entry& e : fs::directory_iterator(testsupport::GamedataPath(""))) {
         std::string name = e.path().filename().string();
-        if (name == "SavedGames" || name == "Options.dat")
+        if (name == "SavedGames" || name == "Options.dat" || name == "Replay.dat")
             continue;
         fs::create_symlink(e.path(), dir.File(name));
     }
