@@ -201,7 +201,7 @@ void GameWorld::ResetEffects()
 void GameWorld::StartSplash(int size, float x, float y, float z, int sendToPeers)
 {
     if (sendToPeers && multiplayerSession)
-        multiplayerSession->QueueSplash(static_cast<int>(x), static_cast<int>(z), size);
+        multiplayerSession->QueueSplash(x, z, static_cast<float>(size));
     Splash* splash = new Splash();
     splash->LoadTexture();
     splash->Start(size, x, y, z);

@@ -429,7 +429,7 @@ void EndBattleWithoutSelectableShip(GameWorld& w)
         if (s && s->controller == 0 && (s->state == SHIPSTATE_NORMAL || s->state == SHIPSTATE_SINKING))
             selectable = true;
     }
-    if (!selectable && Host().Redirect() != 5) {
+    if (!selectable && Host().Redirect() != 5 && !multiplayerSession->WaitingForOtherSide()) {
         World().battleOver = 1;
         platform::DebugOutput("Multiplayer: Game Over due to no selectable ship!\n");
     }
@@ -532,8 +532,11 @@ bool GameWorld::Update(float dt)
     // 10. Collisions.
     UpdateCollisions(*this, dt);
     // 11. Multiplayer: a player with no ship left to command leaves the battle.
-    if (multiplayerSession)
+    if (multiplayerSession) {
         EndBattleWithoutSelectableShip(*this);
+        // The network work: ticks, senders and the receive loop.
+        multiplayerSession->StepBattle(dt);
+    }
     // 12. The turn plots' ribbons; the plotted tracks go to the camera, which may follow the one
     // being plotted.
     MakePathPlotters(*this);

@@ -6,9 +6,9 @@
 
 #include <cstring>
 
-namespace standin {
+BattleNetwork* multiplayerSession = nullptr;
 
-MULTIPLAYER* multiplayerSession = nullptr;
+namespace standin {
 
 namespace {
 PanelHooks panelHooks;

@@ -1,9 +1,10 @@
 #pragma once
-// The least of the sound, panels, front end and multiplayer services that a
+// The least of the sound, panels and front end services that a
 // battle without a display needs. Each service's own subsystem replaces these
 // as it lands. They live in
 // their own namespace so that the real services never meet them at link time.
 
+#include "battle/BattleNetwork.h"
 #include "engine/Movie.h"
 #include "engine/Sounds.h"
 #include "platform/Types.h"
@@ -16,28 +17,6 @@ class SectionReader;
 class Ship;
 
 namespace standin {
-
-// Exists only in a multiplayer battle; a battle here never creates one.
-class MULTIPLAYER {
-public:
-    void SendGameSpeed() { }
-    void SendPause() { }
-    void SendUnpause() { }
-    // Splashes for the peers, sent in batches of at most 101; a full batch drops new ones.
-    void QueueSplash(int x, int z, int size)
-    {
-        if (splashCount < 101) {
-            splashes[splashCount][0] = x;
-            splashes[splashCount][1] = z;
-            splashes[splashCount][2] = size;
-            ++splashCount;
-        }
-    }
-    int splashes[101][3] = {};
-    int splashCount = 0;
-};
-// The session of a multiplayer battle; null in single player.
-extern MULTIPLAYER* multiplayerSession;
 
 // The All Ships list and the panels' state of a battle live above the battle; the panels
 // hook in here. Without hooks both calls do nothing.
@@ -61,7 +40,5 @@ void ApplyOptions();
 using standin::ApplyOptions;
 using standin::ClearTickerMessages;
 using standin::Init_Ship_List;
-using standin::MULTIPLAYER;
-using standin::multiplayerSession;
 using standin::ReadOptionsFile;
 using standin::Record_Sighting;

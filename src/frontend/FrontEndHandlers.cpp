@@ -8,6 +8,7 @@
 #include "battleview/ReplayScreen.h"
 #include "frontend/FrontEnd.h"
 #include "frontend/FrontEndInternal.h"
+#include "frontend/ShipViewer.h"
 #include "platform/Log.h"
 
 #include <cstring>
@@ -211,6 +212,28 @@ void OnScreenLoaded(int screen)
     }
 }
 
+// A double click on a ship's tag in the huddle opens the ship viewer on its class.
+static bool OpenShipViewerOnDoubleClick(int x, int y)
+{
+    static int lastShip = -1;
+    static double lastTime = -1.0;
+    const int ship = HuddleTagShipAt(x, y);
+    const double now = FrontEndClockMs() / 1000.0;
+    const bool twice = ship >= 0 && ship == lastShip && now - lastTime <= 0.5;
+    lastShip = ship;
+    lastTime = now;
+    if (!twice)
+        return false;
+    lastShip = -1;
+    const Ship* s = World().GetShip(World().playerSide == 1 ? 1 : 0, ship);
+    if (!s)
+        return false;
+    FrontHost().ClickLatch() = 1.0f;
+    PlaySelect();
+    RunShipViewer(s->classIndex);
+    return true;
+}
+
 bool PreprocessPress(int& button, int x, int y)
 {
     const int screen = CurrentScreen();
@@ -222,6 +245,8 @@ bool PreprocessPress(int& button, int x, int y)
             return false;
         }
     }
+    if (screen == 3 && (button < 0 || (button >= 8 && button <= 11)) && OpenShipViewerOnDoubleClick(x, y))
+        return false;
     if (screen == 3 && button >= 8 && button <= 11 && button - 8 == World().playerDivision) {
         const int c = button - 8;
         const int o = 152 * c;

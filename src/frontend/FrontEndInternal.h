@@ -48,6 +48,8 @@ void DrawDivisionRoster();
 void DrawEnvironmentalInfo();
 // The columns of the player's side by division (0..3), at most 10 ships each.
 void BuildColumns(bool scenarioDivision, int counts[4], int indices[4][10]);
+// The player's ship whose huddle tag lies under (x, y), as the tags are drawn; -1 for none.
+int HuddleTagShipAt(int x, int y);
 
 void PlayRefusal();
 void PlaySelect();

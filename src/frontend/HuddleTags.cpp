@@ -77,6 +77,29 @@ void frontend::DrawHuddleDivisions()
     }
 }
 
+int frontend::HuddleTagShipAt(int x, int y)
+{
+    int counts[4];
+    int indices[4][10];
+    BuildColumns(false, counts, indices);
+    const FrontEndValues& v = Wrapper();
+    int column = 0;
+    for (int c = 0; c < 4; ++c) {
+        if (counts[c] == 0)
+            continue;
+        const int left = kColumnOrigins[column < 4 ? column : 3][0];
+        const int top = kColumnOrigins[column < 4 ? column : 3][1];
+        ++column;
+        const int first = v.huddleColumnTop[c];
+        for (int i = first; i < first + 5 && i < counts[c]; ++i) {
+            const int row = i - first;
+            if (x >= left && x < left + 97 && y >= top + 32 * row && y < top + 32 * row + 34)
+                return indices[c][i];
+        }
+    }
+    return -1;
+}
+
 // Stand-in for the briefing's roster and texts until they land: the tags of each column, no text.
 void frontend::DrawDivisionRoster()
 {

@@ -495,6 +495,15 @@ void ViewerFrame(float frameTime, Point cursor, bool leftDown, const uint8_t key
 
 } // namespace shipviewer
 
+namespace {
+void (*viewerFrameHook)() = nullptr;
+}
+
+void SetShipViewerFrameHook(void (*hook)())
+{
+    viewerFrameHook = hook;
+}
+
 void RunShipViewer(int classIndex)
 {
     using namespace shipviewer;
@@ -503,6 +512,8 @@ void RunShipViewer(int classIndex)
     uint32_t last = platform::TimeMs();
     static const uint8_t kNoKeys[256] = {};
     while (state.running && !platform::QuitRequested()) {
+        if (viewerFrameHook)
+            viewerFrameHook();
         const uint32_t now = platform::TimeMs();
         const float frameTime = static_cast<float>(now - last) / 1000.0f;
         last = now;

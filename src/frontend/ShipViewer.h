@@ -12,6 +12,8 @@
 
 // Runs the viewer on a row of the ship-class table until the player leaves.
 void RunShipViewer(int classIndex);
+// Called at the start of every frame of the viewer's loop (a scripted run drives it from here).
+void SetShipViewerFrameHook(void (*hook)());
 
 namespace shipviewer {
 

@@ -81,6 +81,7 @@ MULTIPLAYER::MULTIPLAYER(std::unique_ptr<platform::net::Session> s, std::unique_
 
 MULTIPLAYER::~MULTIPLAYER()
 {
+    EndBattle();
     Close();
 }
 
@@ -384,12 +385,15 @@ void MULTIPLAYER::RemovePlayer(DPID id)
 
 void MULTIPLAYER::OnPlayerLost(const PlayerNode& lost)
 {
-    if (lost.side < 0 || lost.side > 1)
+    if (lost.side < 0 || lost.side > 1) {
+        OnPlayerLostInBattle(lost);
         return;
+    }
     PlayerNode* me = LocalPlayer();
     // A side with nobody left cannot leave the huddle any more: the battle need not wait for it.
     bool sideEmpty
         = std::none_of(players.begin(), players.end(), [&](const PlayerNode& p) { return p.side == lost.side; });
     if (sideEmpty && me && me->side != lost.side)
         (lost.side == 0 ? side0Exited : side1Exited) = 1;
+    OnPlayerLostInBattle(lost);
 }

@@ -5,6 +5,7 @@
 // of lobby, huddle and battle. Everything is polled from the main thread.
 // A battle is a network battle exactly while the object exists.
 
+#include "battle/BattleNetwork.h"
 #include "multiplayer/Messages.h"
 #include "platform/net/Discovery.h"
 #include "platform/net/Session.h"
@@ -85,7 +86,25 @@ struct NetSettings {
 // Reads NETPORT and NETQUERYPORT of the [VKTLIB] group; the defaults where they are missing or bad.
 NetSettings ReadNetSettings(const char* iniPath);
 
-class MULTIPLAYER {
+class Ship;
+
+struct GunfireSlot {
+    const Ship* ship = nullptr;
+    float seconds = -100.0f;
+};
+
+struct EndCopy {
+    uint8_t vitals = 0;
+    uint8_t secondary = 0;
+};
+
+struct BattleChatLine {
+    std::string text;
+    uint8_t toAll = 0;
+    float age = 0.0f;
+};
+
+class MULTIPLAYER : public BattleNetwork {
 public:
     static constexpr int kErrorNone = 0;
     static constexpr int kErrorCreate = 1;
@@ -99,7 +118,7 @@ public:
 
     MULTIPLAYER(std::unique_ptr<platform::net::Session> session, std::unique_ptr<platform::net::Discovery> discovery,
         const NetSettings& settings = {});
-    ~MULTIPLAYER();
+    ~MULTIPLAYER() override;
     MULTIPLAYER(const MULTIPLAYER&) = delete;
     MULTIPLAYER& operator=(const MULTIPLAYER&) = delete;
 
@@ -166,6 +185,40 @@ public:
     // The host's lobby frame and a joiner's: false when the screen must go on to the huddle (a joiner got GOTO HUDDLE).
     bool UpdateLobby();
 
+    // The battle: installs this object as the battle's network for the battle to come, and takes it out.
+    void StartBattle();
+    void EndBattle();
+    void StepBattle(float dt) override;
+    bool WaitingForOtherSide() const override { return redirectScreen == 5; }
+    void SendGameSpeed() override;
+    void SendPause() override;
+    void SendUnpause() override;
+    void QueueSplash(float x, float z, float size) override;
+    void QueueSmoke(float x, float y, float z);
+    void FlushSmoke();
+    void SendSplashes();
+    void SendPositions();
+    void SendVitalData(Ship& s, bool endCopy);
+    void SendAllVitalData(bool endCopy);
+    void SendNextSecondaryData();
+    void SendSecondaryData(Ship& s, bool endCopy);
+    void ReceiveSecondaryData(const mp::SecondaryMsg& m);
+    void SendAllSearchlights();
+    void SendTime();
+    void SendGunfire(const Ship& s, uint32_t mask1, uint32_t mask2);
+    void SendScenarioEnd();
+    void ReceiveGunfire(const mp::GunfireMsg& m);
+    void ReceiveBattleMessages();
+    void ReceiveGameText(const mp::GameTextMsg& m, PlayerNode* sender);
+    void AppendBattleChat(const char* who, const char* text, int toAll);
+    void AssignShipsToAI();
+    // Waiting for the other side to leave the huddle: true once it has, and the battle then starts.
+    bool CheckOpposingTeamReady();
+    // One pass of the end-of-battle wait: end copies and READY TO QUIT in, and out on their passes.
+    void EndWaitPass(int& pass, bool done);
+    // The map draws a remote ship as firing while this holds; expired slots are cleared.
+    bool IsFiring(const Ship* s);
+
     // State of the session, lobby and huddle
     platform::net::Session& SessionLayer() { return *session; }
     NetSettings settings;
@@ -206,8 +259,27 @@ public:
     // Applies the host's realism choices (the game installs it; the options file belongs to the front end).
     std::function<void(uint32_t)> onRealism;
 
+    // The battle's state
+    int tickCounter = 0;
+    float lastTickSeconds = 0.0f;
+    int secondaryIndex = 0;
+    GunfireSlot gunfireSlots[30];
+    uint8_t localPaused = 0;
+    DPID pausedBy = 0; // an id, not a node: a lost player's node is freed
+    mp::SmokeEntry smokeBatch[mp::kSmokeEntries] = {};
+    int smokeCount = 0;
+    mp::SplashEntry splashBatch[mp::kMaxSplashes] = {};
+    int splashCount = 0;
+    float splashTimer = 0.0f;
+    EndCopy endCopies[2][14];
+    std::vector<BattleChatLine> battleChat;
+
 private:
     bool Deliverable(int id) const;
+    template <typename F> void ForOwnShips(F f);
+    void UpkeepControlAndGunfire();
+    void OnPlayerLostInBattle(const PlayerNode& lost);
+    mp::SplashEntry splashIn[mp::kMaxSplashes];
     // What a lost player leaves behind: a pause he held, a wait for his side.
     void OnPlayerLost(const PlayerNode& lost);
 

@@ -1,7 +1,10 @@
 #include "CameraFixture.h"
 #include "battle/CameraRecord.h"
 #include "battle/SavedGame.h"
+#include "platform/rm/Device.h"
 #include "platform/rm/RmMath.h"
+#include "platform/rm/Viewport.h"
+#include "scene/SceneServices.h"
 #include "ships/Ship.h"
 
 #include <cmath>
@@ -549,4 +552,45 @@ TEST_F(CameraFixture, SaveLoadSaveIsByteIdenticalAndResumesTheCamera)
     camera->FillRecord(after);
     EXPECT_EQ(memcmp(&before, &after, sizeof before), 0);
     EXPECT_EQ(save(), first);
+}
+
+TEST_F(CameraFixture, ZeroLengthLooksKeepTheAngles)
+{
+    // Standing on the look-at point: the pitch and heading stay what they were.
+    camera->type = CAM_EVENT;
+    camera->eventView.position = Vec3 { 10.0f, 20.0f, 30.0f };
+    camera->position = camera->eventView.position;
+    camera->lookAt = camera->eventView.position;
+    camera->pitch = 12.0f;
+    camera->heading = 34.0f;
+    camera->gliding = 0;
+    camera->ApplyViewPoint(0.05f);
+    EXPECT_FLOAT_EQ(camera->pitch, 12.0f);
+    EXPECT_FLOAT_EQ(camera->heading, 34.0f);
+    // A view without extent (field 0) frames at a finite distance.
+    rm::Device* device = rm::Device::Create(16, 16, rm::BackendKind::Null);
+    ASSERT_NE(device, nullptr);
+    rm::Viewport* viewport = rm::Viewport::Create(device, camera->Frame(), 0, 0, 16, 16);
+    ASSERT_NE(viewport, nullptr);
+    viewport->SetField(0.0f);
+    rm::Viewport* before = Services().viewport;
+    Services().viewport = viewport;
+    EXPECT_TRUE(std::isfinite(camera->FitDistance(Vec3 { 300, 0, 0 }, Vec3 {}, 0.0f)));
+    Services().viewport = before;
+    rm::SafeRelease(viewport);
+    rm::SafeRelease(device);
+}
+
+TEST_F(CameraFixture, ATagModeOutsideItsThreeIsRefusedOnLoad)
+{
+    std::string path = dir.File("tagmode.sav");
+    w.dataTagMode = 3;
+    FILE* f = fopen(path.c_str(), "wb");
+    ASSERT_TRUE(f && WriteSavedGame(f, "tag mode"));
+    fclose(f);
+    std::string bytes;
+    testsupport::ReadFile(path, bytes);
+    w.dataTagMode = 2;
+    EXPECT_FALSE(ReadSavedGameBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    EXPECT_EQ(w.dataTagMode, 2);
 }

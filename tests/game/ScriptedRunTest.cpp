@@ -9,6 +9,7 @@
 #include "battle/SavedGame.h"
 #include "battleview/ReplayScreen.h"
 #include "frontend/FrontEnd.h"
+#include "frontend/ShipViewer.h"
 #include "game/Game.h"
 #include "platform/InputDevices.h"
 #include "platform/KeyCodes.h"
@@ -117,6 +118,28 @@ void DriveReplay()
     }
 }
 
+// Inside the ship viewer: Page Up steps a class, then the close box ends it.
+int viewerFrames = 0;
+int viewerClassesSeen = 0;
+int viewerLastClass = -1;
+void DriveShipViewer()
+{
+    ++viewerFrames;
+    const int shown = shipviewer::ViewerState().classIndex;
+    if (shown != viewerLastClass) {
+        ++viewerClassesSeen;
+        viewerLastClass = shown;
+    }
+    if (viewerFrames == 3)
+        platform::InjectKey(platform::DIK_PRIOR, true);
+    else if (viewerFrames == 6)
+        platform::InjectKey(platform::DIK_PRIOR, false);
+    else if (viewerFrames == 20) {
+        platform::InjectMouseMove(612, 12);
+        platform::InjectMouseButton(0, true);
+    }
+}
+
 // Runs the program with a script in a child; the child's last line says how it went.
 void RunScripted(const std::vector<Step>& steps, const std::string& expected, void (*prepare)() = nullptr)
 {
@@ -133,9 +156,12 @@ void RunScripted(const std::vector<Step>& steps, const std::string& expected, vo
             SetWrapperIdleHook(Drive);
             SetReplayFrameHook(DriveReplay);
             SetReplayFrameClock(ReplayClock);
+            SetShipViewerFrameHook(DriveShipViewer);
             int result = RunGame();
             std::fprintf(stderr, "result %d steps %zu/%zu screens %sworld %d %d\n", result, script.next,
                 script.steps.size(), Seen().c_str(), game.world.shipCount[0], game.world.shipCount[1]);
+            if (viewerFrames > 0)
+                std::fprintf(stderr, "viewer %d frames %d classes\n", viewerFrames >= 20 ? 1 : 0, viewerClassesSeen);
             if (replayFrames > 0)
                 std::fprintf(stderr, "replay %s\n", replayFrames >= 90 && replayTrailPoints > 0 ? "watched" : "stuck");
             std::exit(result == 0 ? 0 : 4);
@@ -229,4 +255,16 @@ TEST(ScriptedRun, AfterABattleThePlayerWatchesItsReplayAndComesBackToTheResult)
             { 20, 320, 240 },
         },
         "result 0 steps 8/8 screens 0 2 3 17 0 19 20 world 0 0\nreplay watched");
+}
+
+TEST(ScriptedRun, ADoubleClickOnAHuddleTagOpensTheShipViewer)
+{
+    RunScripted(
+        {
+            { 0, 170, 280, 0 }, // Atlantic Encounter
+            { 2, 474, 403, 0 }, // Continue
+            { 3, 90, 275, 0 }, // the first ship's tag, twice: the viewer, stepped once, closed by its box
+            { 3, 90, 275, 0 }, { 3, 170, 400, 0 }, // a click on the huddle again
+        },
+        "screens 0 2 3 [^\\n]*\nviewer 1 frames 2 classes");
 }

@@ -120,7 +120,7 @@ TEST_F(AllShips, BattleStartFillsTheFullListAndSpreadingTwiceChangesNothing)
 
 TEST_F(AllShips, MultiplayerDivisionModeListsTheOwnDivisionFirst)
 {
-    standin::MULTIPLAYER session;
+    QuietNetwork session;
     multiplayerSession = &session;
     w.singleDivisionMode = 1;
     const int division = Own(2)->division;
@@ -152,7 +152,7 @@ TEST_F(AllShips, NetworkBattleNamesTheCommanderBesideTheFirstCaption)
     if (!in.ok)
         GTEST_SKIP() << "the generated data set is not built";
     LoadOtherFonts();
-    standin::MULTIPLAYER session;
+    QuietNetwork session;
     multiplayerSession = &session;
     auto caption = [&]() {
         screen.Fill(0);

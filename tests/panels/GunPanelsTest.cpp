@@ -92,7 +92,7 @@ TEST_F(GunPanels, TargetRulesClearOnlyAutomaticShipsTargets)
         bool multiplayer;
     } cases[] = { { 248, 1, false }, { 249, 2, false }, { 251, 0, false }, { 250, 3, false }, { 250, 0, true },
         { 263, 1, false }, { 264, 2, false }, { 266, 0, false }, { 265, 3, false }, { 265, 3, true } };
-    standin::MULTIPLAYER session;
+    QuietNetwork session;
     for (const auto& c : cases) {
         const bool secondary = c.command >= 259;
         multiplayerSession = c.multiplayer ? &session : nullptr;

@@ -10,6 +10,16 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+// A network battle that sends nothing: the panels only ask whether one exists.
+struct QuietNetwork : BattleNetwork {
+    void SendGameSpeed() override { }
+    void SendPause() override { }
+    void SendUnpause() override { }
+    void QueueSplash(float, float, float) override { }
+    void StepBattle(float) override { }
+    bool WaitingForOtherSide() const override { return false; }
+};
+
 namespace paneltest {
 
 class PanelFixture : public ::testing::Test {

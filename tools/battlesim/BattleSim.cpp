@@ -2,6 +2,7 @@
 //           [--until MINUTES | --until-end] [--all-ai | --no-ai] [--accelerate] [--trace KIND]
 //           [--turn MINUTES:HEADING] [--open-fire] [--fire-torpedoes] [--dud-torpedoes]
 //           [--save-at MINUTES PATH] [--seed-after-save N] [--save-as-is]
+//           [--host PORT | --join ADDRESS:PORT] [--speed FACTOR]
 //
 // Loads a scenario or a saved game the way the game does (the working folder
 // is the data folder), steps the battle with a fixed step and prints one line
@@ -9,6 +10,7 @@
 
 #include "BattleHarness.h"
 #include "FormationTrace.h"
+#include "NetworkBattle.h"
 #include "ReplayTrace.h"
 #include "TorpedoTrace.h"
 #include "base/Utilities.h"
@@ -52,6 +54,12 @@ void Usage()
         "                 [--save-at MINUTES PATH] [--seed-after-save N] [--save-as-is]\n"
         "                 [--map-command ID]... [--map-picture MINUTES PATH]\n"
         "                 [--record PATH | --replay PATH] [--3d-world null|gl]\n"
+        "                 [--host PORT | --join ADDRESS:PORT] [--speed FACTOR]\n"
+        "  --host PORT         a network battle: host it on PORT (and PORT+1 for session queries) with\n"
+        "                      the scenario, wait for one joiner, play Force A under the computer\n"
+        "  --join ADDR:PORT    join the network battle there; the scenario comes from the host;\n"
+        "                      play Force B under the computer. Both print \"sync:\" at the end\n"
+        "  --speed FACTOR      a network battle's game seconds per second of the clock (1)\n"
         "  --accelerate        run to the end as the game's ACCELERATE END does: 3-s steps whatever\n"
         "                      --step says, the player's divisions under the computer, nothing visual\n"
         "  --trace steps       print the clock and ship count every game minute\n"
@@ -258,6 +266,8 @@ int main(int argc, char** argv)
     bool dudTorpedoes = false;
     bool alignAfterSave = true;
     double turnMinute = -1.0, turnHeading = 0.0;
+    NetworkOptions network;
+    bool networked = false;
     double mapMinute = -1.0;
     std::string mapPath;
     std::string worldBackend;
@@ -325,6 +335,27 @@ int main(int argc, char** argv)
             mapPath = value("--map-picture");
         } else if (arg == "--map-command")
             mapCommands.push_back(static_cast<int>(number("--map-command")));
+        else if (arg == "--host") {
+            double port = number("--host");
+            if (!(port > 0 && port < 65535)) {
+                Usage();
+                return 2;
+            }
+            network.host = networked = true;
+            network.port = static_cast<uint16_t>(port);
+        } else if (arg == "--join") {
+            std::string target = value("--join");
+            size_t colon = target.rfind(':');
+            int port = colon == std::string::npos ? 0 : atoi(target.c_str() + colon + 1);
+            if (colon == 0 || port <= 0 || port >= 65535) {
+                fprintf(stderr, "battlesim: --join needs ADDRESS:PORT, not \"%s\"\n", target.c_str());
+                return 2;
+            }
+            networked = true;
+            network.address = target.substr(0, colon);
+            network.port = static_cast<uint16_t>(port);
+        } else if (arg == "--speed")
+            network.speed = number("--speed");
         else if (arg == "--record")
             recordPath = value("--record");
         else if (arg == "--replay")
@@ -351,8 +382,10 @@ int main(int argc, char** argv)
             return 2;
         }
     }
-    if (dataFolder.empty() || scenario.empty() == loadPath.empty() || !(step > 0.0) || step > 60.0
-        || (untilMinutes < 0.0 && !untilEnd && replayPath.empty()) || (!recordPath.empty() && !replayPath.empty())) {
+    bool joining = networked && !network.host;
+    if (dataFolder.empty() || (!joining && scenario.empty() == loadPath.empty()) || !(step > 0.0) || step > 60.0
+        || (untilMinutes < 0.0 && !untilEnd && replayPath.empty()) || (!recordPath.empty() && !replayPath.empty())
+        || (networked && (!loadPath.empty() || !recordPath.empty() || !replayPath.empty() || !(network.speed > 0.0)))) {
         Usage();
         return 2;
     }
@@ -401,6 +434,13 @@ int main(int argc, char** argv)
     if (!LoadHarnessData()) {
         fprintf(stderr, "battlesim: the data tables in %s are missing or broken\n", dataFolder.c_str());
         return 1;
+    }
+    if (networked) {
+        network.scenario = scenario;
+        network.seed = seed;
+        network.step = step;
+        network.untilMinutes = untilEnd ? -1.0 : untilMinutes;
+        return RunNetworkBattle(network);
     }
     // The camera is made before the battle loads, as the engine makes it with the scene.
     std::unique_ptr<CAMERA> camera;

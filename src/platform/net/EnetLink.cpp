@@ -97,6 +97,8 @@ public:
         while (enet_host_service(host, &e, 0) > 0) {
             switch (e.type) {
             case ENET_EVENT_TYPE_CONNECT:
+                // A machine that stops answering is given up within ten seconds.
+                enet_peer_timeout(e.peer, 0, 3000, 10000);
                 out.kind = LinkEvent::Connected;
                 out.peer = Handle(e.peer);
                 out.data.clear();
@@ -139,12 +141,29 @@ public:
     {
         if (!host)
             return;
+        // What is queued still goes out, then each peer is told goodbye; a short grace, not a wait.
+        int open = 0;
         for (size_t i = 0; i < host->peerCount; ++i) {
             ENetPeer* p = &host->peers[i];
-            if (p->state == ENET_PEER_STATE_CONNECTED)
-                enet_peer_disconnect_now(p, 0);
+            if (p->state == ENET_PEER_STATE_CONNECTED) {
+                enet_peer_disconnect_later(p, 0);
+                ++open;
+            }
         }
-        enet_host_flush(host);
+        ENetEvent e;
+        for (int waited = 0; open > 0 && waited < 500; waited += 10) {
+            int r = enet_host_service(host, &e, 10);
+            if (r > 0 && e.type == ENET_EVENT_TYPE_DISCONNECT)
+                --open;
+            else if (r > 0 && e.type == ENET_EVENT_TYPE_RECEIVE)
+                enet_packet_destroy(e.packet);
+            else if (r < 0)
+                break;
+        }
+        for (size_t i = 0; i < host->peerCount; ++i) {
+            if (host->peers[i].state != ENET_PEER_STATE_DISCONNECTED)
+                enet_peer_reset(&host->peers[i]);
+        }
         enet_host_destroy(host);
         host = nullptr;
     }

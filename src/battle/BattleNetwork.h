@@ -1,0 +1,21 @@
+#pragma once
+// What the battle asks of a network battle, and the battle's events the other
+// machines must see. The multiplayer layer installs its session object here
+// while it exists; a battle is a network battle exactly then.
+
+class BattleNetwork {
+public:
+    virtual ~BattleNetwork() = default;
+    virtual void SendGameSpeed() = 0;
+    virtual void SendPause() = 0;
+    virtual void SendUnpause() = 0;
+    // A splash for the peers; they are sent in batches.
+    virtual void QueueSplash(float x, float z, float size) = 0;
+    // The step's network work after the ships have moved: ticks, senders and the receive loop.
+    virtual void StepBattle(float dt) = 0;
+    // The battle waits for the other side to leave the huddle.
+    virtual bool WaitingForOtherSide() const = 0;
+};
+
+// The session of a network battle; null in single play.
+extern BattleNetwork* multiplayerSession;

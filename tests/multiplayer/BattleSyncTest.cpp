@@ -1,0 +1,258 @@
+// The battle's side of the protocol on a real scenario: the tick schedule,
+// what a peer's state messages may change, and a hostile peer that sends
+// every message wrong.
+
+#include "BattleHarness.h"
+#include "battle/BattleRunner.h"
+#include "battle/GameWorld.h"
+#include "multiplayer/MULTIPLAYER.h"
+#include "platform/Log.h"
+#include "platform/Time.h"
+#include "platform/net/Loopback.h"
+#include "support/TestSupport.h"
+
+#include <cmath>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <limits>
+#include <map>
+#include <unistd.h>
+
+using namespace mp;
+using platform::net::Event;
+using platform::net::EventKind;
+using platform::net::LoopbackNetwork;
+
+namespace {
+
+// The host of a battle of Night Torpedo Attack (two destroyers on side 0 here, a cruiser on side 1
+// commanded by the peer), with a raw session as the peer.
+class NetworkBattle : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::SetSleepFunction([](uint32_t) {});
+        ASSERT_EQ(getcwd(previous, sizeof previous) != nullptr, true);
+        ASSERT_EQ(chdir(testsupport::GamedataPath("").c_str()), 0);
+        static bool loaded = LoadHarnessData();
+        ASSERT_TRUE(loaded);
+        host = std::make_unique<MULTIPLAYER>(net.MakeSession(), net.MakeDiscovery());
+        host->playerName = "Host";
+        ASSERT_TRUE(host->NewSession());
+        peer = net.MakeSession();
+        ASSERT_TRUE(peer->Join({ "loopback", platform::net::kDefaultGamePort }, "Peer"));
+        host->MultGetMessage();
+        ASSERT_EQ(host->players.size(), 2u);
+        host->FindPlayer(host->localId)->side = 0;
+        host->FindPlayer(host->localId)->divisions[0] = 0;
+        host->FindPlayer(peer->LocalId())->side = 1;
+        host->FindPlayer(peer->LocalId())->divisions[0] = 0;
+        ASSERT_TRUE(World().LoadScenario("Scenarios\\Tests\\Night Torpedo Attack.scn"));
+        host->StartBattle();
+        SetUpBattle();
+        World().autosaveInterval = 0;
+        host->AssignShipsToPlayers();
+        ASSERT_EQ(World().ships[0][0]->controller, 0);
+        ASSERT_EQ(World().ships[1][0]->controller, 2);
+        Drain();
+    }
+    void TearDown() override
+    {
+        host->EndBattle();
+        EndBattle();
+        host.reset();
+        platform::SetSleepFunction(nullptr);
+        if (chdir(previous) != 0)
+            previous[0] = 0;
+    }
+
+    void Drain()
+    {
+        Event e;
+        while (peer->Receive(e) == platform::net::Result::Ok) {
+            if (e.kind == EventKind::Message && !e.bytes.empty())
+                received[e.bytes[0]]++;
+        }
+    }
+    template <typename T> void Send(const T& m) { peer->Send(host->localId, &m, sizeof m, true); }
+    void SendBytes(const std::vector<uint8_t>& b) { peer->Send(host->localId, b.data(), b.size(), true); }
+
+    char previous[4096] = {};
+    LoopbackNetwork net;
+    std::unique_ptr<MULTIPLAYER> host;
+    std::unique_ptr<platform::net::Session> peer;
+    std::map<int, int> received;
+};
+
+struct Pose {
+    float x, z, heading, structure, flotation;
+    int state;
+};
+
+Pose PoseOf(const Ship& s)
+{
+    Vec3 p = s.GetPosition();
+    return { p.x, p.z, s.GetHeading(), s.structure, s.flotation, s.state };
+}
+
+bool operator==(const Pose& a, const Pose& b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+} // namespace
+
+TEST_F(NetworkBattle, TickScheduleSendsStateOfOwnShipsOnly)
+{
+    World().paused = 0;
+    // 24 ticks of 0.15 s of battle clock.
+    for (int i = 0; i < 24; ++i)
+        StepBattleFrame(0.15f);
+    Drain();
+    // Two own ships: positions at ticks 8, 16, 24; vitals at 3, 11, 19; SECONDARY of one ship every 3 ticks;
+    // the time (host) at 4, 12, 20; smoke at 10.
+    EXPECT_EQ(received[MSG_POSITION_UPDATE], 6);
+    EXPECT_EQ(received[MSG_VITAL_DATA], 6);
+    EXPECT_EQ(received[MSG_SECONDARY], 8);
+    EXPECT_EQ(received[MSG_TIME], 3);
+    EXPECT_EQ(received[MSG_NEWSMOKE], 1);
+}
+
+TEST_F(NetworkBattle, StateOfTheRemoteShipIsTakenAndEndCopiesCount)
+{
+    PositionUpdateMsg pos { MSG_POSITION_UPDATE, EncodeShipId(1, 0), {}, 1234.0f, -5678.0f, 90.0f, 10.0f };
+    Send(pos);
+    VitalDataMsg vital { MSG_VITAL_DATA, EncodeShipId(1, 0), {}, 10001, 0, 0, 300.0f, 20.0f };
+    Send(vital);
+    host->ReceiveBattleMessages();
+    const Ship& cruiser = *World().ships[1][0];
+    EXPECT_FLOAT_EQ(cruiser.GetPosition().x, 1234.0f);
+    EXPECT_FLOAT_EQ(cruiser.GetPosition().z, -5678.0f);
+    EXPECT_EQ(cruiser.state, SHIPSTATE_SINKING);
+    EXPECT_FLOAT_EQ(cruiser.structure, 300.0f);
+    EXPECT_EQ(host->endCopies[1][0].vitals, 1);
+
+    // Game speed, pause and unpause from the peer.
+    IntMsg speed { MSG_GAMESPEED, {}, 2 };
+    Send(speed);
+    BareMsg pause { MSG_PAUSE };
+    Send(pause);
+    host->ReceiveBattleMessages();
+    EXPECT_EQ(World().gameSpeed, 2);
+    EXPECT_EQ(World().paused, 1);
+    EXPECT_EQ(host->redirectScreen, 3);
+    EXPECT_EQ(host->pausedBy, peer->LocalId());
+    BareMsg unpause { MSG_UNPAUSE };
+    Send(unpause);
+    host->ReceiveBattleMessages();
+    EXPECT_EQ(World().paused, 0);
+    EXPECT_EQ(host->redirectScreen, 0);
+}
+
+TEST_F(NetworkBattle, LostPauserLeavesNobodyPausedAndHisShipsGoToTheComputer)
+{
+    BareMsg pause { MSG_PAUSE };
+    Send(pause);
+    host->ReceiveBattleMessages();
+    ASSERT_EQ(World().paused, 1);
+    net.Cut(*peer);
+    platform::LogCapture log;
+    host->ReceiveBattleMessages();
+    EXPECT_EQ(World().paused, 0);
+    EXPECT_EQ(host->redirectScreen, 0);
+    EXPECT_EQ(World().ships[1][0]->controller, 1);
+    EXPECT_TRUE(log.Contains("Lost player: Peer"));
+}
+
+// Every message wrong in every way: nothing moves a ship commanded here, nothing leaves the tables.
+TEST_F(NetworkBattle, HostilePeerChangesNothingItMayNot)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    GameWorld& w = World();
+    Pose own0 = PoseOf(*w.ships[0][0]);
+    Pose own1 = PoseOf(*w.ships[0][1]);
+    int speedBefore = w.gameSpeed;
+    int yearBefore = w.year;
+
+    platform::LogCapture log;
+    // Wrong sizes for every id.
+    for (int id = 0; id < 256; ++id) {
+        size_t size = FixedSize(id);
+        std::vector<uint8_t> b(size ? size + 1 : 3, 0);
+        b[0] = static_cast<uint8_t>(id);
+        SendBytes(b);
+        if (size > 1) {
+            b.resize(size - 1);
+            SendBytes(b);
+        }
+    }
+    // Own ships, ships that do not exist, NaNs.
+    for (uint8_t ship :
+        { EncodeShipId(0, 0), EncodeShipId(0, 1), uint8_t(2), uint8_t(27), uint8_t(28), uint8_t(255) }) {
+        Send(PositionUpdateMsg { MSG_POSITION_UPDATE, ship, {}, 1.0f, 2.0f, 3.0f, 4.0f });
+        Send(VitalDataMsg { MSG_VITAL_DATA, ship, {}, 2, 0xffffff, 0xffffff, 0.0f, 0.0f });
+        SecondaryMsg sec {};
+        sec.id = MSG_SECONDARY;
+        sec.ship = ship;
+        sec.flags = kSecondaryEndCopyBit | 0x1ff;
+        sec.destroyedMask1 = sec.destroyedMask2 = 0xffffffff;
+        Send(sec);
+        Send(GunfireMsg { MSG_GUNFIRE, {}, ship, 0x3fffffff, 0x3fffffff });
+        Send(SearchlightOffMsg { MSG_SEARCHLIGHT_OFF, {}, ship, 0 });
+        Send(SpecialMsg { MSG_SPECIAL, 0, {}, ship / 14, ship % 14, 3, {} });
+    }
+    Send(PositionUpdateMsg { MSG_POSITION_UPDATE, EncodeShipId(1, 0), {}, nan, 2.0f, 3.0f, 4.0f });
+    Send(VitalDataMsg { MSG_VITAL_DATA, EncodeShipId(1, 0), {}, 7, 0, 0, 1.0f, 1.0f });
+    Send(VitalDataMsg { MSG_VITAL_DATA, EncodeShipId(1, 0), {}, 0, 0, 0, nan, 1.0f });
+    Send(IntMsg { MSG_GAMESPEED, {}, 7 });
+    Send(IntMsg { MSG_GAMESPEED, {}, -1 });
+    Send(TimeMsg { MSG_TIME, {}, 1999, 1, 1, 1, 1, 1.0f, {} });
+    Send(IntMsg { MSG_REALISM, {}, 0 });
+    Send(SpecialMsg { MSG_SPECIAL, 0, {}, 1, 14, 3, {} });
+    Send(SpecialMsg { MSG_SPECIAL, 0, {}, 18, 0, 3, {} });
+    SearchlightMsg lights {};
+    lights.id = MSG_SEARCHLIGHT;
+    lights.ship = EncodeShipId(1, 0);
+    lights.lights[0] = { -1, 2, 1.0f, 1.0f };
+    lights.lights[1] = { 0, 9, 1.0f, 1.0f };
+    Send(lights);
+    NewSmokeMsg smoke {};
+    smoke.id = MSG_NEWSMOKE;
+    smoke.count = 200;
+    Send(smoke);
+    GameTextMsg text;
+    std::memset(&text, 'A', sizeof text);
+    text.id = MSG_GAMETEXT;
+    text.toAll = 1;
+    Send(text);
+    // A splash batch whose count does not match, and a flood of good ones.
+    std::vector<uint8_t> splash(SplashSize(1), 0);
+    splash[0] = MSG_SPLASH;
+    int32_t lie = 101;
+    std::memcpy(&splash[4], &lie, 4);
+    SendBytes(splash);
+    std::vector<uint8_t> big(SplashSize(kMaxSplashes), 0);
+    big[0] = MSG_SPLASH;
+    int32_t full = kMaxSplashes;
+    std::memcpy(&big[4], &full, 4);
+    for (int i = 0; i < 50; ++i)
+        SendBytes(big);
+
+    host->ReceiveBattleMessages();
+    EXPECT_TRUE(PoseOf(*w.ships[0][0]) == own0);
+    EXPECT_TRUE(PoseOf(*w.ships[0][1]) == own1);
+    EXPECT_EQ(w.gameSpeed, speedBefore);
+    EXPECT_EQ(w.year, yearBefore);
+    EXPECT_EQ(w.ships[1][0]->state, SHIPSTATE_NORMAL);
+    EXPECT_TRUE(std::isfinite(w.ships[1][0]->GetPosition().x));
+    EXPECT_TRUE(std::isfinite(w.ships[1][0]->structure));
+    EXPECT_EQ(host->battleChat.size(), 0u);
+    for (const char* line : { "of 21 bytes from player 2 refused: it has 20", "POSITION UPDATE refused: ship",
+             "is commanded here", "VITAL DATA refused: no such ship", "VITAL DATA refused: the state is outside 0-4",
+             "VITAL DATA refused: a value is not a number", "GAMESPEED refused: index 7 is outside 0-3",
+             "TIME from player 2 refused: not the host", "REALISM from player 2 refused: not the host",
+             "SPECIAL refused: no such ship", "SEARCHLIGHT refused: a mount is outside 0-3",
+             "NEWSMOKE refused: the count is above 10", "GAMETEXT refused: the text has no end",
+             "SPLASH refused: the count does not match the size", "Received unknown data (id was 42)!" })
+        EXPECT_TRUE(log.Contains(line)) << line;
+}
