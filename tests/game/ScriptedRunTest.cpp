@@ -261,10 +261,10 @@ TEST(ScriptedRun, ADoubleClickOnAHuddleTagOpensTheShipViewer)
 {
     RunScripted(
         {
-            { 0, 170, 280, 0 }, // Atlantic Encounter
-            { 2, 474, 403, 0 }, // Continue
-            { 3, 90, 275, 0 }, // the first ship's tag, twice: the viewer, stepped once, closed by its box
-            { 3, 90, 275, 0 }, { 3, 170, 400, 0 }, // a click on the huddle again
+            { 0, 170, 280 }, // Atlantic Encounter
+            { 2, 474, 403 }, // Continue
+            { 3, 90, 275 }, // the first ship's tag, twice: the viewer, stepped once, closed by its box
+            { 3, 90, 275 }, { 3, 170, 400 }, // a click on the huddle again
         },
         "screens 0 2 3 [^\\n]*\nviewer 1 frames 2 classes");
 }
