@@ -31,16 +31,27 @@ bool ReadHeader(const char* fileName, SavedGameHeader& header, std::string& path
     return ok;
 }
 
-// A campaign save begins with its format number; its own probe of the navies comes with the campaign.
-bool CampaignSaveProbe(const std::string& path)
+// A campaign save: its format number (41) first, its navies in the plain bytes 100..107.
+constexpr int32_t kCampaignSaveFormat = 41;
+bool CampaignSaveProbe(const std::string& path, int* navy0, int* navy1)
 {
     FILE* file = platform::OpenFile(path, "rb");
     if (!file)
         return false;
-    int32_t format = 0;
-    bool ok = fread(&format, sizeof format, 1, file) == 1 && format == kSavedGameFormat;
+    uint8_t head[108];
+    bool ok = fread(head, 1, sizeof head, file) == sizeof head;
     fclose(file);
-    return ok;
+    int32_t format = 0, navies[2] = {};
+    if (ok) {
+        memcpy(&format, head, sizeof format);
+        memcpy(navies, head + 100, sizeof navies);
+    }
+    // The list draws the navies' flags, so a file naming another navy is not listed.
+    if (!ok || format != kCampaignSaveFormat || navies[0] < 0 || navies[0] > 3 || navies[1] < 0 || navies[1] > 3)
+        return false;
+    *navy0 = navies[0];
+    *navy1 = navies[1];
+    return true;
 }
 
 bool InRow(int x, int y, int left, int top, int right, int bottom)
@@ -94,12 +105,12 @@ void EnumerateSavedGames()
         std::string path = platform::PathInFolder("SavedGames", name);
         if (path.empty() || CalculateFileCRC(path) != 0)
             continue;
-        if (battles ? !IsSavedGameCompatible(name.c_str()) : !CampaignSaveProbe(path))
+        int navy0 = 0, navy1 = 0;
+        if (battles ? !IsSavedGameCompatible(name.c_str()) : !CampaignSaveProbe(path, &navy0, &navy1))
             continue;
         ++valid;
         if (valid <= l.scrollOffset)
             continue;
-        int navy0 = 0, navy1 = 0;
         if (battles)
             ReadSavedGameInfo(name.c_str(), &navy0, &navy1);
         if (strcasecmp(name.c_str(), autosaveName) == 0) {

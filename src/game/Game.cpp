@@ -14,6 +14,7 @@
 #include "engine/Input.h"
 #include "engine/Sounds.h"
 #include "frontend/FrontEnd.h"
+#include "game/GameCampaign.h"
 #include "game/GameMapHost.h"
 #include "game/GamePanelServices.h"
 #include "panels/DivisionPanels.h"
@@ -21,6 +22,7 @@
 #include "platform/Log.h"
 #include "platform/Time.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -62,6 +64,7 @@ bool Game::StartUp()
     engine.SetCameraHooks(cameraHooks);
     SetShipPicker(PickShipIndex);
     RegisterGeneralPopupScreen();
+    RegisterGameCampaign();
     RegisterCameraPanelScreen();
     RegisterReplayScreen();
     if (!CheckScreenTables()) {
@@ -317,9 +320,9 @@ void Game::RunBattle()
 {
     SetUpBattle();
     RestartFrameTimer();
-    // The key latches start afresh with each battle, as the click latch does.
-    for (float& latch : keyRepeatTimers)
-        latch = 0.0f;
+    // A key's latch from the last battle must not swallow its first press in this one (the key may have been let go
+    // on a screen between them, which never clears it).
+    std::fill(std::begin(keyRepeatTimers), std::end(keyRepeatTimers), 0.0f);
     while (!quitRequested && !world.battleOver) {
         if (!world.paused)
             UpdateFrameTime();

@@ -2,6 +2,7 @@
 
 #include "base/MasterShipList.h"
 #include "campaign/BattleGenerator.h"
+#include "campaign/Campaign.h"
 #include "campaign/GeneratorSettings.h"
 #include "engine/BitMapFont.h"
 #include "frontend/FrontEnd.h"
@@ -83,6 +84,9 @@ public:
     // Stand-in until the preference pages land: the player leaves them at once.
     int RunPreferenceScreens(int) override { return 1; }
     GeneratorScreenHooks* GeneratorScreen() override { return &generator; }
+    bool CampaignAvailable() const override { return true; }
+    bool SaveCampaign(const char* name) override { return ::SaveCampaign(name); }
+    bool LoadCampaign(const char* name) override { return ::LoadCampaign(name); }
 
 private:
     GeneratorScreenHooks generator = MakeGeneratorHooks();

@@ -5,6 +5,7 @@
 #include "base/MasterShipList.h"
 #include "base/Utilities.h"
 #include "battle/BattleRunner.h"
+#include "campaign/Campaign.h"
 #include "divisions/TurnPlots.h"
 #include "engine/BitMapFont.h"
 #include "engine/Cursors.h"
@@ -16,6 +17,7 @@
 #include "engine/UiHost.h"
 #include "frontend/FrontEnd.h"
 #include "game/Game.h"
+#include "game/GameCampaign.h"
 #include "game/GameFrontEndHost.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
@@ -81,6 +83,7 @@ bool Game::StartEngine()
     if (ReadOptionsFile())
         ApplyOptions();
     InstallGameFrontEndHost();
+    InstallGameCampaign();
     SetBusyCursor(false);
     return true;
 }
@@ -177,8 +180,11 @@ void Game::RunTopLoop()
                 platform::DebugOutput("WARNING: There is no ScenarioEditor.exe to open!\n");
             }
             break;
+        case kModeCampaign:
+            RunCampaign();
+            break;
         default:
-            // A campaign comes with the campaign screens; mode 4 and others go back to the main screen.
+            // Mode 4 and others go back to the main screen.
             break;
         }
         // Closing the window ends the program at once.

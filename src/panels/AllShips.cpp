@@ -7,7 +7,7 @@
 #include "engine/TextDraw.h"
 #include "engine/UiHost.h"
 #include "panels/PanelServices.h"
-#include "panels/TagStandIn.h"
+#include "panels/ShipTags.h"
 #include "platform/Log.h"
 #include "platform/Video.h"
 #include "ships/Ship.h"
@@ -323,10 +323,7 @@ int32_t Division_Gap(const ShipList& list, int column, int32_t mode)
 
 void Draw_Ship_Row(platform::Surface& dest, const Ship* ship, int x, int y)
 {
-    static platform::Surface big;
-    ComposeBigTag(ship, big);
-    const Rect strip { 0, 0, kTagBigWidth, 35 };
-    dest.BltFast(x, y, big, &strip, 0);
+    BltBigTagStrip(ship, dest, x, y);
 }
 
 ShipList& FullShipList()

@@ -4,7 +4,7 @@
 #include "engine/TextDraw.h"
 #include "engine/UiHost.h"
 #include "panels/PanelServices.h"
-#include "panels/TagStandIn.h"
+#include "panels/ShipTags.h"
 
 namespace panels {
 

@@ -1,7 +1,7 @@
 #include "battle/GameWorld.h"
 #include "panels/IlluminationPanels.h"
 #include "panels/PanelServices.h"
-#include "panels/TagStandIn.h"
+#include "panels/ShipTags.h"
 #include "ships/Ship.h"
 
 namespace panels {

@@ -1,7 +1,10 @@
 #include "battle/BattleTestWorld.h"
 #include "battle/Replay.h"
+#include "divisions/TurnPlots.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
+#include "platform/rm/Viewport.h"
+#include "scene/PATHPLOTTER.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -224,6 +227,41 @@ TEST_F(GameWorldTest, WithoutSceneServicesTheWorldHasItsTwoLightsOnly)
     w.Update(0.1f);
     EXPECT_EQ(GetScene()->weatherClass, 1);
     EXPECT_FALSE(OceanGridBuilt());
+}
+
+TEST_F(GameWorldTest, EachStepDrawsTheTurnPlotsOnceAndTheBattleEndTakesThem)
+{
+    // A viewport stands for the drawn 3D view; no frame is rendered between the steps.
+    rm::Device* device = rm::Device::Create(64, 32, rm::BackendKind::Null);
+    rm::Frame* camera = rm::Frame::Create(nullptr);
+    rm::Viewport* viewport = rm::Viewport::Create(device, camera, 0, 0, 64, 32);
+    SceneServices saved = Services();
+    Services().viewport = viewport;
+    const int savedCount = turnPlotCount;
+    TurnPlot& plot = turnPlots[0];
+    const TurnPlot savedPlot = plot;
+    turnPlotCount = 1;
+    plot.pointCount = -3;
+    for (int i = 0; i < 3; ++i)
+        plot.points[i] = { 10.0f * i, 100.0f * i, 5.0f * i };
+    for (int step = 0; step < 5; ++step) {
+        w.Update(0.05f);
+        EXPECT_EQ(PathPlotterCount(), 1) << "step " << step;
+    }
+    w.mapShown = 1;
+    w.Update(0.05f);
+    EXPECT_EQ(PathPlotterCount(), 0) << "no ribbons while the map is shown";
+    w.mapShown = 0;
+    w.Update(0.05f);
+    EndBattle();
+    EXPECT_EQ(PathPlotterCount(), 0);
+    plot = savedPlot;
+    turnPlotCount = savedCount;
+    Services() = saved;
+    viewport->Release();
+    camera->Release();
+    device->Release();
+    SetUpBattle();
 }
 
 TEST_F(GameWorldTest, RecoilDecaysWithoutPassingZero)

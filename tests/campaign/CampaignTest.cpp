@@ -8,13 +8,18 @@
 #include "base/DataTables.h"
 #include "base/Utilities.h"
 #include "battle/GameWorld.h"
+#include "campaign/CampaignScreens.h"
 #include "campaign/HighScores.h"
+#include "engine/BitMapFont.h"
+#include "engine/UiHost.h"
+#include "platform/Surface.h"
 #include "support/TestSupport.h"
 
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <strings.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -755,6 +760,230 @@ TEST_F(CampaignFixture, ACampaignWhoseBattleIsMissingIsNotEntered)
     EXPECT_EQ(ui.screens, 0);
     EXPECT_EQ(ui.battles, 0);
     EXPECT_EQ(Campaign().campaignActive, 0);
+}
+
+} // namespace
+
+namespace {
+
+// The campaign screens drawn once, without input, into a back buffer of their own.
+class CampaignScreens : public CampaignFixture {
+protected:
+    void SetUp() override
+    {
+        CampaignFixture::SetUp();
+        saved = engine::Ui();
+        engine::Ui() = engine::DefaultUiHost();
+        ASSERT_TRUE(back.Create(640, 480));
+        engine::Ui().backBuffer = &back;
+        LoadOtherFonts();
+        CampaignSetup() = CampaignSetupChoices {};
+    }
+    void TearDown() override
+    {
+        engine::Ui() = saved;
+        CampaignFixture::TearDown();
+    }
+    ::testing::AssertionResult MatchesGolden(const std::string& name)
+    {
+        const std::string bytes = Encode();
+        const std::string path = testsupport::GoldenPath("campaign/" + name);
+        if (testsupport::UpdateGolden()) {
+            fs::create_directories(fs::path(path).parent_path());
+            return testsupport::WriteFile(path, bytes) ? ::testing::AssertionSuccess()
+                                                       : ::testing::AssertionFailure() << "cannot write " << path;
+        }
+        std::string expected;
+        if (!testsupport::ReadFile(path, expected))
+            return ::testing::AssertionFailure() << "no golden file " << path << " (run with --update-golden)";
+        if (expected != bytes) {
+            testsupport::WriteFile(name, bytes);
+            return ::testing::AssertionFailure() << name << " differs from its golden picture; this run's is in the "
+                                                 << "test's folder";
+        }
+        return ::testing::AssertionSuccess();
+    }
+    // 24-bit BMP, bottom-up, so a person can open the golden files.
+    std::string Encode() const
+    {
+        const int w = back.Width(), h = back.Height();
+        const uint32_t row = (static_cast<uint32_t>(w) * 3 + 3) & ~3u;
+        std::string out = "BM";
+        auto put = [&out](uint32_t v, int bytes) {
+            for (int i = 0; i < bytes; ++i)
+                out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+        };
+        put(54 + row * h, 4);
+        put(0, 4);
+        put(54, 4);
+        put(40, 4);
+        put(w, 4);
+        put(h, 4);
+        put(1, 2);
+        put(24, 2);
+        for (int i = 0; i < 6; ++i)
+            put(0, 4);
+        for (int y = h - 1; y >= 0; --y) {
+            size_t start = out.size();
+            for (int x = 0; x < w; ++x) {
+                const uint16_t v = back.GetPixel(x, y);
+                out.push_back(static_cast<char>((v & 0x1F) << 3));
+                out.push_back(static_cast<char>(((v >> 5) & 0x3F) << 2));
+                out.push_back(static_cast<char>((v >> 11) << 3));
+            }
+            out.append(row - (out.size() - start), '\0');
+        }
+        return out;
+    }
+    void Draw(int mode)
+    {
+        back.Fill(0);
+        DrawCampaignScreenForTest(mode);
+    }
+    // A press as the framework takes it.
+    static void Press(Screen& s, int x, int y) { Screen::HandleClick(s, x, y, true, true); }
+
+    // A strategy screen worth looking at: a ship of each status and a quota missed.
+    void StrategyCampaign()
+    {
+        NewCampaign(Historical(1, 3, 1), 4);
+        CampaignState& cs = Campaign();
+        cs.victoryPoints = -140;
+        cs.quotaMisses = 2;
+        MasterShipTable& own = masterShipList[cs.navies[0]];
+        int changed = 0;
+        for (int i = 0; i < own.count && changed < 3; ++i) {
+            MasterShip& s = own.ships[i];
+            if (!s.inCampaign || s.status != kAvailable || s.type == SHIP_TR)
+                continue;
+            s.status = changed == 0 ? kRepairing : changed == 1 ? kSunk : kInPort;
+            s.repairDays = 12;
+            ++changed;
+        }
+        cs.requiredShips[4] = 99;
+    }
+
+    engine::UiHost saved;
+    platform::Surface back;
+};
+
+TEST_F(CampaignScreens, SetUpScreenBothKinds)
+{
+    Draw(1);
+    EXPECT_TRUE(MatchesGolden("SetupHistorical.bmp"));
+    // The weekly navies have no Mini campaign: a Mini choice becomes Medium.
+    CampaignSetup().historicalLength = 0;
+    Draw(1);
+    EXPECT_EQ(CampaignSetupScreen().elements[19].state, 1);
+
+    CampaignSetupChoices& c = CampaignSetup();
+    c.campaignType = 1;
+    c.playerNation = 1;
+    c.fantasyBattleSize = 10;
+    c.fantasyLengthValue = 20;
+    c.fantasyStartValue = 10;
+    c.fantasyLocation = 0;
+    Draw(1);
+    EXPECT_TRUE(MatchesGolden("SetupFantasy.bmp"));
+    // Start July '40 and 30 months: the campaign ends with December 1942.
+    EXPECT_EQ(Date(Campaign().endDate), "1942-12-31");
+
+    // The value arrows: the size stops at 10; the length gives way to the start.
+    Screen& s = CampaignSetupScreen();
+    Press(s, 528, 207); // battle size right
+    EXPECT_EQ(s.elements[9].handlerData[0], 10);
+    Press(s, 386, 207); // battle size left
+    EXPECT_EQ(s.elements[9].handlerData[0], 9);
+    Press(s, 546, 281); // start far right: 10 + 6
+    EXPECT_EQ(s.elements[13].handlerData[0], 16);
+    EXPECT_EQ(s.elements[11].handlerData[0], 14);
+    // An opponent flag chosen among the others; the player's own cannot be.
+    Press(s, 361, 150); // US
+    EXPECT_EQ(s.elements[15].state, 1);
+    EXPECT_EQ(s.elements[18].state, 0);
+    Press(s, 413, 150); // RN, the player's own
+    EXPECT_EQ(s.elements[16].state, 2);
+}
+
+TEST_F(CampaignScreens, StrategyScreenWithPenaltyAndPopups)
+{
+    StrategyCampaign();
+    Draw(2);
+    EXPECT_TRUE(MatchesGolden("StrategyPenalty.bmp"));
+    Draw(7);
+    EXPECT_TRUE(MatchesGolden("StrategyNoBattlePenalty.bmp"));
+    // While the popup is up the list and its buttons refuse.
+    Screen& s = CampaignStrategyScreen();
+    const int top = s.elements[0].handlerData[0];
+    Press(s, 20, 280);
+    EXPECT_EQ(s.elements[0].handlerData[0], top);
+
+    Draw(2);
+    Press(s, 546, 438); // X: the quit popup
+    EXPECT_TRUE(s.elements[14].shown);
+}
+
+TEST_F(CampaignScreens, StrategyListScrollsSortsAndRestsShips)
+{
+    NewCampaign(Historical(1, 3, 1), 4);
+    CampaignState& cs = Campaign();
+    MasterShipTable& own = masterShipList[cs.navies[0]];
+    int kept = 0;
+    for (int i = 0; i < own.count; ++i) {
+        MasterShip& ship = own.ships[i];
+        if (ship.inCampaign && ++kept > 12)
+            ship.inCampaign = 0;
+    }
+    ASSERT_EQ(kept >= 12, true);
+    Screen& s = CampaignStrategyScreen();
+    s.elements[4].state = 0;
+    s.elements[5].state = 1; // by name
+    s.elements[0].handlerData[0] = 0;
+    Draw(2);
+    for (int row = 1; row < 12; ++row) {
+        const MasterShip& a = own.ships[cs.fleetOrder[row - 1]];
+        const MasterShip& b = own.ships[cs.fleetOrder[row]];
+        EXPECT_LE(strcasecmp(a.name, b.name), 0);
+    }
+    Press(s, 15, 276); // page down: 12 ships move by 3
+    EXPECT_EQ(s.elements[0].handlerData[0], 3);
+    Press(s, 15, 276); // at the end
+    EXPECT_EQ(s.elements[0].handlerData[0], 3);
+    Press(s, 15, 218); // page up
+    EXPECT_EQ(s.elements[0].handlerData[0], 0);
+
+    MasterShip& first = own.ships[cs.fleetOrder[0]];
+    const int before = first.status;
+    Press(s, 230, 118);
+    if (before == kAvailable)
+        EXPECT_EQ(first.status, kInPort);
+    else if (before == kInPort)
+        EXPECT_EQ(first.status, kAvailable);
+    else
+        EXPECT_EQ(first.status, before);
+}
+
+TEST_F(CampaignScreens, HighScoresWithTheEndOfCampaignAndAFullTable)
+{
+    HighScoreTable table;
+    for (int i = 0; i < kHighScoreRecords; ++i) {
+        HighScoreRecord& r = table.records[i];
+        snprintf(r.name, sizeof r.name, "Captain %d", i + 1);
+        r.victoryPoints = 1000 - 90 * i;
+        r.playerNavy = i % 4;
+        r.opposingNavy = (i + 1) % 4;
+        r.difficulty = i % 4;
+        r.lengthClass = (i / 2) % 4;
+        r.holdsResult = 1;
+    }
+    ASSERT_TRUE(WriteHighScores(table));
+    Draw(4);
+    EXPECT_TRUE(MatchesGolden("HighScoresTable.bmp"));
+
+    NewCampaign(Historical(2, 1, 2), 4);
+    Campaign().victoryPoints = 555;
+    Draw(5);
+    EXPECT_TRUE(MatchesGolden("HighScoresEndOfCampaign.bmp"));
 }
 
 } // namespace

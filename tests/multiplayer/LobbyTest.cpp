@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <map>
 #include <string>
 #include <thread>
 
@@ -374,4 +375,71 @@ TEST(Lobby, ChatToTeammatesAndToAll)
     for (int i = 0; i < 300; ++i)
         host->AppendLobbyChat("x", 0);
     EXPECT_EQ(host->lobbyChatLines.size(), MULTIPLAYER::kMaxLobbyChat);
+}
+
+TEST(SessionObject, SessionListStatesAgeingAndJoiningOnlyOpenSessions)
+{
+    QuickSleep quick;
+    LoopbackNetwork net;
+    auto host = MakePeer(net, "H");
+    host->settings.gamePort = 26510;
+    ASSERT_TRUE(host->NewSession());
+    // Another program answering on the network, and a session that has started.
+    auto other = net.MakeSession();
+    platform::net::SessionDesc foreign;
+    foreign.name = "Other";
+    foreign.kind = 7;
+    ASSERT_TRUE(other->Host(26520, foreign, "X"));
+    auto started = net.MakeSession();
+    ASSERT_TRUE(started->Host(26530, {}, "Y"));
+    platform::net::SessionDesc s = started->GetDesc();
+    s.state = 2;
+    started->SetDesc(s);
+
+    auto joiner = MakePeer(net, "J");
+    joiner->NewConnection(&joiner->connections[1]);
+    joiner->EnumSessions();
+    ASSERT_EQ(joiner->sessions.size(), 3u);
+    std::map<int, int> stateByPort;
+    for (const SessionNode& n : joiner->sessions)
+        stateByPort[n.found.address.port] = n.state;
+    EXPECT_EQ(stateByPort[26510], 0);
+    EXPECT_EQ(stateByPort[26520], 1);
+    EXPECT_EQ(stateByPort[26530], 2);
+    for (int port : { 26520, 26530, 26999 }) {
+        joiner->chosenSession = "loopback:" + std::to_string(port);
+        EXPECT_FALSE(joiner->JoinSession()) << port;
+        EXPECT_EQ(joiner->errorCode, 0) << port;
+    }
+
+    // A session no longer answering is gone after ten frames of ageing.
+    other->Close();
+    started->Close();
+    for (int frame = 0; frame < 10; ++frame) {
+        joiner->AgeSessions(1.0f);
+        joiner->EnumSessions();
+    }
+    ASSERT_EQ(joiner->sessions.size(), 1u);
+    EXPECT_EQ(joiner->sessions[0].found.address.port, 26510);
+    joiner->chosenSession = "loopback:26510";
+    EXPECT_TRUE(joiner->JoinSession());
+}
+
+TEST(SessionObject, PortsComeFromTheEngineSettings)
+{
+    struct Case {
+        const char* text;
+        uint16_t game, query;
+    };
+    const Case cases[] = { { "[VKTLIB]\nNETPORT = 27000\nNETQUERYPORT = 27001\n", 27000, 27001 },
+        { "[VKTLIB]\nNETPORT = 0\nNETQUERYPORT = 70000\n", 26510, 26511 }, { "[OTHER]\nNETPORT = 5\n", 26510, 26511 },
+        { "", 26510, 26511 } };
+    for (const Case& c : cases) {
+        FILE* f = std::fopen("net.ini", "wb");
+        std::fputs(c.text, f);
+        std::fclose(f);
+        NetSettings s = ReadNetSettings("net.ini");
+        EXPECT_EQ(s.gamePort, c.game) << c.text;
+        EXPECT_EQ(s.queryPort, c.query) << c.text;
+    }
 }

@@ -12,6 +12,7 @@
 #include "base/Compressor.h"
 #include "base/Utilities.h"
 #include "battle/SavedGame.h"
+#include "battleview/Tags.h"
 #include "engine/BitMapFont.h"
 #include "engine/UiHost.h"
 #include "panels/AllShips.h"
@@ -93,6 +94,7 @@ protected:
     void TearDown() override
     {
         standin::SetPanelHooks(standin::PanelHooks {});
+        ReleaseTags();
         EndBattle();
         RestoreFixtureWorld();
     }
