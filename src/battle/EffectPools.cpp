@@ -11,6 +11,24 @@
 #include <new>
 
 namespace {
+
+bool FlareLit(const Ship* ship)
+{
+    return ship->litByFlare != 0;
+}
+
+void MarkFlareLit(Ship* ship, bool report)
+{
+    if (report && CanPlayerSeeEvent(nullptr, ship))
+        World().ReportShipEvent(108, ship, nullptr, 4.0f);
+    ship->litByFlare = 1;
+}
+
+bool InMultiplayer()
+{
+    return multiplayerSession != nullptr;
+}
+
 // The entry a pool hands out: count - 1, never past the half's last entry.
 template <class T> T* TakeEntry(int& count, T** entries, int size, const char* limitMessage)
 {
@@ -24,8 +42,20 @@ template <class T> T* TakeEntry(int& count, T** entries, int size, const char* l
 }
 } // namespace
 
+void InstallEffectHooks()
+{
+    FlareHooks hooks;
+    hooks.isLit = &FlareLit;
+    hooks.markLit = &MarkFlareLit;
+    hooks.multiplayer = &InMultiplayer;
+    // The network session batches splashes itself and takes no flares yet.
+    SetFlareHooks(hooks);
+    SetSplashSender(nullptr);
+}
+
 bool GameWorld::Create3DWorld()
 {
+    InstallEffectHooks();
     sunLight = nullptr;
     ambientLight = nullptr;
     ocean = nullptr;
@@ -120,6 +150,8 @@ bool GameWorld::Release3DWorld()
         turret = nullptr;
     }
     DestroyAllSplashes();
+    DestroyAllFlares();
+    DestroyTracers();
     return true;
 }
 
@@ -198,13 +230,13 @@ void GameWorld::ResetEffects()
     DestroyTracers();
 }
 
-void GameWorld::StartSplash(int size, float x, float y, float z, int sendToPeers)
+void GameWorld::StartSplash(float size, float x, float y, float z, int sendToPeers)
 {
     if (sendToPeers && multiplayerSession)
-        multiplayerSession->QueueSplash(x, z, static_cast<float>(size));
+        multiplayerSession->QueueSplash(x, z, size);
     Splash* splash = new Splash();
     splash->LoadTexture();
-    splash->Start(size, x, y, z);
+    splash->Start(size, Vec3 { x, y, z });
     PlaySoundAt(11, 0, x, y, z);
 }
 

@@ -26,7 +26,10 @@ namespace {
 int lastSnapshotSecond = -1;
 } // namespace
 
-GameWorld::GameWorld() = default;
+GameWorld::GameWorld()
+{
+    InstallEffectHooks();
+}
 
 GameWorld::~GameWorld()
 {

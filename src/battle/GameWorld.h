@@ -5,6 +5,7 @@
 // It lives inside the one Game object for the whole run; a battle fills it and
 // empties it again.
 
+#include "scene/BattleEffects.h"
 #include "scene/EffectStandIns.h"
 #include "scene/LIGHT.h"
 #include "scene/OCEAN.h"
@@ -29,6 +30,9 @@ constexpr int kScenarioTextSize = 512;
 struct DestroyedTurret {
     int part = -1;
 };
+
+// Lets the effects reach the ships they light and the peer of a multiplayer battle.
+void InstallEffectHooks();
 
 class GameWorld : public BattleContext {
 public:
@@ -77,7 +81,7 @@ public:
     // fires, hit explosions, sinking effects, cannon fire, destroyed turrets, splashes,
     // flares and tracers.
     void ResetEffects();
-    void StartSplash(int size, float x, float y, float z, int sendToPeers) override;
+    void StartSplash(float size, float x, float y, float z, int sendToPeers) override;
     BLACKSMOKE* NewBlackSmoke() override;
     HITEXPLOSION* NewHitExplosion() override;
     void PlayShellHitSound(Ship* ship, bool quiet) override;

@@ -53,6 +53,7 @@ struct LoadedGame {
     ShellSection shells;
     std::vector<SavedTurnPlot> plots;
     SmokeSection smoke;
+    std::vector<FlareRecord> flares;
     std::vector<SearchlightRecord> searchlights;
     std::vector<SpreadRecord> spreads;
 };
@@ -100,7 +101,7 @@ bool ParseSavedGame(const uint8_t* data, size_t size, LoadedGame& g)
         ok = ReadDivisionSection(in, divisionCounts, g.divisions);
     }
     ok = ok && ReadCameraSection(in, g.camera) && ReadShellSection(in, g.shells) && ReadTurnPlotSection(in, g.plots)
-        && ReadSmokeSection(in, g.smoke) && ReadFlareSection(in) && ReadSearchlightSection(in, g.searchlights)
+        && ReadSmokeSection(in, g.smoke) && ReadFlareSection(in, g.flares) && ReadSearchlightSection(in, g.searchlights)
         && ReadSpreadSection(in, fitted, g.spreads);
     if (ok && in.Left() != 0)
         ok = in.Refuse("bytes follow the last section");
@@ -133,6 +134,7 @@ bool ApplySavedGame(const LoadedGame& g)
     ApplyShellSection(g.shells);
     ApplyTurnPlotSection(g.plots);
     ApplySmokeSection(g.smoke);
+    ApplyFlareSection(g.flares);
     ApplySearchlightSection(g.searchlights);
     if (!ApplySpreadSection(g.spreads)) {
         ClearBattle();

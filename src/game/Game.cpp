@@ -32,6 +32,11 @@
 
 Game game;
 
+Game::Game()
+{
+    FUNNELSMOKE::preference = &smokestacksOn;
+}
+
 bool Game::StartUp()
 {
     // First, so that whatever fails from here on can be shown.

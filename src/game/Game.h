@@ -44,7 +44,7 @@ enum GameCommand {
 class Game : public BattleHost {
 public:
     // Reads nothing and starts nothing: the global game is made before main, StartUp runs from main.
-    Game() = default;
+    Game();
     Game(const Game&) = delete;
     Game& operator=(const Game&) = delete;
 
@@ -129,6 +129,8 @@ public:
     uint8_t iniSwitch8 = 0;
     uint8_t iniSwitch9 = 0;
     uint8_t seaSwells = 0;
+    // The funnel-smoke preference: funnels smoke while it is 1.
+    uint8_t smokestacksOn = 0;
     float keyRepeatTimers[256] = {};
     float clickLatch = 0.0f;
     float rightClickLatch = 0.0f;

@@ -463,8 +463,10 @@ void MULTIPLAYER::FlushSmoke()
 
 void MULTIPLAYER::QueueSplash(float x, float z, float size)
 {
-    if (splashCount < kMaxSplashes)
-        splashBatch[splashCount++] = { x, z, size };
+    // A full batch goes at once rather than lose the splashes after it.
+    if (splashCount >= kMaxSplashes)
+        SendSplashes();
+    splashBatch[splashCount++] = { x, z, size };
 }
 
 void MULTIPLAYER::SendSplashes()
@@ -685,7 +687,7 @@ void MULTIPLAYER::ReceiveBattleMessages()
             // A flood of splashes costs a peer nothing; this side starts a bounded number per step.
             for (int i = 0; i < count && splashesThisStep < kMaxSplashes; ++i, ++splashesThisStep) {
                 DebugPrintf("Got a new splash at (%f,%f), size %f\n", splashIn[i].x, splashIn[i].z, splashIn[i].size);
-                w.StartSplash(static_cast<int>(splashIn[i].size), splashIn[i].x, 0.0f, splashIn[i].z, 0);
+                w.StartSplash(splashIn[i].size, splashIn[i].x, 0.0f, splashIn[i].z, 0);
             }
             break;
         }
@@ -772,7 +774,7 @@ void MULTIPLAYER::ReceiveBattleMessages()
             if (!Decode(bytes, size, m) || !CheckNewSmoke(m))
                 break;
             for (int i = 0; i < m.count; ++i)
-                SMOKESCREEN::AddPuff({ m.entries[i].x, m.entries[i].y, m.entries[i].z });
+                SMOKESCREEN::MakePuff({ m.entries[i].x, m.entries[i].y, m.entries[i].z });
             break;
         }
         case MSG_REALISM: {

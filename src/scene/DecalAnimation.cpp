@@ -55,6 +55,9 @@ void DecalAnimation::Init(const char* baseName, int count, const float* sizes, f
     if (!animationFrame)
         animationFrame = rm::Frame::Create(nullptr);
     frameTextures.assign(static_cast<size_t>(frameCount), nullptr);
+    frameSizes.assign(static_cast<size_t>(frameCount), 1.0f);
+    for (int i = 0; sizes && i < frameCount; ++i)
+        frameSizes[i] = sizes[i];
     RMTEXTUREMANAGER* cache = Services().textureManager;
     for (int i = 0; i < frameCount; ++i) {
         char bitmap[128];
@@ -74,10 +77,11 @@ void DecalAnimation::Init(const char* baseName, int count, const float* sizes, f
 
 void DecalAnimation::SetSizes(const float* sizes, int count)
 {
-    for (int i = 0; sizes && i < frameCount && i < count; ++i) {
-        if (frameTextures[i])
-            frameTextures[i]->SetDecalSize(sizes[i], sizes[i]);
-    }
+    frameSizes.resize(static_cast<size_t>(frameCount), 1.0f);
+    for (int i = 0; sizes && i < frameCount && i < count; ++i)
+        frameSizes[i] = sizes[i];
+    if (running && currentFrame >= 0 && currentFrame < frameCount && animationFrame)
+        animationFrame->SetDecalSize(frameSizes[currentFrame], frameSizes[currentFrame]);
 }
 
 void DecalAnimation::CopyTo(DecalAnimation* copy)
@@ -98,6 +102,7 @@ void DecalAnimation::CopyTo(DecalAnimation* copy)
         platform::FatalError("Exiting DecalAnimation.cpp");
     }
     copy->frameTextures = frameTextures;
+    copy->frameSizes = frameSizes;
     RMTEXTUREMANAGER* cache = Services().textureManager;
     for (rm::Texture* texture : copy->frameTextures) {
         if (texture && cache)
@@ -108,8 +113,11 @@ void DecalAnimation::CopyTo(DecalAnimation* copy)
 
 void DecalAnimation::Attach(int index)
 {
-    if (index >= 0 && index < frameCount && frameTextures[index] && animationFrame)
+    if (index >= 0 && index < frameCount && frameTextures[index] && animationFrame) {
+        if (static_cast<size_t>(index) < frameSizes.size())
+            animationFrame->SetDecalSize(frameSizes[index], frameSizes[index]);
         animationFrame->AddVisual(frameTextures[index]);
+    }
 }
 
 void DecalAnimation::Detach(int index)

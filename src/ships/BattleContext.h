@@ -8,6 +8,7 @@
 
 #include "base/DataTables.h"
 #include "platform/Types.h"
+#include "scene/BattleEffects.h"
 #include "scene/EffectStandIns.h"
 #include "ships/Ship.h"
 #include "ships/TorpedoData.h"
@@ -92,7 +93,7 @@ public:
     virtual SINKEFFECT* NextSink(bool viewer) = 0;
     virtual HITEXPLOSION* NewHitExplosion() = 0;
     virtual BLACKSMOKE* NewBlackSmoke() = 0;
-    virtual void StartSplash(int size, float x, float y, float z, int sendToPeers) = 0;
+    virtual void StartSplash(float size, float x, float y, float z, int sendToPeers) = 0;
     // One of four impact sounds at a ship hit by a shell; nothing when quiet.
     virtual void PlayShellHitSound(Ship* ship, bool quiet) = 0;
     // Shown once per text in a run; later ones only go to the log.

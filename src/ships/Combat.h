@@ -88,7 +88,10 @@ int CriticalTableEntry(int tableIndex, bool penetrated, int entry);
 // Services the combat code calls, until their owners provide them; the
 // reports go to the player's message queue and the gunnery trace.
 void PostShipMessage(int messageId, Ship* ship, int parameter);
-void StartShellHitExplosion(Ship* ship, int part);
+// The large explosion of a magazine: sound 80 and three bursts at the ship's position plus offset.
+void StartShellHitExplosion(Ship* ship, const Vec3& offset);
+// The burst of one shell hit at a part of the ship (-1: the ship's position).
+void StartHitBurst(Ship* ship, int part);
 
 // Night-visibility bonuses of `observed` at range r; with draw false the random
 // share is taken at its mean and nothing is drawn.

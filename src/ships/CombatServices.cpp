@@ -51,13 +51,32 @@ void PostShipMessage(int messageId, Ship* ship, int parameter)
     ship->Report(messageId, parameter);
 }
 
-void StartShellHitExplosion(Ship* ship, int part)
+void StartShellHitExplosion(Ship* ship, const Vec3& offset)
 {
-    (void)ship;
-    (void)part;
-    HITEXPLOSION* explosion = Battle().NewHitExplosion();
-    if (explosion)
-        explosion->Initialize(1.0f);
+    if (!ship)
+        return;
+    BattleContext& w = Battle();
+    Vec3 p = ship->GetPosition();
+    p = { p.x + offset.x, p.y + offset.y, p.z + offset.z };
+    w.PlaySoundAt(80, 0, p.x, p.y, p.z);
+    static const float kSizes[3] = { 10.0f, 6.0f, 12.0f };
+    static const float kDelays[3] = { 0.0f, 0.5f, 1.0f };
+    for (int i = 0; i < 3; ++i) {
+        if (HITEXPLOSION* e = w.NewHitExplosion()) {
+            e->Initialize(kSizes[i]);
+            e->Start(p, 0, ship, kDelays[i]);
+        }
+    }
+}
+
+void StartHitBurst(Ship* ship, int part)
+{
+    if (!ship)
+        return;
+    if (HITEXPLOSION* e = Battle().NewHitExplosion()) {
+        e->Initialize(1.0f);
+        e->Start(ship->GetPartWorldPosition(part), 0, ship, 0.0f);
+    }
 }
 
 float NightVisibilityBonusSum(const Ship* t, float r, bool draw)

@@ -95,7 +95,7 @@ void ApplyCriticalHit(int type, Ship* ship, float pen)
         int r = RandomNumber() % 100;
         LoseMagazine(r < 50 ? ship->magazineA : ship->magazineB);
         if (RandomNumber() % 100 < 25) {
-            StartShellHitExplosion(ship, -1);
+            StartShellHitExplosion(ship, Vec3 {});
             ship->flotation = 0.0f;
             CombatTrace("critical %d.%d %s magazine explodes", ship->side, ship->index, ship->shortName);
             if (ship->side == Battle().playerSide)

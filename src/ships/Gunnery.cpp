@@ -325,10 +325,14 @@ bool Barrel::Fire(Ship* target, int salvoBarrels, float hitChance, int secondary
     if (!gun)
         return false;
     BattleContext& w = Battle();
-    // The flash (its size by the gun's damage) is the scene's; here it is only started.
     int side = TableIndex(ship->side, kSides), index = TableIndex(ship->index, kShipsPerSide);
-    if (w.visibleToPlayer[side][index] > 0 && muzzleFlash)
-        muzzleFlash->active = true;
+    float bearing = ship->GetHeading() + turret->training;
+    Vec3 muzzle = ship->GetPartWorldPosition(part);
+    if (w.visibleToPlayer[side][index] > 0 && muzzleFlash) {
+        float scale = gun->damage / 300.0f;
+        scale = scale < 1.0f ? 1.0f : (scale > 5.0f ? 5.0f : scale);
+        muzzleFlash->Fire(ship->GetCurrentLOD(), muzzle, ship->speed, bearing, -elevation, scale);
+    }
     if (visualOnly)
         return false;
 
@@ -351,8 +355,13 @@ bool Barrel::Fire(Ship* target, int salvoBarrels, float hitChance, int secondary
     if (w.IsNight()) {
         ship->recentGunfire = 1;
         ship->recentGunfireTimer = 15.0f;
-        // The tracer's scatter is drawn even though no tracer is shown here.
-        (void)((RandomNumber() % 120 - 60) / 100.0f);
+        // The trace flies along the barrel's bearing, scattered, to the target's range.
+        float scatter = (RandomNumber() % 120 - 60) / 100.0f;
+        float range = std::sqrt(dx * dx + dz * dz);
+        float along = (bearing + scatter) * kRadiansPerDegree;
+        Vec3 aim { muzzle.x + std::sin(along) * range, 0.0f, muzzle.z + std::cos(along) * range };
+        TRACER* trace = new TRACER();
+        trace->LaunchAt(muzzle, static_cast<float>(flight), 0, aim);
     }
     return true;
 }

@@ -78,7 +78,7 @@ void MarkStruckLocation(Ship* t, int group, int letter)
             t->damageSmoke[group][letter] = smoke;
         }
     }
-    StartShellHitExplosion(t, part);
+    StartHitBurst(t, part);
 }
 
 int CountLiveMainTurrets(const Ship* t)

@@ -144,11 +144,12 @@ void Ship::UpdateSmokeScreen(float dt)
 {
     if (!smokeGenerator)
         return;
+    (void)dt;
     if (!makingSmoke) {
         smokeGenerator->Stop(0);
-        smokeGenerator->Update(dt, nullptr);
+        smokeGenerator->Update(nullptr);
     } else {
-        smokeGenerator->Update(dt, this);
+        smokeGenerator->Update(this);
     }
 }
 
@@ -167,7 +168,7 @@ void Ship::UpdateDamageSmoke(float dt)
     for (int g = 0; g < kDamageGroups; ++g) {
         for (int l = 0; l < kDamageLetters; ++l) {
             // A location the model lacks (-1) has nowhere to put its smoke.
-            if (damagePart[g][l] == -1 || !damageSmoke[g][l] || !damageSmoke[g][l]->active)
+            if (damagePart[g][l] == -1 || !damageSmoke[g][l] || !damageSmoke[g][l]->emitting)
                 continue;
             damageSmoke[g][l]->Update(GetPartWorldPosition(damagePart[g][l]), dt);
         }
@@ -180,7 +181,7 @@ void Ship::UpdateFireEffects(float dt)
         return;
     for (int g = 0; g < kDamageGroups; ++g) {
         for (int l = 0; l < kDamageLetters; ++l) {
-            if (firePart[g][l] == -1 || damagePart[g][l] == -1 || !fireEffect[g][l] || !fireEffect[g][l]->active)
+            if (firePart[g][l] == -1 || damagePart[g][l] == -1 || !fireEffect[g][l] || !fireEffect[g][l]->burning)
                 continue;
             fireEffect[g][l]->Update(GetPartWorldPosition(damagePart[g][l]), dt);
         }

@@ -126,8 +126,7 @@ void ShellTable::Impact(int row)
     float z = RandomNumber() % 2 == 0 ? p.z + dz : p.z - dz;
     int gun = static_cast<int8_t>(s.gun);
     float damage = gun >= 0 && gun < w.gunCount ? w.guns[gun].damage : 0.0f;
-    int size = static_cast<int>(std::sqrt(damage > 0.0f ? damage : 0.0f) / 50.0f);
-    w.StartSplash(size, x, 0.0f, z, 1);
+    w.StartSplash(std::sqrt(damage > 0.0f ? damage : 0.0f) / 50.0f, x, 0.0f, z, 1);
 }
 
 float ShellTable::GetBeltPenetration(int row, float gunPenetration, int ammunition)

@@ -191,6 +191,20 @@ bool Ship::Reset()
             f = nullptr;
         }
     }
+    // Fires and smoke columns belong to their lists, which the battle's reset empties.
+    for (int g = 0; g < kDamageGroups; ++g) {
+        for (int l = 0; l < kDamageLetters; ++l) {
+            fireEffect[g][l] = nullptr;
+            damageSmoke[g][l] = nullptr;
+        }
+    }
+    for (Turret& t : mainTurrets)
+        t.damageSmoke = nullptr;
+    for (auto& side : secondaryMounts) {
+        for (Turret& t : side)
+            t.damageSmoke = nullptr;
+    }
+    litByFlare = 0;
     tag = nullptr;
     delete smokeGenerator;
     smokeGenerator = nullptr;

@@ -5,6 +5,7 @@
 // owning copy semantics: every pointer is a plain reference or an object the
 // ship frees in Reset, so a byte-wise copy taken aside and put back is safe.
 
+#include "scene/BattleEffects.h"
 #include "scene/EffectStandIns.h"
 #include "scene/OCEAN.h"
 #include "scene/PartModel.h"
@@ -348,6 +349,8 @@ public:
     uint8_t illuminatedBySearchlight = 0;
     uint8_t illuminating = 0;
     uint8_t nearStarShell = 0;
+    // Lit by a flare hanging over it: shown only, spotting reads the star-shell table.
+    uint8_t litByFlare = 0;
     uint8_t showingLights = 0;
     uint8_t reservedBytes[5] = {};
     float recentGunfireTimer = 0.0f;

@@ -209,6 +209,7 @@ void Ship::RemoveFireEffects()
         for (EXPLOSION*& fire : group) {
             if (fire) {
                 fire->Stop(1);
+                delete fire;
                 fire = nullptr;
             }
         }
@@ -221,6 +222,7 @@ void Ship::StopDamageSmoke()
         for (BLACKSMOKE*& smoke : group) {
             if (smoke) {
                 smoke->Stop(1);
+                delete smoke;
                 smoke = nullptr;
             }
         }

@@ -24,17 +24,16 @@ bool WriteSmokeSection(FILE* file)
         for (int i = 0; i < kShipsPerSide; ++i) {
             SmokeShipRecord r {};
             const Ship* s = w.ships[side][i];
-            if (s && s->inUse) {
+            if (s && s->inUse && s->smokeGenerator) {
+                const SMOKEGENERATOR& g = *s->smokeGenerator;
                 r.side = side;
                 r.index = i;
-                r.on = s->smokeGenerator && s->smokeGenerator->on ? 1 : 0;
-                r.wasOn = r.on;
-                r.sinceLastPuff = s->smokeGenerator ? s->smokeGenerator->sinceLastPuff : 0.0f;
-                if (const PartModel* model = s->GetCurrentLOD(); model && model->PartCount() > 0) {
-                    r.lastDrop[0] = model->RootPosition().x;
-                    r.lastDrop[1] = model->RootPosition().y;
-                    r.lastDrop[2] = model->RootPosition().z;
-                }
+                r.reserved = g.reserved;
+                r.on = g.on;
+                r.wasOn = g.wasOn;
+                r.lastDrop[0] = g.lastDrop.x;
+                r.lastDrop[1] = g.lastDrop.y;
+                r.lastDrop[2] = g.lastDrop.z;
             } else {
                 r.side = -1;
             }
@@ -48,7 +47,8 @@ bool WriteSmokeSection(FILE* file)
         r.position[0] = p.position.x;
         r.position[1] = p.position.y;
         r.position[2] = p.position.z;
-        r.life = SMOKESCREEN::kPuffLife - p.age;
+        r.marker = p.marker;
+        r.life = p.life;
         ok = ok && PutBytes(file, &r, sizeof r);
     }
     return ok;
@@ -63,11 +63,13 @@ bool ReadSmokeSection(SectionReader& in, SmokeSection& section)
     for (SmokeShipRecord& r : section.ships) {
         if (!in.Take(&r, sizeof r))
             return in.Refuse("the smoke section is cut short");
-        if (r.side != -1 && (!InRange(r.side, 0, 1) || !InRange(r.index, 0, kShipsPerSide - 1)))
+        if (r.side == -1)
+            continue;
+        if (!InRange(r.side, 0, 1) || !InRange(r.index, 0, kShipsPerSide - 1))
             return in.Refuse("a smoke generator names no ship slot");
-        if (r.side != -1 && !(r.sinceLastPuff >= 0.0f && r.sinceLastPuff <= SMOKESCREEN::kPuffLife))
-            return in.Refuse("a smoke generator's puff timer is out of range");
-        if (r.side != -1 && !AreSaneReals(r.lastDrop, 3, kMaxSaneMetres))
+        if (r.on > 1 || r.wasOn > 1)
+            return in.Refuse("a smoke generator's switch is not 0 or 1");
+        if (!AreSaneReals(r.lastDrop, 3, kMaxSaneMetres))
             return in.Refuse("a smoke generator's position is not a sane number");
     }
     int32_t puffs = 0;
@@ -91,31 +93,61 @@ void ApplySmokeSection(const SmokeSection& section)
         Ship* s = w.GetShip(r.side, r.index);
         if (!s || !s->inUse || !s->smokeGenerator)
             continue;
-        s->smokeGenerator->Stop(0);
-        if (r.on)
-            s->smokeGenerator->Start();
-        s->smokeGenerator->sinceLastPuff = r.sinceLastPuff;
+        SMOKEGENERATOR& g = *s->smokeGenerator;
+        g.Stop(0);
+        g.reserved = r.reserved;
+        g.on = r.on;
+        g.lastDrop = { r.lastDrop[0], r.lastDrop[1], r.lastDrop[2] };
+        g.wasOn = r.wasOn;
+        g.Update(s);
     }
-    // Puffs were written newest last; each comes back with the life it had left.
-    for (const SmokePuffRecord& r : section.puffs) {
-        float age = SMOKESCREEN::kPuffLife - r.life;
-        SMOKESCREEN::AddPuff({ r.position[0], r.position[1], r.position[2] }, age < 0.0f ? 0.0f : age);
+    // Each puff is made at the list's head: the last record first keeps the list's order, and so
+    // the order of the drift draws, as it was written.
+    for (auto r = section.puffs.rbegin(); r != section.puffs.rend(); ++r) {
+        SmokePuff& p = SMOKESCREEN::MakePuff({ r->position[0], r->position[1], r->position[2] });
+        p.marker = r->marker;
+        p.life = r->life;
+        p.position = { r->position[0], r->position[1], r->position[2] };
+        if (p.decal)
+            p.decal->decalPosition = p.position;
     }
     SMOKESCREEN::UpdateAll(0.0f);
 }
 
 bool WriteFlareSection(FILE* file)
 {
-    return PutInt32(file, 0);
+    std::vector<FlareRecord> records;
+    for (const FLARE* f = FLARE::head; f; f = f->next) {
+        if (f->finished || !f->ship || !f->saveable)
+            continue;
+        FlareRecord r {};
+        r.position[0] = f->position.x;
+        r.position[1] = f->position.y;
+        r.position[2] = f->position.z;
+        r.launched = 1;
+        r.burning = 1;
+        r.stage = f->stage;
+        r.sparkTimer = f->sparkTimer;
+        r.age = f->age;
+        r.nextSpark = f->nextSpark;
+        r.shipIndex = f->ship->index;
+        r.shipSide = f->ship->side;
+        records.push_back(r);
+    }
+    bool ok = PutInt32(file, static_cast<int32_t>(records.size()));
+    for (const FlareRecord& r : records)
+        ok = ok && PutBytes(file, &r, sizeof r);
+    return ok;
 }
 
-bool ReadFlareSection(SectionReader& in)
+bool ReadFlareSection(SectionReader& in, std::vector<FlareRecord>& flares)
 {
     int32_t n = 0;
-    if (!in.TakeInt(n) || n < 0 || static_cast<size_t>(n) > in.Left() / sizeof(FlareRecord))
+    // No more flares burn at once than a battle lets burn.
+    if (!in.TakeInt(n) || n < 0 || n > FLARE::kMostFlares || static_cast<size_t>(n) > in.Left() / sizeof(FlareRecord))
         return in.Refuse("the flare count is out of range");
-    for (int i = 0; i < n; ++i) {
-        FlareRecord r {};
+    flares.resize(static_cast<size_t>(n));
+    for (FlareRecord& r : flares) {
         in.Take(&r, sizeof r);
         if (!InRange(r.stage, 0, 2) || !InRange(r.nextSpark, 0, 5) || !InRange(r.shipIndex, 0, kShipsPerSide - 1)
             || !InRange(r.shipSide, 0, 1))
@@ -125,6 +157,24 @@ bool ReadFlareSection(SectionReader& in)
             return in.Refuse("a flare is not a sane number");
     }
     return true;
+}
+
+void ApplyFlareSection(const std::vector<FlareRecord>& flares)
+{
+    BattleContext& w = Battle();
+    for (const FlareRecord& r : flares) {
+        // A flare over a ship the battle does not hold has no meaning: it is left out.
+        Ship* s = w.GetShip(r.shipSide, r.shipIndex);
+        if (!s || !s->inUse)
+            continue;
+        FLARE* f = new FLARE();
+        f->position = { r.position[0], r.position[1], r.position[2] };
+        f->stage = r.stage;
+        f->sparkTimer = r.sparkTimer;
+        f->age = r.age;
+        f->nextSpark = r.nextSpark;
+        f->Restore(s);
+    }
 }
 
 bool WriteSearchlightSection(FILE* file)

@@ -15,7 +15,7 @@ class SectionReader;
 struct SmokeShipRecord {
     int32_t side; // -1 for a slot not in use
     int32_t index;
-    float sinceLastPuff; // seconds since the generator dropped its last puff
+    int32_t reserved; // the generator's reserved field
     uint8_t on;
     uint8_t wasOn;
     uint8_t padding[2];
@@ -68,16 +68,16 @@ struct SmokeSection {
     std::vector<SmokePuffRecord> puffs;
 };
 
-// Smoke screens: 28 generator records, one per ship slot, then the puffs, oldest first.
+// Smoke screens: 28 generator records, one per ship slot, then the puffs from the list's head (newest first).
 bool WriteSmokeSection(FILE* file);
 // Reads and checks the section; nothing of the battle is touched.
 bool ReadSmokeSection(SectionReader& in, SmokeSection& section);
 void ApplySmokeSection(const SmokeSection& section);
 
-// Flares and star shells keep no state a battle here goes on from: the section is
-// written empty, and a file's records are checked and passed over.
+// Flares: the count, then one record per burning flare over a ship.
 bool WriteFlareSection(FILE* file);
-bool ReadFlareSection(SectionReader& in);
+bool ReadFlareSection(SectionReader& in, std::vector<FlareRecord>& flares);
+void ApplyFlareSection(const std::vector<FlareRecord>& flares);
 
 // Lit searchlights: the count, then one record per light that is on.
 bool WriteSearchlightSection(FILE* file);

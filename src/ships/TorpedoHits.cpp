@@ -65,11 +65,14 @@ void Torpedo::ApplyHit(Ship* struck, bool fromNetwork)
         ApplyCriticalHit(type, struck, 0.0f);
     }
 
-    w.StartSplash(1, position.x, position.y, position.z, 1);
+    w.StartSplash(0.8f, position.x, position.y, position.z, 1);
     static const float kScales[3] = { 1.2f, 1.5f, 1.7f };
-    for (float scale : kScales) {
-        if (HITEXPLOSION* e = w.NewHitExplosion())
-            e->Initialize(scale);
+    static const float kDelays[3] = { 0.0f, 1.0f, 2.0f };
+    for (int i = 0; i < 3; ++i) {
+        if (HITEXPLOSION* e = w.NewHitExplosion()) {
+            e->Initialize(kScales[i]);
+            e->Start(position, 0, struck, kDelays[i]);
+        }
     }
     ReportTorpedoEvent(TorpedoEvent { TorpedoEventKind::Hit, mount ? mount->ship : nullptr,
         mount ? mount->mountNumber : -1, struck, 1, before - struck->flotation });

@@ -3,6 +3,7 @@
 // turret (main turret or secondary mount) and its barrels.
 
 #include "platform/Types.h"
+#include "scene/BattleEffects.h"
 #include "scene/EffectStandIns.h"
 
 #include <cstdint>

@@ -77,9 +77,10 @@ TEST_F(EffectPoolsTest, AlertsWaitThroughTheInjectableSleepOncePerText)
 TEST_F(EffectPoolsTest, ResettingStopsTheBattleFlashes)
 {
     MUZZLEFLASH* flash = w.NextCannonFire(false);
-    flash->active = true;
+    flash->Fire(nullptr, Vec3 { 0, 10, 0 }, 5.0f, 90.0f, 5.0f, 2.0f);
+    ASSERT_TRUE(flash->Running());
     w.ResetCannonFire(true);
-    EXPECT_FALSE(flash->active);
+    EXPECT_FALSE(flash->Running());
     EXPECT_EQ(w.viewerCannonFireCount, 0);
     EXPECT_EQ(w.cannonFireCount, 1);
     SINKEFFECT* sink = w.NextSink(false);
@@ -93,11 +94,13 @@ TEST_F(EffectPoolsTest, ResettingStopsTheBattleFlashes)
 TEST_F(EffectPoolsTest, SplashesInSinglePlayerAreNeverQueued)
 {
     int before = SplashCount();
-    w.StartSplash(2, 10.0f, 0.0f, 20.0f, 1);
+    w.StartSplash(2.0f, 10.0f, 0.0f, 20.0f, 1);
     EXPECT_EQ(SplashCount(), before + 1);
     EXPECT_EQ(multiplayerSession, nullptr);
+    EXPECT_EQ(QueuedSplashes().count, 0);
     UpdateSplashes(100.0f);
-    EXPECT_EQ(SplashCount(), 0);
+    UpdateSplashes(0.1f);
+    EXPECT_EQ(SplashCount(), 0) << "down at the first update, gone at the next";
 }
 
 } // namespace

@@ -337,7 +337,7 @@ TEST_F(SavedGameTest, EveryResetLeavesNothingOfTheBattleBefore)
         ShellTable::shells[3].flightTime = 4.0f;
         ShellTable::shells[3].shooter = w.ships[0][0];
         ShellTable::shells[3].target = w.ships[1][0];
-        SMOKESCREEN::AddPuff({ 10.0f, 0.0f, 10.0f }, 1.0f);
+        SMOKESCREEN::MakePuff({ 10.0f, 0.0f, 10.0f });
 
         ASSERT_TRUE(c.reset());
         EXPECT_EQ(turnPlotCount, 0);
@@ -788,7 +788,7 @@ TEST_F(SavedGameTest, AbsurdRealsAreRefused)
     // Something in every section: a plotted turn, a smoke puff, a lit searchlight, a fired spread, a shell.
     divisions[0][0].SetTurnAngle(90.0f);
     StepBattleFrame(1.0f);
-    SMOKESCREEN::AddPuff({ 100.0f, 0.0f, 100.0f }, 1.0f);
+    SMOKESCREEN::MakePuff({ 100.0f, 0.0f, 100.0f });
     Ship* bb = w.ships[0][0];
     ASSERT_TRUE(bb->searchlights[0].present && bb->searchlights[0].light);
     bb->searchlights[0].light->SetOn(true);

@@ -32,8 +32,8 @@ struct GoldenCase {
 void AddScenery(GameWorld& w)
 {
     const Vec3 at = w.ships[w.playerSide][0]->GetPosition();
-    for (int i = 0; i < 12; ++i)
-        SMOKESCREEN::AddPuff(Vec3 { at.x + 300.0f + i * 120.0f, 0.0f, at.z + 200.0f }, static_cast<float>(i));
+    for (int i = 11; i >= 0; --i)
+        SMOKESCREEN::MakePuff(Vec3 { at.x + 300.0f + i * 120.0f, 0.0f, at.z + 200.0f }).age = static_cast<float>(i);
     w.starShellBursts[0] = StarShellBurst { 30.0f, at.x, 300.0f, at.z + 2500.0f };
     w.battleType = 1;
     w.targetBoxSize[0] = 1000.0f;

@@ -52,7 +52,11 @@ protected:
             StepBattleFrame(0.1f);
         SetMapHost(nullptr);
         GetStandInMapHost() = StandInMapHost();
+        // The view as the map goldens set it, whatever earlier tests of this program left.
         w.ResetMapOptions();
+        w.gridSetting = kGridFine;
+        w.viewLocked = 0;
+        w.zoomLevel = 2;
         engine::Ui().leftButtonDown = [] { return buttonDown; };
         engine::Ui().cursor = [] { return Point { 100, 100 }; };
         engine::Ui().backBuffer = &screen;

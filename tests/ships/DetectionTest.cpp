@@ -224,7 +224,7 @@ TEST_F(DetectionTest, SmokeDropsTheContactEvenUnderRadar)
     bb->UpdateSpotting(100.0f);
     ASSERT_EQ(bb->contactLevel[1][0], 3);
     ASSERT_EQ(bb->visibleCount, 1);
-    SMOKESCREEN::AddPuff(Vec3 { 0.0f, 0.0f, 5000.0f });
+    SMOKESCREEN::MakePuff(Vec3 { 0.0f, 0.0f, 5000.0f });
     UpdateLineOfSight();
     ASSERT_EQ(GetLineOfSight(0, 0, 1, 0), kLineBlockedBySmoke);
     bb->UpdateSpotting(1.0f);
@@ -243,7 +243,7 @@ TEST_F(DetectionTest, PlayerIsShownNothingThatAllHisShipsHaveBehindSmoke)
     EXPECT_EQ(w.visibleToPlayer[1][0], 3);
     // A screen across all three lines of sight: the contact the ships still hold is not shown.
     for (float x = -50.0f; x <= 150.0f; x += 10.0f)
-        SMOKESCREEN::AddPuff(Vec3 { x, 0.0f, 5000.0f });
+        SMOKESCREEN::MakePuff(Vec3 { x, 0.0f, 5000.0f });
     UpdateLineOfSight();
     w.UpdateDetectionLevels();
     EXPECT_EQ(w.visibleToPlayer[1][0], 0);

@@ -62,7 +62,8 @@ TEST_F(LineOfSightTest, SmokeAndShipsAndDivisions)
     Pose(observer, 0, 0, 0);
     Pose(target, 0, 5000, 0);
     Pose(S(0, 1), 0, 3000, 0);
-    SMOKESCREEN::AddPuff(Vec3 { 5.0f, 0.0f, 2000.0f });
+    SMOKESCREEN::MakePuff(Vec3 { 5.0f, 0.0f, 2000.0f });
+    SMOKESCREEN::UpdateAll(0.0f);
     UpdateLineOfSight();
     EXPECT_EQ(GetLineOfSight(0, 0, 1, 0), kLineBlockedBySmoke);
     EXPECT_EQ(GetLineOfSight(0, 0, 0, 1), kLineClear) << "ships of one division always see each other";

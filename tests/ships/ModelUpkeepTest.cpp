@@ -23,26 +23,29 @@ TEST_F(ModelUpkeepTest, MissingDamageLocationsAreSkipped)
 {
     Ship* s = S(0, 0);
     s->visible = 1;
-    BLACKSMOKE smoke;
-    smoke.active = true;
+    BLACKSMOKE* smoke = new BLACKSMOKE();
+    smoke->Init(1.0f);
+    smoke->Start();
     EXPECT_NE(s->damagePart[0][0], -1);
     s->damagePart[0][0] = -1;
     s->firePart[0][0] = -1;
-    s->damageSmoke[0][0] = &smoke;
+    s->damageSmoke[0][0] = smoke;
     EXPLOSION* fire = new EXPLOSION();
-    fire->active = true;
+    fire->Init();
+    fire->Start();
     s->fireEffect[0][0] = fire;
+    int columns = BlackSmokeCount(), fires = ExplosionCount();
     s->UpdateDamageSmoke(1.0f);
     s->UpdateFireEffects(1.0f);
     s->UpdateModel(1.0f, 5.0f);
-    // Stopping clears them all, present part or not.
+    EXPECT_EQ(smoke->nextPuff, 0) << "nowhere to put a puff";
+    // Stopping clears them all, present part or not, and lets them go.
     s->StopDamageSmoke();
     s->RemoveFireEffects();
     EXPECT_EQ(s->damageSmoke[0][0], nullptr);
     EXPECT_EQ(s->fireEffect[0][0], nullptr);
-    EXPECT_FALSE(smoke.active);
-    EXPECT_FALSE(fire->active);
-    delete fire;
+    EXPECT_EQ(BlackSmokeCount(), columns - 1);
+    EXPECT_EQ(ExplosionCount(), fires - 1);
 }
 
 TEST_F(ModelUpkeepTest, EnsignShownOnlyToAPlayerWhoKnowsTheShip)

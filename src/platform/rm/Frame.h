@@ -69,6 +69,12 @@ public:
     void SetSortMode(SortMode mode) { sortMode = mode; }
     SortMode GetSortMode() const { return sortMode; }
 
+    // The size its decal visuals are drawn at, in place of each texture's own (0: the texture's):
+    // decals that share a texture may each have their own size.
+    void SetDecalSize(float w, float h) { decalW = w, decalH = h; }
+    float DecalSizeW() const { return decalW; }
+    float DecalSizeH() const { return decalH; }
+
     // Fog of the scene rendered from this frame as root.
     void SetFog(const FogSettings& fog) { fogSettings = fog; }
     const FogSettings& Fog() const { return fogSettings; }
@@ -102,6 +108,7 @@ private:
     SortMode sortMode = SortMode::FromParent;
     FogSettings fogSettings;
     int moveDepth = 0;
+    float decalW = 0.0f, decalH = 0.0f;
 };
 
 } // namespace rm

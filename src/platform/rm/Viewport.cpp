@@ -145,6 +145,8 @@ void Traverse(Traversal& t, const Frame* frame, const Matrix& parentWorld, bool 
         } else if (visual->VisualKind() == Visual::Kind::Texture) {
             const Texture* texture = static_cast<const Texture*>(visual);
             float w = texture->DecalWidth(), h = texture->DecalHeight();
+            if (frame->DecalSizeW() > 0.0f)
+                w = frame->DecalSizeW(), h = frame->DecalSizeH();
             float tw = static_cast<float>(texture->Width()), th = static_cast<float>(texture->Height());
             float left = -texture->DecalOriginX() / tw * w, right = left + w;
             float top = texture->DecalOriginY() / th * h, bottom = top - h;
