@@ -175,11 +175,19 @@ int GameWorld::GetDamagePoints(int side)
     return points;
 }
 
+float CountedVictoryModifier(float modifier)
+{
+    // A modifier read from a scenario may be anything; only a sane one scales a total that is written as "%d".
+    if (!std::isfinite(modifier) || modifier < 1.0f || modifier > 1000.0f)
+        return 1.0f;
+    return modifier;
+}
+
 float VictoryTotal(int side)
 {
     const GameWorld& w = World();
     int sum = World().GetMissionPoints(side) + World().GetDamagePoints(side);
-    float modifier = w.victoryMods[side] < 1.0f ? 1.0f : w.victoryMods[side];
+    float modifier = CountedVictoryModifier(w.victoryMods[side]);
     if (sum < 0)
         modifier = 1.0f;
     return static_cast<float>(sum) * modifier;
@@ -215,11 +223,12 @@ const char* VictoryLevelText(float p, float e, char* text, int size)
         level = "Marginal Victory";
     int side = playerWins ? w.playerSide : w.enemySide;
     const Ship* first = w.GetShip(side, 0);
-    int nation = first ? first->nation : 0;
-    if (nation < 0 || nation > 3)
-        nation = 0;
+    // A navy outside the four names none.
+    const int nation = first ? first->nation : -1;
     if (!(r > 0.0f))
         snprintf(text, size, "Draw");
+    else if (nation < 0 || nation > 3)
+        snprintf(text, size, "%s", level);
     else
         snprintf(text, size, "%s - %s", level, kNavyNames[nation]);
     return text;

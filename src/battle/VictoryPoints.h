@@ -7,6 +7,8 @@ int GetConvoyPoints();
 int GetInterceptPoints();
 int GetTacticalTransportPoints();
 
+// A scenario's victory modifier as it counts: below 1.0, not a number or above 1000 counts 1.0.
+float CountedVictoryModifier(float modifier);
 // A side's total: (mission + damage points) x its modifier, the modifier at
 // least 1.0 and left out for a negative sum.
 float VictoryTotal(int side);

@@ -105,6 +105,12 @@ void RedrawLitArrows();
 
 void DrawHuddleFore()
 {
+    // The columns as the ships stand now, so that the first picture of the screen shows them.
+    int counts[4];
+    int indices[4][10];
+    BuildColumns(false, counts, indices);
+    for (int c = 0; c < 4; ++c)
+        v.huddleColumnCount[c] = counts[c];
     MenuItem* base = Bitmap("HuddleBase.bmp");
     Blit(base, WrapperRect { 35, 11, 603, 130 }, WrapperRect { 35, 11, 603, 130 }, false);
     for (int c = 0; c < 4; ++c) {

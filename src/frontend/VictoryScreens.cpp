@@ -36,14 +36,6 @@ int SideNavy(int side)
     return first->nation;
 }
 
-// A modifier from the scenario as it counts: below 1.0, not a number or too large to write counts 1.0.
-float CountedModifier(float modifier)
-{
-    if (!std::isfinite(modifier) || modifier < 1.0f || modifier > 1000.0f)
-        return 1.0f;
-    return modifier;
-}
-
 int TruncatedTotal(float total)
 {
     if (!std::isfinite(total) || std::fabs(total) > 2.0e9f)
@@ -55,7 +47,11 @@ int TruncatedTotal(float total)
 std::string Fitted(const std::string& text, int width)
 {
     std::string line = text;
-    while (!line.empty() && ArielAlph10ptBlack_2.IsLoaded() && ArielAlph10ptBlack_2.GetTextWidth(line.c_str()) > width)
+    // Glyphs are drawn one pixel apart.
+    auto drawnWidth = [](const std::string& t) {
+        return ArielAlph10ptBlack_2.GetTextWidth(t.c_str()) + static_cast<int>(t.size());
+    };
+    while (!line.empty() && ArielAlph10ptBlack_2.IsLoaded() && drawnWidth(line) > width)
         line.pop_back();
     return line;
 }
@@ -73,7 +69,7 @@ void DrawLossList()
     Blit(Bitmap("ResloveSunkPopup.bmp"), WrapperRect { 0, 0, 420, 122 }, WrapperRect { 22, 348, 442, 470 }, false);
     int top = 360;
     int left = 32;
-    int right = 232;
+    int right = 230;
     bool rightHalf = false;
     auto line = [&](const std::string& text) {
         if (top > 460) {
@@ -83,7 +79,7 @@ void DrawLossList()
             rightHalf = true;
             top = 360;
             left = 242;
-            right = 452;
+            right = 437;
         }
         std::string fitted = Fitted(text, right - left);
         Text(ArielAlph10ptBlack_2, fitted.c_str(), left, top, right, top + 12, '$');
@@ -117,9 +113,7 @@ void DrawColumn(int side, int columnLeft, int columnRight, int labelRight, int v
     Text(TimesNew12ptBlack_2, "VICTORY POINTS", columnLeft, 172, columnRight, 186, '%');
     const int mission = w.GetMissionPoints(side);
     const int damage = w.GetDamagePoints(side);
-    const int sum = mission + damage;
-    const float modifier = sum < 0 ? 1.0f : CountedModifier(w.victoryMods[side]);
-    const float total = static_cast<float>(sum) * modifier;
+    const float total = VictoryTotal(side);
     if (player)
         w.playerVictoryPoints = total;
     else
@@ -139,7 +133,7 @@ void DrawColumn(int side, int columnLeft, int columnRight, int labelRight, int v
         std::snprintf(value, sizeof value, "%d", damage);
     Text(TimesNew12ptBlack_2, value, valueLeft, 229, columnRight, 247, '$');
     Text(TimesNew12ptBlack_2, "Victory Point Modifier:", columnLeft, 252, labelRight, 270, '&');
-    std::snprintf(value, sizeof value, "%4.2f", CountedModifier(w.victoryMods[side]));
+    std::snprintf(value, sizeof value, "%4.2f", CountedVictoryModifier(w.victoryMods[side]));
     Text(TimesNew12ptBlack_2, value, valueLeft, 252, columnRight, 270, '$');
     Text(TimesNew12ptBlack_2, "Total Victory Points:", columnLeft, 275, labelRight, 293, '&');
     std::snprintf(value, sizeof value, "%d", TruncatedTotal(total));
@@ -150,32 +144,8 @@ void DrawColumn(int side, int columnLeft, int columnRight, int labelRight, int v
 
 void DrawVictoryLevel(float p, float e)
 {
-    const GameWorld& w = World();
     char text[96];
-    if (p == e || !std::isfinite(p) || !std::isfinite(e)) {
-        std::snprintf(text, sizeof text, "Draw");
-    } else {
-        const bool playerWins = p > e;
-        float winner = playerWins ? p : e;
-        float loser = playerWins ? e : p;
-        if (!(loser > 0.0f))
-            loser = 1.0f;
-        if (!(winner > 0.0f))
-            winner = 1.0f;
-        const float r = winner / loser;
-        const char* level = "Marginal Victory";
-        if (r >= 5.0f)
-            level = "Decisive Victory";
-        else if (r >= 3.0f)
-            level = "Major Victory";
-        const int navy = SideNavy(playerWins ? w.playerSide : w.enemySide);
-        if (!(r >= 1.0f))
-            std::snprintf(text, sizeof text, "Draw");
-        else if (navy < 0)
-            std::snprintf(text, sizeof text, "%s", level);
-        else
-            std::snprintf(text, sizeof text, "%s - %s", level, kNavyNames[navy]);
-    }
+    VictoryLevelText(p, e, text, sizeof text);
     Text(NewBlack12pt_2, text, 204, 58, 460, 76, '%');
 }
 

@@ -3,6 +3,7 @@
 #include "battle/BattleTestWorld.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace battletest;
 
@@ -133,6 +134,26 @@ TEST_F(VictoryPointsTest, TacticalTransportCountsDestroyersWhoseTaskIsDone)
     w.ships[0][1]->transportTask = -1;
     w.ships[0][2]->transportTask = 1;
     EXPECT_EQ(game.world.GetMissionPoints(0), 25 / 2);
+}
+
+TEST_F(VictoryPointsTest, ModifiersOutsideSaneValuesCountOneAndAFlaglessNavyNamesNone)
+{
+    struct Case {
+        float modifier, counted;
+    };
+    const Case cases[] = { { 0.5f, 1.0f }, { 2.5f, 2.5f }, { 1000.0f, 1000.0f }, { 1.0e30f, 1.0f },
+        { std::numeric_limits<float>::quiet_NaN(), 1.0f }, { std::numeric_limits<float>::infinity(), 1.0f } };
+    for (const Case& c : cases)
+        EXPECT_EQ(CountedVictoryModifier(c.modifier), c.counted) << c.modifier;
+    // A total that could not be written as "%d" is not made: the modifier counts 1.0.
+    w.victoryMods[0] = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_EQ(VictoryTotal(0), static_cast<float>(game.world.GetMissionPoints(0) + game.world.GetDamagePoints(0)));
+    w.victoryMods[0] = 1.0f;
+    char text[96];
+    const int nation = w.ships[0][0]->nation;
+    w.ships[0][0]->nation = 7;
+    EXPECT_STREQ(VictoryLevelText(30.0f, 10.0f, text, sizeof text), "Major Victory");
+    w.ships[0][0]->nation = nation;
 }
 
 } // namespace

@@ -2,8 +2,11 @@
 // injected pass by pass on the null video back end, in a copy of the data
 // folder whose saved games are its own.
 
+#include "base/MasterShipList.h"
+#include "battle/BattleRunner.h"
 #include "battle/GameWorld.h"
 #include "battle/ReplayViewer.h"
+#include "battle/SavedGame.h"
 #include "battleview/ReplayScreen.h"
 #include "frontend/FrontEnd.h"
 #include "frontend/ShipViewer.h"
@@ -29,7 +32,7 @@ std::string DataFolderCopy(const testsupport::ScratchDir& dir)
 {
     for (const fs::directory_entry& e : fs::directory_iterator(testsupport::GamedataPath(""))) {
         std::string name = e.path().filename().string();
-        if (name == "SavedGames" || name == "Options.dat")
+        if (name == "SavedGames" || name == "Options.dat" || name == "Replay.dat")
             continue;
         fs::create_symlink(e.path(), dir.File(name));
     }
@@ -40,7 +43,9 @@ std::string DataFolderCopy(const testsupport::ScratchDir& dir)
 struct Step {
     int screen; // the front-end screen the step waits for
     int x, y; // where the player clicks
-    int key; // a key pressed with the click and kept down, 0 for none
+    std::vector<int> keysDown = {}; // keys pressed with the click and kept down
+    std::vector<int> keysUp = {}; // keys let go with the click
+    int gameMode = -1; // else the front end leaves with this game mode in place of a click
 };
 
 struct Script {
@@ -67,11 +72,18 @@ void Drive()
     if (script.next >= script.steps.size() || script.steps[script.next].screen != screen)
         return;
     const Step& s = script.steps[script.next++];
+    if (s.gameMode >= 0) {
+        Wrapper().gameMode = s.gameMode;
+        WrapperState().done = 1;
+        return;
+    }
     platform::InjectMouseMove(s.x, s.y);
     platform::InjectMouseButton(0, true);
     platform::InjectMouseButton(0, false);
-    if (s.key)
-        platform::InjectKey(static_cast<uint8_t>(s.key), true);
+    for (int key : s.keysDown)
+        platform::InjectKey(static_cast<uint8_t>(key), true);
+    for (int key : s.keysUp)
+        platform::InjectKey(static_cast<uint8_t>(key), false);
 }
 
 // In the battle: F11 opens the END GAME pop-out, then a click on its ACCELERATE END.
@@ -150,7 +162,7 @@ void DriveShipViewer()
 }
 
 // Runs the program with a script in a child; the child's last line says how it went.
-void RunScripted(const std::vector<Step>& steps, const std::string& expected)
+void RunScripted(const std::vector<Step>& steps, const std::string& expected, void (*prepare)() = nullptr)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     testsupport::ScratchDir dir;
@@ -159,6 +171,8 @@ void RunScripted(const std::vector<Step>& steps, const std::string& expected)
             setenv("TM_VIDEO", "null", 1);
             if (chdir(DataFolderCopy(dir).c_str()) != 0)
                 std::exit(3);
+            if (prepare)
+                prepare();
             script.steps = steps;
             SetWrapperIdleHook(Drive);
             game.battleFrameHook = DriveBattle;
@@ -181,39 +195,86 @@ void RunScripted(const std::vector<Step>& steps, const std::string& expected)
 
 TEST(ScriptedRun, ExitFromTheMainScreenShowsTheCreditsAndEnds)
 {
-    RunScripted({ { 0, 170, 400, 0 }, { 19, 320, 240, 0 }, { 20, 320, 240, 0 } },
-        "result 0 steps 3/3 screens 0 19 20 world 0 0");
+    RunScripted(
+        { { 0, 170, 400 }, { 19, 320, 240 }, { 20, 320, 240 } }, "result 0 steps 3/3 screens 0 19 20 world 0 0");
 }
 
 TEST(ScriptedRun, AnEncounterFoughtToItsEndShowsTheResultAndItsBriefingThenTheMainScreen)
 {
     RunScripted(
         {
-            { 0, 170, 280, 0 }, // Atlantic Encounter
-            { 2, 474, 403, 0 }, // Continue
-            { 3, 581, 453, 0 }, // Continue: the battle, run to its end from its END GAME pop-out
-            { 17, 484, 443, 0 }, // Briefing
-            { 14, 611, 453, 0 }, // Close: back to the result
-            { 17, 599, 443, 0 }, // Close
-            { 0, 170, 400, 0 }, // Exit
-            { 19, 320, 240, 0 },
-            { 20, 320, 240, 0 },
+            { 0, 170, 280 }, // Atlantic Encounter
+            { 2, 474, 403 }, // Continue
+            { 3, 581, 453 }, // Continue: the battle, run to its end from its END GAME pop-out
+            { 17, 484, 443 }, // Briefing
+            { 14, 611, 453 }, // Close: back to the result
+            { 17, 599, 443 }, // Close
+            { 0, 170, 400 }, // Exit
+            { 19, 320, 240 },
+            { 20, 320, 240 },
         },
         "result 0 steps 9/9 screens 0 2 3 17 14 17 0 19 20 world 0 0");
+}
+
+TEST(ScriptedRun, GameModesWithoutAnActionGoBackToTheMainScreen)
+{
+    RunScripted({ { 0, 0, 0, {}, {}, 4 }, { 0, 0, 0, {}, {}, 9 }, { 0, 170, 400 }, { 19, 320, 240 }, { 20, 320, 240 } },
+        "result 0 steps 5/5 screens 0 19 20 world 0 0");
+}
+
+TEST(ScriptedRun, ExitInTheBattleShowsTheCreditsOnceAndEnds)
+{
+    RunScripted(
+        {
+            { 0, 170, 320 }, // Pacific Encounter
+            { 2, 474, 403 }, // Continue
+            { 3, 581, 453, { platform::DIK_F12 } }, // Continue, with EXIT held into the battle
+            { 19, 320, 240 },
+            { 20, 320, 240 },
+        },
+        "result 0 steps 5/5 screens 0 2 3 19 20 world 0 0");
+}
+
+// A battle saved as "Dover" before the program starts.
+void SaveDover()
+{
+    if (!StartUpBattle() || !LoadScenarioGeneratorMasterShipList(World().shipClasses, World().shipClassCount))
+        std::exit(5);
+    World().Create3DWorld();
+    if (!World().LoadScenario("Scenarios\\Tutorial I.sch"))
+        std::exit(6);
+    if (!SaveGame("Dover", ""))
+        std::exit(7);
+    EndBattle();
+}
+
+TEST(ScriptedRun, ASavedBattleLoadsFromTheMainScreenAndIsFoughtToItsEnd)
+{
+    RunScripted(
+        {
+            { 0, 170, 240 }, // Load Game
+            { 18, 250, 150 }, // Dover's row, twice: a double click loads it
+            { 18, 250, 150, { platform::DIK_F11 } },
+            { 17, 599, 443, {}, { platform::DIK_F11 } },
+            { 0, 170, 400 },
+            { 19, 320, 240 },
+            { 20, 320, 240 },
+        },
+        "result 0 steps 7/7 screens 0 18 17 0 19 20 world 0 0", SaveDover);
 }
 
 TEST(ScriptedRun, AfterABattleThePlayerWatchesItsReplayAndComesBackToTheResult)
 {
     RunScripted(
         {
-            { 0, 170, 280, 0 }, // Atlantic Encounter
-            { 2, 474, 403, 0 }, // Continue
-            { 3, 581, 453, platform::DIK_F11 }, // Continue, with ACCELERATE END held into the battle
-            { 17, 560, 443, 0 }, // Replay: played, then closed with OK
-            { 17, 599, 443, 0 }, // Close
-            { 0, 170, 400, 0 }, // Exit
-            { 19, 320, 240, 0 },
-            { 20, 320, 240, 0 },
+            { 0, 170, 280 }, // Atlantic Encounter
+            { 2, 474, 403 }, // Continue
+            { 3, 581, 453 }, // Continue: the battle, run to its end from its END GAME pop-out
+            { 17, 560, 443 }, // Replay: played, then closed with OK
+            { 17, 599, 443 }, // Close
+            { 0, 170, 400 }, // Exit
+            { 19, 320, 240 },
+            { 20, 320, 240 },
         },
         "result 0 steps 8/8 screens 0 2 3 17 0 19 20 world 0 0\nreplay watched");
 }
@@ -222,10 +283,10 @@ TEST(ScriptedRun, ADoubleClickOnAHuddleTagOpensTheShipViewer)
 {
     RunScripted(
         {
-            { 0, 170, 280, 0 }, // Atlantic Encounter
-            { 2, 474, 403, 0 }, // Continue
-            { 3, 90, 275, 0 }, // the first ship's tag, twice: the viewer, stepped once, closed by its box
-            { 3, 90, 275, 0 }, { 3, 170, 400, 0 }, // a click on the huddle again
+            { 0, 170, 280 }, // Atlantic Encounter
+            { 2, 474, 403 }, // Continue
+            { 3, 90, 275 }, // the first ship's tag, twice: the viewer, stepped once, closed by its box
+            { 3, 90, 275 }, { 3, 170, 400 }, // a click on the huddle again
         },
         "screens 0 2 3 [^\\n]*\nviewer 1 frames 2 classes");
 }
