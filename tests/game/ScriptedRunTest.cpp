@@ -57,8 +57,17 @@ struct Script {
 
 Script script;
 
+// Set by the battle's script when the program leaves the battle with the button still down.
+bool battleExits = false;
+bool pendingRelease = false;
+
 void Drive()
 {
+    if (pendingRelease) {
+        pendingRelease = false;
+        platform::InjectMouseButton(0, false);
+        return;
+    }
     ++script.passes;
     const int screen = Wrapper().wrapperScreen;
     if (script.screensSeen.empty() || script.screensSeen.back() != screen)
@@ -86,18 +95,22 @@ void Drive()
         platform::InjectKey(static_cast<uint8_t>(key), false);
 }
 
-// In the battle: F11 opens the END GAME pop-out, then a click on its ACCELERATE END.
+// In the battle: F11 opens the END GAME pop-out, then a click on its ACCELERATE END;
+// or, for a run that leaves, F12 opens the EXIT pop-out and its EXIT is clicked.
 void DriveBattle()
 {
     static int frame = 0;
+    const int key = battleExits ? platform::DIK_F12 : platform::DIK_F11;
     switch (frame++) {
     case 0:
-        platform::InjectKey(platform::DIK_F11, true);
+        platform::InjectKey(static_cast<uint8_t>(key), true);
         break;
     case 2:
-        platform::InjectKey(platform::DIK_F11, false);
-        platform::InjectMouseMove(541, 38);
+        platform::InjectKey(static_cast<uint8_t>(key), false);
+        platform::InjectMouseMove(battleExits ? 595 : 541, battleExits ? 32 : 38);
         platform::InjectMouseButton(0, true);
+        // EXIT ends the battle in this frame: the front end's first pass lets go of the button.
+        pendingRelease = battleExits;
         break;
     case 3:
         platform::InjectMouseButton(0, false);
@@ -228,11 +241,11 @@ TEST(ScriptedRun, ExitInTheBattleShowsTheCreditsOnceAndEnds)
         {
             { 0, 170, 320 }, // Pacific Encounter
             { 2, 474, 403 }, // Continue
-            { 3, 581, 453, { platform::DIK_F12 } }, // Continue, with EXIT held into the battle
+            { 3, 581, 453 }, // Continue: the battle, left from its EXIT pop-out
             { 19, 320, 240 },
             { 20, 320, 240 },
         },
-        "result 0 steps 5/5 screens 0 2 3 19 20 world 0 0");
+        "result 0 steps 5/5 screens 0 2 3 19 20 world 0 0", [] { battleExits = true; });
 }
 
 // A battle saved as "Dover" before the program starts.
