@@ -26,7 +26,7 @@ const float kRestBearings[kMainTurretSlots]
 void SetUpBattle()
 {
     GameWorld& w = World();
-    ClearTickerMessages();
+    // The ticker is the battle screen's; it empties it when the screen opens.
     w.autosaveTimer = 0.0f;
     w.multiplayer = multiplayerSession ? 1 : 0;
     divisionAIDecisionPosition = -1;

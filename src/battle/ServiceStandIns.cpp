@@ -25,10 +25,6 @@ void Record_Sighting(const ::Ship* ship)
         panelHooks.recordSighting(ship);
 }
 
-void ClearTickerMessages()
-{
-}
-
 void Init_Ship_List()
 {
     if (panelHooks.battleStart)

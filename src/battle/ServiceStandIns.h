@@ -29,7 +29,6 @@ void SetPanelHooks(const PanelHooks& hooks);
 // Appends a ship to the first-sighting order of the All Ships list, once per ship.
 void Record_Sighting(const ::Ship* ship);
 
-void ClearTickerMessages();
 // A battle starts: the All Ships lists filled afresh and the panels' open requests cleared.
 void Init_Ship_List();
 bool ReadOptionsFile();
@@ -38,7 +37,6 @@ void ApplyOptions();
 } // namespace standin
 
 using standin::ApplyOptions;
-using standin::ClearTickerMessages;
 using standin::Init_Ship_List;
 using standin::ReadOptionsFile;
 using standin::Record_Sighting;

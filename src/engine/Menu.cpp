@@ -406,3 +406,9 @@ bool SlidingMenu::IsSubMenuOpen(int index) const
 {
     return index >= 0 && index < count && openFlags[index];
 }
+
+void SlidingMenu::SetSubMenuOpen(int index, bool isOpen)
+{
+    if (index >= 0 && index < count && subMenus[index])
+        openFlags[index] = isOpen;
+}

@@ -104,6 +104,7 @@ public:
 
     SlidingMenu* GetSubMenu(int index);
     bool IsSubMenuOpen(int index) const;
+    void SetSubMenuOpen(int index, bool open);
     float GetProgress() const { return progress; }
     void SetProgress(float p) { progress = p; }
     int32_t GetCount() const { return count; }

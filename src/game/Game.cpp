@@ -7,6 +7,7 @@
 #include "battleview/Camera.h"
 #include "battleview/ReplayScreen.h"
 #include "battleview/Tags.h"
+#include "battleview/Ticker.h"
 #include "campaign/Campaign.h"
 #include "divisions/Division.h"
 #include "engine/ErrorScreen.h"
@@ -18,6 +19,7 @@
 #include "game/GameMapHost.h"
 #include "game/GamePanelServices.h"
 #include "panels/DivisionPanels.h"
+#include "panels/PanelFrame.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
 #include "platform/Time.h"
@@ -146,6 +148,8 @@ bool Game::HandlePanelMouse(int, int, Ship*)
 
 bool Game::DoCommand(int command, int value)
 {
+    (void)value;
+    PanelFrame& panels = Panels();
     switch (command) {
     case CMD_PAUSE:
         clickLatch += frameTime;
@@ -163,14 +167,21 @@ bool Game::DoCommand(int command, int value)
         platform::DebugOutput("Game.cpp: Game over due to user quit.\n");
         world.battleOver = 1;
         return true;
+    case CMD_END_GAME_CANCEL:
+        panels.CloseFunctionBarPopOut(10);
+        return false;
     case CMD_EXIT:
         clickLatch += frameTime;
         quitRequested = 1;
         platform::Sleep(1);
         return true;
+    case CMD_EXIT_CANCEL:
+        panels.CloseFunctionBarPopOut(11);
+        return false;
     case CMD_ACCELERATE_END:
         clickLatch += frameTime;
         world.AccelerateEnd();
+        panels.CloseFunctionBarPopOut(10);
         return false;
     case CMD_SPEED_NORMAL:
     case CMD_SPEED_FAST:
@@ -196,6 +207,7 @@ bool Game::DoCommand(int command, int value)
         redirect = 1;
         previousHelpContext = helpContext;
         helpContext = 1;
+        allShipsKeyWasDown = 1;
         return false;
     case CMD_PREFERENCES:
         clickLatch += frameTime;
@@ -213,24 +225,30 @@ bool Game::DoCommand(int command, int value)
             world.mapShown = 0;
             FreeMap();
         }
+        ToggleCameraPanel();
         return false;
     }
     if (command == CMD_TOGGLE_MAP) {
         clickLatch += frameTime;
         ToggleMap();
+        ToggleCameraPanel();
         return false;
     }
     if (command == CMD_FULL_HALF_SCREEN) {
         if (!world.mapShown) {
             clickLatch += frameTime;
+            if (panels.coreMenu) {
+                panels.coreMenu->CloseAll();
+                panels.coreMenu->open = false;
+            }
             SetViewSize(640, 480);
         } else {
             ToggleMap();
+            ToggleCameraPanel();
         }
         ToggleInterface();
         return false;
     }
-    (void)value;
     return false;
 }
 
@@ -240,8 +258,13 @@ void Game::ToggleMap()
         StopSound(ambientSerial);
         ambientSerial = -1;
         world.mapShown = 1;
-        SetViewSize(640, 320);
+        // The map lives above the panel: a hidden panel comes back with it.
+        if (!Panels().coreMenu || !Panels().coreMenu->open) {
+            SetViewSize(640, 320);
+            Panels().ReopenPanel();
+        }
     } else {
+        StopSound(ambientSerial);
         Vec3 eye = GetCamera()->GetPosition();
         ambientSerial = StartSound(kSoundWater, eye.x, eye.y, eye.z);
         world.mapShown = 0;
@@ -252,12 +275,18 @@ void Game::ToggleMap()
 void Game::ToggleInterface()
 {
     interfaceHidden = interfaceHidden ? 0 : 1;
+    PanelFrame& panels = Panels();
     if (interfaceHidden) {
+        if (panels.coreMenu) {
+            panels.coreMenu->CloseAll();
+            panels.coreMenu->open = false;
+        }
         SetViewSize(640, 480);
         helpContext = 0;
     } else {
         clickLatch += frameTime;
         SetViewSize(640, 320);
+        panels.ReopenPanel();
     }
 }
 
@@ -291,6 +320,7 @@ void Game::ShowAlert(const char* text)
 
 void Game::OpenBattleScreen(bool freshlyLoaded)
 {
+    ClearTickerMessages();
     StopSound(musicSerial);
     musicSerial = -1;
     if (freshlyLoaded && !multiplayerSession && world.movieNumber >= 1 && world.movieNumber <= 4) {
@@ -298,6 +328,10 @@ void Game::OpenBattleScreen(bool freshlyLoaded)
         snprintf(movie, sizeof movie, "\\%d.avi", world.movieNumber);
         PlayMovie(movie, 1);
     }
+    if (Panels().functionBar)
+        Panels().functionBar->CloseAll();
+    interfaceHidden = 0;
+    Panels().OpenPropulsionDataPage();
     clickLatch += 1.0f;
     SetViewSize(640, 320);
     world.mapShown = 1;
@@ -309,6 +343,10 @@ void Game::OpenBattleScreen(bool freshlyLoaded)
 
 void Game::CloseBattleScreen()
 {
+    if (Panels().coreMenu) {
+        Panels().coreMenu->CloseAll();
+        Panels().coreMenu->open = false;
+    }
     SetViewSize(640, 480);
     engine.ResetScene();
 }
@@ -317,33 +355,8 @@ bool Game::MeasuredFrameRate(float& rate) const
 {
     if (!engine.graphics)
         return false;
-    rate = static_cast<float>(frameCount) / frameTimeSum;
+    rate = frameTimeSum > 0.0f ? static_cast<float>(frameCount) / frameTimeSum : 0.0f;
     return true;
-}
-
-void Game::RunBattle()
-{
-    SetUpBattle();
-    RestartFrameTimer();
-    // A key's latch from the last battle must not swallow its first press in this one (the key may have been let go
-    // on a screen between them, which never clears it).
-    std::fill(std::begin(keyRepeatTimers), std::end(keyRepeatTimers), 0.0f);
-    while (!quitRequested && !world.battleOver) {
-        if (!world.paused)
-            UpdateFrameTime();
-        if (frameRateSwitch) {
-            if (frameCount > 40) {
-                frameCount = 0;
-                frameTimeSum = 0.0f;
-            }
-            frameCount += 1;
-            frameTimeSum += frameTime;
-        }
-        StepBattleFrame(frameTime);
-        if (engine.input)
-            RunStandInBattleFrame();
-    }
-    FinishBattle(quitRequested != 0);
 }
 
 int Game::EnumerateFiles(const char* folder, const char* pattern, char (*names)[128])

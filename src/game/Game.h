@@ -7,8 +7,10 @@
 #include "battle/GameWorld.h"
 #include "battle/ServiceStandIns.h"
 #include "engine/VKTLIB.h"
+#include "panels/PanelFrame.h"
 
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -21,12 +23,15 @@ struct GameSettings {
 // Battle commands of the function bar, its pop-outs and the battle keys.
 enum GameCommand {
     CMD_PAUSE = 1,
+    CMD_EXIT_BUTTON = 2,
+    CMD_END_GAME_BUTTON = 3,
     CMD_END_GAME = 4,
     CMD_END_GAME_CANCEL = 5,
-    CMD_SAVE_GAME = 8,
     CMD_EXIT = 6,
     CMD_EXIT_CANCEL = 7,
+    CMD_SAVE_GAME = 8,
     CMD_ACCELERATE_END = 9,
+    CMD_GAME_SPEED_BUTTON = 11,
     CMD_SPEED_NORMAL = 12,
     CMD_SPEED_FAST = 13,
     CMD_SPEED_FASTER = 14,
@@ -41,7 +46,7 @@ enum GameCommand {
     CMD_FULL_HALF_SCREEN = 406,
 };
 
-class Game : public BattleHost {
+class Game : public BattleHost, public PanelHost {
 public:
     // Reads nothing and starts nothing: the global game is made before main, StartUp runs from main.
     Game();
@@ -83,7 +88,36 @@ public:
     bool HandlePanelMouse(int command, int value, Ship* ship);
     bool DoCommand(int command, int value);
     void ToggleMap();
-    void ToggleInterface();
+    void ToggleInterface() override;
+    void PlayMenuSelectSound() override;
+    // The camera control panel over the right edge of the 3D view.
+    void ToggleCameraPanel();
+
+    // The battle interface: the function bar and every bottom panel, once for the run.
+    void InitInterface();
+    bool ReleasePanels();
+    // One frame of the battle screen after the step (the 3D view or the map, the
+    // panel, messages, ticker, status texts, function bar, overlays, help, flip).
+    void UpdateFrame(float step, int x, int y);
+    void UpdateShipPopup();
+    void DrawTooltips(int x, int y);
+    // The hover help of the front end's screens, at the cursor.
+    void DrawFrontEndTooltips();
+    void DrawMessageLines(float dt);
+    void DrawSpeedIndicator(int x, int y);
+    void DrawAccelerateEnd();
+    void HandlePanelClick(int x, int y);
+    bool HandleFunctionBarClick(int x, int y);
+    // The battle keys of one frame (by the state the input object polled).
+    void HandleBattleKeys();
+    void HandleShiftKeys();
+    void HandleCtrlKeys();
+    bool IsShiftDown() const;
+    bool IsCtrlDown() const;
+    bool SelectByNumber(int number) { return Panels().SelectByNumber(number); }
+    // One frame of the battle loop: input, keys, clicks, frame time, the step
+    // and the drawing. The frame time is measured, or fixedFrameTime when set.
+    void BattleFrame();
     // The battle's host: the alert box, the pointer and the battle screen around the 3D view.
     void ShowAlert(const char* text) override;
     void SetBusyCursor(bool busy) override;
@@ -93,9 +127,6 @@ public:
     int Redirect() const override { return redirect; }
     // The whole battle with the frame timer, until it is over or the player leaves.
     void RunBattle();
-    // One frame of the battle screen until its own frame arrives: the keys,
-    // the 3D view and a line with the clock and the ships afloat.
-    void RunStandInBattleFrame();
     // The frame timer starts again: time spent on a screen over the battle is no step.
     void RestartFrameTimer();
     // The 3D view's rectangle from the top-left corner: 640 x 320 above the panels, 640 x 480 without them.
@@ -105,11 +136,11 @@ public:
     // bytes; the number of rows filled. Nothing matching leaves the rows as they were.
     int EnumerateFiles(const char* folder, const char* pattern, char (*names)[128]);
 
-    // Screen state
-    uint8_t interfaceHidden = 0;
-    int helpContext = 0;
-    int previousHelpContext = 0;
-    int openPanelId = 0;
+    // Screen state: the bottom panel's own, kept by the panel frame.
+    uint8_t& interfaceHidden = Panels().interfaceHidden;
+    int& helpContext = Panels().helpContext;
+    int& previousHelpContext = Panels().previousHelpContext;
+    int& openPanelId = Panels().openPanelId;
 
     GameSettings settings;
     VKTLIB engine;
@@ -132,7 +163,7 @@ public:
     // The funnel-smoke preference: funnels smoke while it is 1.
     uint8_t smokestacksOn = 0;
     float keyRepeatTimers[256] = {};
-    float clickLatch = 0.0f;
+    float& clickLatch = Panels().clickLatch;
     float rightClickLatch = 0.0f;
     uint8_t applicationGuid[16]
         = { 0x54, 0x4d, 0x61, 0x63, 0x68, 0x69, 0x61, 0x01, 0x9b, 0x3e, 0x41, 0x5c, 0x27, 0xd0, 0x6f, 0x12 };
@@ -143,8 +174,22 @@ public:
 
     GameWorld& world = World();
 
-    uint8_t hoverHelp = 1;
+    uint8_t& hoverHelp = Panels().hoverHelpOn;
     int redirect = 0;
+    // Frames of the battle screen drawn, and the bottom panel's redraw period.
+    int updateFrameCount = 0;
+    int panelRedrawPeriod = 80;
+    uint8_t panelRefreshOnReturn = 0;
+    uint8_t allShipsKeyWasDown = 0;
+    uint8_t shipPopupLatch = 0;
+    // Called at the start of every battle frame: scripted runs inject their input here.
+    std::function<void()> battleFrameHook;
+    // A fixed frame time for scripted runs (0: measure it).
+    float fixedFrameTime = 0.0f;
+    // The bottom panel as last drawn, restored on frames that do not redraw it.
+    platform::Surface panelCache;
+    // The battle loop waits so that it draws at most 100 frames a second.
+    double lastFramePresented = 0.0;
 
     // Battle settings
     uint8_t torpedoCodeByte = 0;
@@ -152,7 +197,7 @@ public:
     uint8_t preferenceBytes[4] = { 0, 1, 1, 0 };
     uint8_t multiplayerLobby = 0;
 
-    uint8_t panelDirty = 1;
+    uint8_t& panelDirty = Panels().panelDirty;
     int ambientSerial = -1;
     int musicSerial = -1;
     uint8_t replayViewerByte = 0;

@@ -79,6 +79,7 @@ public:
     void Flip() override { game.engine.Flip(); }
     void RestoreSurfaces() override { game.engine.RestoreSurfaces(); }
     void SetBusyCursor(bool busy) override { game.SetBusyCursor(busy); }
+    void DrawTooltips() override { game.DrawFrontEndTooltips(); }
     // The final result's page of every ship of the battle just fought.
     void RunAllShipsScreen() override { panels::RunAllShipsScreen(game.engine.backBuffer, 2); }
     // Stand-in until the preference pages land: the player leaves them at once.

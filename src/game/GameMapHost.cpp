@@ -13,18 +13,14 @@ constexpr int kNavigationPanel = 1;
 class GameMapHost : public MapHost {
 public:
     float& ClickLatch() override { return game.clickLatch; }
-    bool IsShipPopupOpen() const override { return false; }
+    bool IsShipPopupOpen() const override { return Panels().shipPopupOpen != 0; }
     bool IsNavigationPanelOpen() const override
     {
         return !game.interfaceHidden && game.openPanelId == kNavigationPanel;
     }
-    void OpenDivisionNavigationPanel() override
-    {
-        game.openPanelId = kNavigationPanel;
-        game.panelDirty = 1;
-    }
+    void OpenDivisionNavigationPanel() override { Panels().OpenPanel(kNavigationPanel); }
     bool IsReplayViewing() const override { return ::IsReplayViewing(); }
-    void PlayMenuSelectSound() override { }
+    void PlayMenuSelectSound() override { game.PlayMenuSelectSound(); }
     void SetGameSpeed(int index) override { game.SetGameSpeed(index); }
     float FrameTime() const override { return game.GetFrameTime(); }
     Vec3 CameraPosition() const override { return GetCamera()->GetPosition(); }

@@ -2,6 +2,8 @@
 
 #include "engine/UiHost.h"
 #include "game/Game.h"
+#include "panels/HoverHelp.h"
+#include "panels/PanelFrame.h"
 #include "panels/PanelServices.h"
 
 namespace {
@@ -12,19 +14,48 @@ public:
     float FrameTime() const override { return game.GetFrameTime(); }
     int32_t& HelpContext() override { return game.helpContext; }
     int32_t& SavedHelpContext() override { return game.previousHelpContext; }
-    int32_t FirstShipTab() const override { return standIn().FirstShipTab(); }
+    int32_t FirstShipTab() const override { return Panels().firstTab; }
     uint8_t& PanelChanged() override { return game.panelDirty; }
     bool PanelsHidden() const override { return game.interfaceHidden != 0; }
     Point Cursor() const override { return engine::UiCursor(); }
-    Menu& CoreMenu() override { return standIn().CoreMenu(); }
+    Menu& CoreMenu() override
+    {
+        // The core menu exists once the interface is built; before that the stand-in's serves.
+        return Panels().coreMenu ? *Panels().coreMenu : panels::GetStandInPanelServices().CoreMenu();
+    }
     void WriteHelpRow(int32_t context, int row, const Rect& rect, const char* text, int32_t style) override
     {
-        standIn().WriteHelpRow(context, row, rect, text, style);
+        HelpTableId id;
+        if (Table(context, id))
+            SetHelpRow(id, row, rect.left, rect.top, rect.right, rect.bottom, text, style);
     }
-    void ClearHelpRows(int32_t context, int from, int to) override { standIn().ClearHelpRows(context, from, to); }
+    void ClearHelpRows(int32_t context, int from, int to) override
+    {
+        HelpTableId id;
+        if (Table(context, id))
+            ::ClearHelpRows(id, from, to);
+    }
 
 private:
-    static panels::StandInPanelServices& standIn() { return panels::GetStandInPanelServices(); }
+    static bool Table(int32_t context, HelpTableId& id)
+    {
+        switch (context) {
+        case 33:
+            id = HelpTableId::Context33;
+            return true;
+        case 35:
+            id = HelpTableId::Context35;
+            return true;
+        case 36:
+            id = HelpTableId::Context36;
+            return true;
+        case 39:
+            id = HelpTableId::Context39;
+            return true;
+        default:
+            return false;
+        }
+    }
 };
 
 } // namespace

@@ -1,7 +1,6 @@
 #pragma once
 // What the division panels, the ship popup and the All Ships screen need of
-// the game: its click latch, frame time, help context and redraw flag. The
-// core menu, the first ship tab and the help tables stay the panels' stand-in
-// until the battle screen's core panel holds them. Installed by start-up.
+// the game: its click latch, frame time, help context and redraw flag, and the
+// battle screen's core menu, first ship tab and hover-help tables. Installed by start-up.
 
 void InstallGamePanelServices();

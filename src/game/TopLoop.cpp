@@ -203,6 +203,7 @@ void Game::ShutDown()
     StopSound(musicSerial);
     musicSerial = -1;
     EndBattle();
+    ReleasePanels();
     world.Release3DWorld();
     SetFrontEndHost(nullptr);
     if (engine.input)
@@ -232,6 +233,7 @@ int RunGame()
     if (!game.StartEngine())
         return -2;
     game.StartAudio();
+    game.InitInterface();
     game.RunTopLoop();
     game.ShutDown();
     return 0;

@@ -22,6 +22,31 @@
 
 namespace {
 
+// In a battle: F11 opens the END GAME pop-out, then a click on its ACCELERATE END.
+void AccelerateEachBattle()
+{
+    static int frame = 0;
+    if (game.world.accelerating) {
+        frame = 0;
+        return;
+    }
+    switch (frame++ % 4) {
+    case 0:
+        platform::InjectKey(platform::DIK_F11, true);
+        break;
+    case 2:
+        platform::InjectKey(platform::DIK_F11, false);
+        platform::InjectMouseMove(541, 38);
+        platform::InjectMouseButton(0, true);
+        break;
+    case 3:
+        platform::InjectMouseButton(0, false);
+        break;
+    default:
+        break;
+    }
+}
+
 namespace fs = std::filesystem;
 
 std::string DataFolderCopy(const testsupport::ScratchDir& dir)
@@ -226,6 +251,7 @@ TEST(CampaignRun, APlayerStartsFightsRestsSavesQuitsAndLoads)
                 std::exit(3);
             SetWrapperIdleHook(OnWrapper);
             SetCampaignScreenIdleHook(OnCampaignScreen);
+            game.battleFrameHook = AccelerateEachBattle;
             int result = RunGame();
             bool file = fs::exists("SavedGames/camp.csv");
             std::fprintf(stderr, "result %d phase %d saved %d file %d loaded %d rested %d\n", result, player.phase,

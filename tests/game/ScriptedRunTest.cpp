@@ -57,8 +57,17 @@ struct Script {
 
 Script script;
 
+// Set by the battle's script when the program leaves the battle with the button still down.
+bool battleExits = false;
+bool pendingRelease = false;
+
 void Drive()
 {
+    if (pendingRelease) {
+        pendingRelease = false;
+        platform::InjectMouseButton(0, false);
+        return;
+    }
     ++script.passes;
     const int screen = Wrapper().wrapperScreen;
     if (script.screensSeen.empty() || script.screensSeen.back() != screen)
@@ -84,6 +93,31 @@ void Drive()
         platform::InjectKey(static_cast<uint8_t>(key), true);
     for (int key : s.keysUp)
         platform::InjectKey(static_cast<uint8_t>(key), false);
+}
+
+// In the battle: F11 opens the END GAME pop-out, then a click on its ACCELERATE END;
+// or, for a run that leaves, F12 opens the EXIT pop-out and its EXIT is clicked.
+void DriveBattle()
+{
+    static int frame = 0;
+    const int key = battleExits ? platform::DIK_F12 : platform::DIK_F11;
+    switch (frame++) {
+    case 0:
+        platform::InjectKey(static_cast<uint8_t>(key), true);
+        break;
+    case 2:
+        platform::InjectKey(static_cast<uint8_t>(key), false);
+        platform::InjectMouseMove(battleExits ? 595 : 541, battleExits ? 32 : 38);
+        platform::InjectMouseButton(0, true);
+        // EXIT ends the battle in this frame: the front end's first pass lets go of the button.
+        pendingRelease = battleExits;
+        break;
+    case 3:
+        platform::InjectMouseButton(0, false);
+        break;
+    default:
+        break;
+    }
 }
 
 std::string Seen()
@@ -154,6 +188,7 @@ void RunScripted(const std::vector<Step>& steps, const std::string& expected, vo
                 prepare();
             script.steps = steps;
             SetWrapperIdleHook(Drive);
+            game.battleFrameHook = DriveBattle;
             SetReplayFrameHook(DriveReplay);
             SetReplayFrameClock(ReplayClock);
             SetShipViewerFrameHook(DriveShipViewer);
@@ -183,7 +218,7 @@ TEST(ScriptedRun, AnEncounterFoughtToItsEndShowsTheResultAndItsBriefingThenTheMa
         {
             { 0, 170, 280 }, // Atlantic Encounter
             { 2, 474, 403 }, // Continue
-            { 3, 581, 453, { platform::DIK_F11 } }, // Continue, with ACCELERATE END held into the battle
+            { 3, 581, 453 }, // Continue: the battle, run to its end from its END GAME pop-out
             { 17, 484, 443 }, // Briefing
             { 14, 611, 453 }, // Close: back to the result
             { 17, 599, 443 }, // Close
@@ -206,11 +241,11 @@ TEST(ScriptedRun, ExitInTheBattleShowsTheCreditsOnceAndEnds)
         {
             { 0, 170, 320 }, // Pacific Encounter
             { 2, 474, 403 }, // Continue
-            { 3, 581, 453, { platform::DIK_F12 } }, // Continue, with EXIT held into the battle
+            { 3, 581, 453 }, // Continue: the battle, left from its EXIT pop-out
             { 19, 320, 240 },
             { 20, 320, 240 },
         },
-        "result 0 steps 5/5 screens 0 2 3 19 20 world 0 0");
+        "result 0 steps 5/5 screens 0 2 3 19 20 world 0 0", [] { battleExits = true; });
 }
 
 // A battle saved as "Dover" before the program starts.
@@ -247,7 +282,7 @@ TEST(ScriptedRun, AfterABattleThePlayerWatchesItsReplayAndComesBackToTheResult)
         {
             { 0, 170, 280 }, // Atlantic Encounter
             { 2, 474, 403 }, // Continue
-            { 3, 581, 453, { platform::DIK_F11 } }, // Continue, with ACCELERATE END held into the battle
+            { 3, 581, 453 }, // Continue: the battle, run to its end from its END GAME pop-out
             { 17, 560, 443 }, // Replay: played, then closed with OK
             { 17, 599, 443 }, // Close
             { 0, 170, 400 }, // Exit
