@@ -18,6 +18,7 @@
 #include "platform/Log.h"
 #include "platform/Video.h"
 #include "ships/MessageQueue.h"
+#include "support/GoldenFrame.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -157,47 +158,9 @@ protected:
     static inline bool ready = false;
 };
 
-std::string ReadWhole(const std::string& path)
-{
-    std::string bytes;
-    testsupport::ReadFile(path, bytes);
-    return bytes;
-}
-
 ::testing::AssertionResult MatchesGolden(const Surface& screen, const std::string& name)
 {
-    testsupport::ScratchDir scratch;
-    ScreenShotWriter writer;
-    writer.SetSurface(&screen);
-    const std::string file = scratch.File("frame.bmp");
-    if (!writer.Save(file.c_str()))
-        return ::testing::AssertionFailure() << "cannot write the frame";
-    const std::string bmp = ReadWhole(file);
-    const std::string path = testsupport::GoldenPath("battlescreen/" + name + ".bmp.z");
-    Compressor zip;
-    if (testsupport::UpdateGolden()) {
-        std::string packed(static_cast<size_t>(Compressor::PackedBound(static_cast<int>(bmp.size()))), '\0');
-        int length = 0;
-        zip.CompressBuffer(
-            bmp.data(), static_cast<int>(bmp.size()), packed.data(), static_cast<int>(packed.size()), length);
-        packed.resize(static_cast<size_t>(length));
-        return testsupport::WriteFile(path, packed) ? ::testing::AssertionSuccess()
-                                                    : ::testing::AssertionFailure() << "cannot write " << path;
-    }
-    const std::string packed = ReadWhole(path);
-    if (packed.empty())
-        return ::testing::AssertionFailure() << "no golden file " << path << " (run with --update-golden)";
-    std::string expected(bmp.size() + 1, '\0');
-    int length = 0;
-    zip.DecompressBuffer(
-        packed.data(), static_cast<int>(packed.size()), expected.data(), static_cast<int>(expected.size()), &length);
-    expected.resize(static_cast<size_t>(length));
-    if (expected != bmp) {
-        testsupport::WriteFile(testsupport::GoldenPath("../../build/" + name + ".actual.bmp"), bmp);
-        return ::testing::AssertionFailure()
-            << name << " differs from " << path << "; see build/" << name << ".actual.bmp";
-    }
-    return ::testing::AssertionSuccess();
+    return MatchesGoldenFrame(screen, "battlescreen/" + name);
 }
 
 // A part of the picture: the parts the battle screen itself draws, without the ship tags,

@@ -2,7 +2,6 @@
 // compared pixel for pixel with tests/golden/map (zlib-packed 24-bit BMPs;
 // rewrite them with --update-golden or TM_UPDATE_GOLDEN=1).
 
-#include "GoldenFrame.h"
 #include "MapFixture.h"
 #include "base/Compressor.h"
 #include "base/Utilities.h"
@@ -10,6 +9,7 @@
 #include "engine/BitMapFont.h"
 #include "engine/Bitmap.h"
 #include "ships/SmokeScreen.h"
+#include "support/GoldenFrame.h"
 
 #include <string>
 #include <vector>

@@ -3,12 +3,12 @@
 
 #include "battleview/ReplayScreen.h"
 
-#include "GoldenFrame.h"
 #include "MapFixture.h"
 #include "base/Utilities.h"
 #include "engine/BitMapFont.h"
 #include "engine/UiHost.h"
 #include "platform/Files.h"
+#include "support/GoldenFrame.h"
 
 #include <string>
 

@@ -4,7 +4,6 @@
 #include "battleview/Tags.h"
 
 #include "../battle/BattleTestWorld.h"
-#include "GoldenFrame.h"
 #include "battleview/Camera.h"
 #include "engine/BitMapFont.h"
 #include "engine/Engine3D.h"
@@ -14,6 +13,7 @@
 #include "scene/SPATIALOBJECT.h"
 #include "scene/SceneServices.h"
 #include "ships/Ship.h"
+#include "support/GoldenFrame.h"
 
 #include <gtest/gtest.h>
 #include <memory>

@@ -6,52 +6,15 @@
 #include "base/Compressor.h"
 #include "battle/SavedGame.h"
 #include "engine/UiHost.h"
+#include "support/GoldenFrame.h"
 
 #include <cstdio>
 
 namespace {
 
-std::string ReadWhole(const std::string& path)
-{
-    std::string bytes;
-    testsupport::ReadFile(path, bytes);
-    return bytes;
-}
-
 ::testing::AssertionResult MatchesGolden(const platform::Surface& screen, const std::string& name)
 {
-    testsupport::ScratchDir scratch;
-    ScreenShotWriter writer;
-    writer.SetSurface(&screen);
-    const std::string file = scratch.File("frame.bmp");
-    if (!writer.Save(file.c_str()))
-        return ::testing::AssertionFailure() << "cannot write the frame";
-    const std::string bmp = ReadWhole(file);
-    const std::string path = testsupport::GoldenPath("frontend/" + name + ".bmp.z");
-    Compressor zip;
-    if (testsupport::UpdateGolden()) {
-        std::string packed(static_cast<size_t>(Compressor::PackedBound(static_cast<int>(bmp.size()))), '\0');
-        int length = 0;
-        zip.CompressBuffer(
-            bmp.data(), static_cast<int>(bmp.size()), packed.data(), static_cast<int>(packed.size()), length);
-        packed.resize(static_cast<size_t>(length));
-        return testsupport::WriteFile(path, packed) ? ::testing::AssertionSuccess()
-                                                    : ::testing::AssertionFailure() << "cannot write " << path;
-    }
-    const std::string packed = ReadWhole(path);
-    if (packed.empty())
-        return ::testing::AssertionFailure() << "no golden file " << path << " (run with --update-golden)";
-    std::string expected(bmp.size() + 1, '\0');
-    int length = 0;
-    zip.DecompressBuffer(
-        packed.data(), static_cast<int>(packed.size()), expected.data(), static_cast<int>(expected.size()), &length);
-    expected.resize(static_cast<size_t>(length));
-    if (expected != bmp) {
-        testsupport::WriteFile(testsupport::GoldenPath("../../build/" + name + ".actual.bmp"), bmp);
-        return ::testing::AssertionFailure()
-            << name << " differs from " << path << "; see build/" << name << ".actual.bmp";
-    }
-    return ::testing::AssertionSuccess();
+    return MatchesGoldenFrame(screen, "frontend/" + name);
 }
 
 class GoldenScreens : public FrontEndTest {

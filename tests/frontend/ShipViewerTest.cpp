@@ -4,10 +4,10 @@
 #include "frontend/ShipViewer.h"
 
 #include "../battle/BattleTestWorld.h"
-#include "../battleview/GoldenFrame.h"
 #include "engine/BitMapFont.h"
 #include "frontend/FrontEnd.h"
 #include "platform/KeyCodes.h"
+#include "support/GoldenFrame.h"
 
 #include <cstring>
 #include <gtest/gtest.h>

@@ -18,6 +18,7 @@
 #include "panels/AllShips.h"
 #include "panels/DivisionPanels.h"
 #include "panels/IlluminationPanels.h"
+#include "support/GoldenFrame.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -27,45 +28,9 @@ namespace {
 
 using namespace battletest;
 
-std::string ReadWhole(const std::string& path)
-{
-    std::string bytes;
-    testsupport::ReadFile(path, bytes);
-    return bytes;
-}
-
 ::testing::AssertionResult MatchesGolden(const platform::Surface& screen, const std::string& name)
 {
-    testsupport::ScratchDir scratch;
-    const std::string file = scratch.File("frame.bmp");
-    if (!panelstage::WritePicture(screen, file))
-        return ::testing::AssertionFailure() << "cannot write the frame";
-    const std::string bmp = ReadWhole(file);
-    const std::string path = testsupport::GoldenPath("panels/" + name + ".bmp.z");
-    Compressor zip;
-    if (testsupport::UpdateGolden()) {
-        std::string packed(static_cast<size_t>(Compressor::PackedBound(static_cast<int>(bmp.size()))), '\0');
-        int length = 0;
-        zip.CompressBuffer(
-            bmp.data(), static_cast<int>(bmp.size()), packed.data(), static_cast<int>(packed.size()), length);
-        packed.resize(static_cast<size_t>(length));
-        return testsupport::WriteFile(path, packed) ? ::testing::AssertionSuccess()
-                                                    : ::testing::AssertionFailure() << "cannot write " << path;
-    }
-    const std::string packed = ReadWhole(path);
-    if (packed.empty())
-        return ::testing::AssertionFailure() << "no golden file " << path << " (run with --update-golden)";
-    std::string expected(bmp.size() + 1, '\0');
-    int length = 0;
-    zip.DecompressBuffer(
-        packed.data(), static_cast<int>(packed.size()), expected.data(), static_cast<int>(expected.size()), &length);
-    expected.resize(static_cast<size_t>(length));
-    if (expected != bmp) {
-        testsupport::WriteFile(name + ".actual.bmp", bmp);
-        return ::testing::AssertionFailure()
-            << name << " differs from " << path << "; the frame is written to " << name << ".actual.bmp";
-    }
-    return ::testing::AssertionSuccess();
+    return MatchesGoldenFrame(screen, "panels/" + name);
 }
 
 struct Click {
