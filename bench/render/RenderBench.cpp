@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -68,6 +69,8 @@ struct Battle {
     std::unique_ptr<SKY> sky;
     bool ok = false;
     bool withEffects = false;
+    bool flaresStaggered = false;
+    double effectSeconds = 0.0;
     MUZZLEFLASH flashes[560];
     std::vector<std::unique_ptr<DecalAnimation>> screens;
     std::vector<std::unique_ptr<EXPLOSION>> fires;
@@ -204,8 +207,14 @@ struct Battle {
             const Vec3 to = ships[(i * 5 + 14) % 28]->position;
             (new TRACER())->LaunchAt({ from.x, 15.0f, from.z }, 8.0f + i % 7, 0, to);
         }
-        for (int i = 0; FlareCount() < FLARE::kMostFlares - 1; ++i)
-            (new FLARE())->Launch(OnShip(i * 3, 200.0f), 0.0f, 0.0f, nullptr);
+        for (int i = 0; FlareCount() < FLARE::kMostFlares - 1; ++i) {
+            FLARE* flare = new FLARE();
+            flare->Launch(OnShip(i * 3, 200.0f), 0.0f, 0.0f, nullptr);
+            // Star shells go up one after another, not all at once.
+            if (!flaresStaggered)
+                flare->age = static_cast<float>(i % 19);
+        }
+        flaresStaggered = true;
         for (int i = 0; SplashCount() < 50; ++i) {
             Splash* splash = new Splash();
             splash->LoadTexture();
@@ -262,8 +271,13 @@ struct Battle {
         engine.MoveObjects(dt);
         for (auto& p : puffs)
             p->Update(dt);
-        if (withEffects)
+        if (withEffects) {
+            auto before = std::chrono::steady_clock::now();
             StepEffects(dt);
+            // The battle step lights the scene by the hour; the swell grid is made after the first.
+            engine.scene->SetTimeOfDay(23, 0, sea.get(), sky.get(), sun.get(), ambient.get(), nullptr, 1);
+            effectSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
+        }
         engine.Render(sea.get(), sky.get(), withEffects, &backBuffer);
     }
 
@@ -310,6 +324,11 @@ void BM_BattleFrame(benchmark::State& state)
         return;
     }
     battle.Frame(0.0f); // uploads meshes and textures once
+    // The night's effects run for a few seconds first, so that the picture and the measured
+    // frames show them as a battle does: flares of every age, puffs and columns under way.
+    for (int i = 0; battle.withEffects && i < 150; ++i)
+        battle.Frame(1.0f / 30.0f);
+    battle.effectSeconds = 0.0;
     if (const char* picture = std::getenv("TM_BENCH_PICTURE"))
         battle.SavePicture(std::string(picture) + "_" + std::to_string(state.range(0)) + ".bmp");
     double process = CpuMs(RUSAGE_SELF), own = CpuMs(RUSAGE_THREAD);
@@ -320,6 +339,8 @@ void BM_BattleFrame(benchmark::State& state)
     double frames = static_cast<double>(state.iterations());
     state.counters["other_threads_ms"] = ((CpuMs(RUSAGE_SELF) - process) - (CpuMs(RUSAGE_THREAD) - own)) / frames;
     state.counters["decals"] = static_cast<double>(battle.DecalCount());
+    // Of the frame's time, what stepping the effects and keeping them at their limits took.
+    state.counters["effects_ms"] = battle.effectSeconds * 1e3 / frames;
 }
 // Argument 0: levels of detail by distance, as in a battle; 1: every ship at full detail; 2: by
 // distance, at night, with every effect at its limit.
