@@ -13,10 +13,14 @@
 #include "frontend/FrontEnd.h"
 #include "frontend/ShipViewer.h"
 #include "game/Game.h"
+#include "panels/PanelFrame.h"
 #include "panels/PanelServices.h"
+#include "panels/ShipPopup.h"
+#include "panels/SingleShipPanels.h"
 #include "platform/Files.h"
 #include "platform/InputDevices.h"
 #include "platform/KeyCodes.h"
+#include "ships/Ship.h"
 #include "support/TestSupport.h"
 
 #include <cstdio>
@@ -124,7 +128,112 @@ void DriveBattle()
     }
 }
 
-void (*battleDriver)() = DriveBattle;
+// Before the battle is ended: the single-ship panels as a player uses them. Keys and clicks
+// go in one frame and come up the next; what each step achieved is written to stderr.
+std::string panelLog;
+int panelFrame = 0;
+
+void Log(const char* what, int value)
+{
+    panelLog += std::string(what) + " " + std::to_string(value) + " ";
+}
+
+void Click(int x, int y)
+{
+    platform::InjectMouseMove(x, y);
+    platform::InjectMouseButton(0, true);
+}
+
+// The top row of the open ship popup: a ship when any is in sight, else "None".
+void ClickTopPopupRow()
+{
+    const panels::ShipPopupLayout& layout = panels::GetShipPopupLayout();
+    const Rect& r = layout.rows[layout.rowCount > 0 ? layout.rowCount - 1 : 0];
+    Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
+
+void DrivePanels()
+{
+    const int f = panelFrame++;
+    if (f >= 40) {
+        if (f == 40)
+            std::fprintf(stderr, "panels %s\n", panelLog.c_str());
+        DriveBattle();
+        return;
+    }
+    PanelFrame& frame = Panels();
+    Ship* s = PanelFrame::SelectedShip();
+    if (f % 2 == 1) {
+        // Everything pressed the frame before comes up.
+        platform::InjectMouseButton(0, false);
+        for (int key : { platform::DIK_D, platform::DIK_2, platform::DIK_W, platform::DIK_T })
+            platform::InjectKey(static_cast<uint8_t>(key), false);
+        return;
+    }
+    switch (f) {
+    case 0:
+        platform::InjectKey(platform::DIK_D, true);
+        break;
+    case 2:
+        Log("status", frame.openPanelId);
+        Click(60, 383); // the main-gun page
+        break;
+    case 4:
+        Log("page", panels::TheSingleStatusPanel().subPage);
+        platform::InjectKey(platform::DIK_2, true); // the second ship of the division
+        break;
+    case 6:
+        Log("ship", game.world.selectedShip);
+        platform::InjectKey(platform::DIK_W, true);
+        break;
+    case 8:
+        Log("guns", frame.openPanelId);
+        Click(30, 385); // LOCAL CONTROL
+        break;
+    case 10:
+        Log("local", s && s->mainDivisionControl == 0 ? 1 : 0);
+        Click(420, 400); // the first target box: its list opens
+        break;
+    case 12:
+        Log("list", panels::TheSingleMainGunPanel().choosingFirst);
+        ClickTopPopupRow();
+        break;
+    case 14:
+        Log("chosen", panels::TheSingleMainGunPanel().choosingFirst == 0 && s && s->mainTargets[0] ? 1 : 0);
+        Click(30, 464); // GUNNERY DATA
+        break;
+    case 16:
+        Log("view", panels::TheSingleMainGunPanel().view);
+        Click(30, 428); // GUNNERY MODIFIERS
+        break;
+    case 18:
+        Log("view", panels::TheSingleMainGunPanel().view);
+        platform::InjectKey(platform::DIK_T, true);
+        break;
+    case 20:
+        Log("torpedoes", frame.openPanelId);
+        Click(400, 390); // SELECT TARGET
+        break;
+    case 22:
+        Log("list", panels::TheSingleTorpedoPanel().choosingTarget);
+        ClickTopPopupRow();
+        break;
+    case 24:
+        Log("target", s && s->torpedoTarget ? 1 : 0);
+        Click(310, 377); // mount 1
+        break;
+    case 26:
+        Log("plotted", panels::TheSingleTorpedoPanel().PlottedSpread() ? 1 : 0);
+        Click(500, 388); // FIRE
+        break;
+    case 28:
+        Log("fired", s ? s->torpedoMounts[0].salvosFired : -1);
+        Log("spread", panels::TheSingleTorpedoPanel().PlottedSpread() ? 1 : 0);
+        break;
+    default:
+        break;
+    }
+}
 
 // A battle played through its screen, then saved, run to its end and loaded again from the main
 // screen. Frames of each battle are counted from its first; the first ends running to its end.
@@ -138,12 +247,6 @@ void Check(bool ok, const char* what)
 {
     if (!ok)
         playChecks += std::string(playChecks.empty() ? "" : ", ") + what;
-}
-
-void Press(int x, int y)
-{
-    platform::InjectMouseMove(x, y);
-    platform::InjectMouseButton(0, true);
 }
 
 // Presses on odd frames, let go on the even frame after.
@@ -166,10 +269,10 @@ void DrivePlay()
     if (playBattle == 1) {
         switch (f) {
         case 1: // the camera selection row, OVERHD
-            Press(608, 208);
+            Click(608, 208);
             break;
         case 3:
-            Press(442, 208);
+            Click(442, 208);
             break;
         case 5:
             Check(camera->type == CAM_OVERHEAD, "the overhead view chosen");
@@ -184,14 +287,14 @@ void DrivePlay()
             break;
         case 13: // the navigation panel: to starboard, two degrees more, executed
             Check(Panels().openPanelId == kPanelDivisionNavigation, "N opens the navigation panel");
-            Press(140, 418);
+            Click(140, 418);
             break;
         case 15:
         case 17:
-            Press(205, 380);
+            Click(205, 380);
             break;
         case 19:
-            Press(230, 390);
+            Click(230, 390);
             break;
         case 20:
             Check(selected && panels::DivisionOf(selected) && panels::DivisionOf(selected)->IsTurnLocked(),
@@ -220,7 +323,7 @@ void DrivePlay()
             platform::InjectKey(platform::DIK_F11, false);
             break;
         case 31: // ACCELERATE END
-            Press(541, 38);
+            Click(541, 38);
             break;
         default:
             break;
@@ -234,7 +337,7 @@ void DrivePlay()
             break;
         case 3:
             platform::InjectKey(platform::DIK_F12, false);
-            Press(595, 32);
+            Click(595, 32);
             // EXIT ends the battle in this frame: the front end's first pass lets go of the button.
             pendingRelease = true;
             break;
@@ -310,14 +413,14 @@ void RunScripted(const std::vector<Step>& steps, const std::string& expected, vo
             setenv("TM_VIDEO", "null", 1);
             if (chdir(DataFolderCopy(dir).c_str()) != 0)
                 std::exit(3);
-            if (prepare)
-                prepare();
             script.steps = steps;
             SetWrapperIdleHook(Drive);
-            game.battleFrameHook = [] { battleDriver(); };
+            game.battleFrameHook = DriveBattle;
             SetReplayFrameHook(DriveReplay);
             SetReplayFrameClock(ReplayClock);
             SetShipViewerFrameHook(DriveShipViewer);
+            if (prepare)
+                prepare();
             int result = RunGame();
             std::fprintf(stderr, "result %d steps %zu/%zu screens %sworld %d %d\n", result, script.next,
                 script.steps.size(), Seen().c_str(), game.world.shipCount[0], game.world.shipCount[1]);
@@ -355,6 +458,23 @@ TEST(ScriptedRun, AnEncounterFoughtToItsEndShowsTheResultAndItsBriefingThenTheMa
             { 20, 320, 240 },
         },
         "result 0 steps 9/9 screens 0 2 3 17 14 17 0 19 20 world 0 0");
+}
+
+TEST(ScriptedRun, APlayerCommandsOneShipThroughItsPanels)
+{
+    RunScripted(
+        {
+            { 0, 170, 280 }, // Atlantic Encounter
+            { 2, 474, 403 }, // Continue
+            { 3, 581, 453 }, // Continue: the battle, its panels used, then run to its end
+            { 17, 599, 443 }, // Close
+            { 0, 170, 400 }, // Exit
+            { 19, 320, 240 },
+            { 20, 320, 240 },
+        },
+        "panels status 11 page 1 ship 1 guns 12 local 1 list 1 chosen 1 view 2 view 0 torpedoes 14 list 1 "
+        "target 1 plotted 1 fired 1 spread 0 (.|\n)*result 0 steps 7/7",
+        [] { game.battleFrameHook = DrivePanels; });
 }
 
 TEST(ScriptedRun, GameModesWithoutAnActionGoBackToTheMainScreen)
@@ -447,7 +567,7 @@ TEST(ScriptedRun, ABattlePlayedThroughItsScreenIsSavedEndedAndLoadedWithItsCamer
             { 20, 320, 240 },
         },
         "result 0 steps 9/9 screens 0 2 3 17 0 18 19 20 world 0 0\nplay checks: ok", [] {
-            battleDriver = DrivePlay;
+            game.battleFrameHook = DrivePlay;
             playing = true;
             game.fixedFrameTime = 0.05f;
         });
