@@ -57,7 +57,6 @@ void InstallEffectHooks()
     hooks.sendFlare = &SendFlareToPeers;
     // The network session batches splashes itself.
     SetFlareHooks(hooks);
-    SetSplashSender(nullptr);
 }
 
 bool GameWorld::Create3DWorld()

@@ -6,6 +6,7 @@
 #include "panels/HoverHelp.h"
 #include "panels/PanelFrame.h"
 #include "panels/PanelServices.h"
+#include "panels/SingleShipPanels.h"
 
 namespace {
 
@@ -71,4 +72,5 @@ void InstallGamePanelServices()
 {
     static GamePanelServices services;
     panels::SetPanelServices(&services);
+    panels::RegisterSingleShipPanels();
 }

@@ -7,7 +7,6 @@
 #include "divisions/DivisionAI.h"
 #include "multiplayer/MULTIPLAYER.h"
 #include "platform/Log.h"
-#include "scene/EffectStandIns.h"
 #include "scene/Flares.h"
 #include "ships/Combat.h"
 #include "ships/NetworkHooks.h"
