@@ -7,6 +7,7 @@
 #include "battle/GameWorld.h"
 #include "battle/ReplayViewer.h"
 #include "battle/SavedGame.h"
+#include "battleview/Camera.h"
 #include "battleview/ReplayScreen.h"
 #include "frontend/FrontEnd.h"
 #include "frontend/ShipViewer.h"
@@ -199,6 +200,12 @@ void RunScripted(const std::vector<Step>& steps, const std::string& expected, vo
                 std::fprintf(stderr, "viewer %d frames %d classes\n", viewerFrames >= 20 ? 1 : 0, viewerClassesSeen);
             if (replayFrames > 0)
                 std::fprintf(stderr, "replay %s\n", replayFrames >= 90 && replayTrailPoints > 0 ? "watched" : "stuck");
+            // What holds GL objects must be gone before main returns: at exit the
+            // driver's own statics are already destroyed.
+            if (game.engine.engine3D || CameraListCount() != 0) {
+                std::fprintf(stderr, "3D device or camera left for exit\n");
+                std::exit(5);
+            }
             std::exit(result == 0 ? 0 : 4);
         },
         ::testing::ExitedWithCode(0), expected);
