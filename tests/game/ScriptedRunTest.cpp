@@ -132,6 +132,7 @@ void DriveBattle()
 // go in one frame and come up the next; what each step achieved is written to stderr.
 std::string panelLog;
 int panelFrame = 0;
+int turretClicked = -1;
 
 void Log(const char* what, int value)
 {
@@ -200,33 +201,50 @@ void DrivePanels()
         break;
     case 14:
         Log("chosen", panels::TheSingleMainGunPanel().choosingFirst == 0 && s && s->mainTargets[0] ? 1 : 0);
+        Click(525, 400); // HE for the first target
+        break;
+    case 16: {
+        Log("ammunition", s ? s->mainTargetAmmunition[0] : -1);
+        // The first fitted turret on the diagram: aimed at the first target, a click frees it.
+        for (int t = 0; s && t < kMainTurretSlots; ++t) {
+            if (s->mainTurrets[t].present) {
+                turretClicked = t;
+                const Rect box = panels::SingleGunPanel::MainTurretClickBox(t);
+                Click(box.left + 10, box.top + 10);
+                break;
+            }
+        }
+        break;
+    }
+    case 18:
+        Log("freed", s && turretClicked >= 0 && s->mainTurrets[turretClicked].targetSlot == -1 ? 1 : 0);
         Click(30, 464); // GUNNERY DATA
         break;
-    case 16:
+    case 20:
         Log("view", panels::TheSingleMainGunPanel().view);
         Click(30, 428); // GUNNERY MODIFIERS
         break;
-    case 18:
+    case 22:
         Log("view", panels::TheSingleMainGunPanel().view);
         platform::InjectKey(platform::DIK_T, true);
         break;
-    case 20:
+    case 24:
         Log("torpedoes", frame.openPanelId);
         Click(400, 390); // SELECT TARGET
         break;
-    case 22:
+    case 26:
         Log("list", panels::TheSingleTorpedoPanel().choosingTarget);
         ClickTopPopupRow();
         break;
-    case 24:
+    case 28:
         Log("target", s && s->torpedoTarget ? 1 : 0);
         Click(310, 377); // mount 1
         break;
-    case 26:
+    case 30:
         Log("plotted", panels::TheSingleTorpedoPanel().PlottedSpread() ? 1 : 0);
         Click(500, 388); // FIRE
         break;
-    case 28:
+    case 32:
         Log("fired", s ? s->torpedoMounts[0].salvosFired : -1);
         Log("spread", panels::TheSingleTorpedoPanel().PlottedSpread() ? 1 : 0);
         break;
@@ -472,7 +490,8 @@ TEST(ScriptedRun, APlayerCommandsOneShipThroughItsPanels)
             { 19, 320, 240 },
             { 20, 320, 240 },
         },
-        "panels status 11 page 1 ship 1 guns 12 local 1 list 1 chosen 1 view 2 view 0 torpedoes 14 list 1 "
+        "panels status 11 page 1 ship 1 guns 12 local 1 list 1 chosen 1 ammunition 0 freed 1 view 2 view 0 "
+        "torpedoes 14 list 1 "
         "target 1 plotted 1 fired 1 spread 0 (.|\n)*result 0 steps 7/7",
         [] { game.battleFrameHook = DrivePanels; });
 }
