@@ -122,14 +122,16 @@ const char* battleAfterViewer = "";
 bool BattleViewerStep()
 {
     static int step = 0;
+    static int waited = 0;
     static BattleLook before;
     switch (step) {
     case 0:
-        platform::InjectMouseMove(398, 8);
+        // The hidden bar wakes only on the screen's top rows.
+        platform::InjectMouseMove(398, 1);
         ++step;
         return true;
     case 1:
-        if (!Panels().functionBar || Panels().functionBar->GetProgress() < 1.0f)
+        if ((!Panels().functionBar || Panels().functionBar->GetProgress() < 1.0f) && ++waited < 300)
             return true;
         before = LookAtTheBattle();
         platform::InjectMouseButton(0, true);
@@ -221,21 +223,27 @@ void DriveShipViewer()
         viewerLastClass = s.classIndex;
     }
     viewerTurned = viewerTurned || (!s.profileMode && s.cameraAzimuth > 90.0f);
+    // A key other than the camera's waits eight frames after the last command.
     struct Key {
         int frame, key;
         bool down;
     } keys[] = {
         { 3, platform::DIK_PRIOR, true },
-        { 6, platform::DIK_PRIOR, false },
-        { 8, platform::DIK_F2, true },
-        { 10, platform::DIK_F2, false },
-        { 12, platform::DIK_LEFT, true },
-        { 16, platform::DIK_LEFT, false },
+        { 5, platform::DIK_PRIOR, false },
+        { 14, platform::DIK_F2, true },
+        { 16, platform::DIK_F2, false },
+        { 25, platform::DIK_LEFT, true },
+        { 30, platform::DIK_LEFT, false },
     };
     for (const Key& k : keys)
         if (viewerFrames == k.frame)
             platform::InjectKey(static_cast<uint8_t>(k.key), k.down);
-    if (viewerFrames == 20) {
+    // The press that opened the viewer is let go; a script that is stuck leaves.
+    if (viewerFrames == 1)
+        platform::InjectMouseButton(0, false);
+    if (viewerFrames > 600)
+        shipviewer::ViewerState().running = false;
+    if (viewerFrames == 35) {
         platform::InjectMouseMove(612, 12);
         platform::InjectMouseButton(0, true);
     }
@@ -263,7 +271,7 @@ void RunScripted(const std::vector<Step>& steps, const std::string& expected, vo
             std::fprintf(stderr, "result %d steps %zu/%zu screens %sworld %d %d\n", result, script.next,
                 script.steps.size(), Seen().c_str(), game.world.shipCount[0], game.world.shipCount[1]);
             if (viewerFrames > 0)
-                std::fprintf(stderr, "viewer %d frames %d classes%s\n", viewerFrames >= 20 ? 1 : 0, viewerClassesSeen,
+                std::fprintf(stderr, "viewer %d frames %d classes%s\n", viewerFrames >= 35 ? 1 : 0, viewerClassesSeen,
                     viewerTurned ? " turned in 3D" : "");
             if (battleOpensViewer)
                 std::fprintf(stderr, "%s\n", battleAfterViewer);
