@@ -5,6 +5,7 @@
 #include "battleview/CameraInternal.h"
 #include "engine/Sounds.h"
 #include "platform/Log.h"
+#include "scene/DamageEffects.h"
 #include "scene/SCENE.h"
 #include "scene/SCENEOBJECT.h"
 #include "scene/SceneServices.h"
@@ -657,6 +658,8 @@ void CAMERA::PlaceFrame(float dt)
     if (dt > 0.0f && listenerPlaced)
         velocity = (p - listenerBefore) * (1.0f / dt);
     SetSoundListener(p, dir, up, velocity);
+    const Vec3 ahead = UnitOfHeading(h);
+    GetCameraHost().PlaceAmbientSound(Vec3 { p.x + 5.0f * ahead.x, 0.0f, p.z + 5.0f * ahead.z });
     listenerBefore = p;
     listenerPlaced = true;
     // The models' level of detail follows the eye, and so does the moon.
@@ -707,6 +710,32 @@ void CAMERA::CullShipVisuals()
                         s->wake->SetVisible(false);
                 }
             }
+            CullDamageEffects(*s, inView, d);
+        }
+    }
+}
+
+void CAMERA::CullDamageEffects(Ship& s, bool inView, float d)
+{
+    // Smoke thins out of sight sooner than fire, which shows far over the sea at night.
+    const uint8_t smokeShown = inView && d <= 2500.0f ? 1 : 0;
+    const uint8_t firesShown = inView && d <= 11000.0f ? 1 : 0;
+    for (int g = 0; g < kDamageGroups; ++g) {
+        for (int l = 0; l < kDamageLetters; ++l) {
+            if (BLACKSMOKE* smoke = s.damageSmoke[g][l])
+                smoke->inView = smokeShown;
+            if (EXPLOSION* fire = s.fireEffect[g][l])
+                fire->inView = firesShown;
+        }
+    }
+    for (Turret& t : s.mainTurrets) {
+        if (t.present && t.damageSmoke)
+            t.damageSmoke->inView = smokeShown;
+    }
+    for (auto& group : s.secondaryMounts) {
+        for (Turret& t : group) {
+            if (t.present && t.damageSmoke)
+                t.damageSmoke->inView = smokeShown;
         }
     }
 }

@@ -86,6 +86,8 @@ public:
     virtual void PostReport(const char* text, bool shown, float life);
     virtual void PlayMenuSelectSound() { }
     virtual void PlayRefusalSound() { }
+    // The battle's sea sound follows the eye: 5 m ahead of it at sea level, placed each frame.
+    virtual void PlaceAmbientSound(const Vec3& at) { (void)at; }
     // The battle keys' Tab repeat timer.
     virtual float& TabRepeatTimer() { return tabTimer; }
     float tabTimer = 0.0f;
@@ -161,6 +163,8 @@ public:
     void PlaceFrame(float dt);
     bool IsShipInView(const Ship* ship, float& horizontalDistance);
     void CullShipVisuals();
+    // Shows or hides the ship's damage smoke and fires by the ship's being in view and its distance.
+    void CullDamageEffects(Ship& ship, bool inView, float distance);
 
     // Events (6.109).
     bool ReportEvent(int code, const Ship* ship, const Ship* other, float value);

@@ -6,6 +6,8 @@
 #include "divisions/TurnPlots.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
+#include "scene/Flares.h"
+#include "ships/Illumination.h"
 #include "ships/Shells.h"
 #include "ships/ShipSaveState.h"
 #include "ships/SmokeAndLightSaveState.h"
@@ -338,8 +340,15 @@ TEST_F(SavedGameTest, EveryResetLeavesNothingOfTheBattleBefore)
         ShellTable::shells[3].shooter = w.ships[0][0];
         ShellTable::shells[3].target = w.ships[1][0];
         SMOKESCREEN::MakePuff({ 10.0f, 0.0f, 10.0f });
+        // A star shell burning over the enemy, its division waiting to fire the next.
+        w.starShellBursts[5] = StarShellBurst { 150.0f, 100.0f, 0.0f, 100.0f };
+        w.nextStarShellBurst = 6;
+        starShellCooldown[0][0] = 60;
 
         ASSERT_TRUE(c.reset());
+        EXPECT_EQ(w.starShellBursts[5].burnTime, 0.0f);
+        EXPECT_EQ(w.nextStarShellBurst, 0);
+        EXPECT_EQ(starShellCooldown[0][0], 0);
         EXPECT_EQ(turnPlotCount, 0);
         EXPECT_EQ(Spread::First(), nullptr);
         EXPECT_EQ(ShellTable::InFlight(), 0);
@@ -919,6 +928,32 @@ TEST_F(SavedGameTest, AbsurdRealsAreRefused)
     addFlare(withFlare, 500.0f, 3.0f);
     EXPECT_TRUE(ReadSavedGameBytes(reinterpret_cast<const uint8_t*>(withFlare.data()), withFlare.size()));
     EXPECT_TRUE(ReadSavedGameBytes(reinterpret_cast<const uint8_t*>(raw.data()), raw.size()));
+}
+
+TEST_F(SavedGameTest, AFlareSavedRightAfterItsSixthSparkLoadsAndBurnsOn)
+{
+    GameWorld& w = game.world;
+    Ship* lit = w.ships[1][0];
+    FLARE* flare = new FLARE();
+    const Vec3 at = lit->GetPosition();
+    flare->Launch(Vec3 { at.x, 200.0f, at.z }, 0.0f, 0.0f, lit);
+    // Sparks go every 0.18 s in turn over six particles; the sixth leaves the next one at 6,
+    // which the flare's next spark turns back to 0.
+    for (int i = 0; i < 200 && flare->nextSpark != 6; ++i)
+        UpdateFlares(0.05f);
+    ASSERT_EQ(flare->nextSpark, 6);
+    const float age = flare->age;
+    const std::string raw = RawStream();
+    DestroyAllFlares();
+    platform::LogCapture log;
+    ASSERT_TRUE(ReadSavedGameBytes(reinterpret_cast<const uint8_t*>(raw.data()), raw.size())) << log.Text();
+    ASSERT_NE(FLARE::head, nullptr);
+    EXPECT_FLOAT_EQ(FLARE::head->age, age);
+    EXPECT_EQ(FLARE::head->nextSpark, 0) << "the sixth spark's wrap is kept as the next spark";
+    EXPECT_EQ(w.ships[1][0]->litByFlare, 1);
+    // Saved again at once, it writes what it read.
+    EXPECT_EQ(RawStream(), raw);
+    DestroyAllFlares();
 }
 
 TEST_F(SavedGameTest, DamagedSpreadsAreRefused)
