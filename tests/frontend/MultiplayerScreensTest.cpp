@@ -135,3 +135,49 @@ TEST_F(NetworkScreens, AJoinerSeesNoStartAndTakesOnlySeatsTheForcesAllow)
     EXPECT_EQ(SessionObject(), nullptr);
     EXPECT_EQ(Wrapper().wrapperScreen, 0);
 }
+
+TEST_F(NetworkScreens, ClaimingASecondColumnLeavesTheFirstAndInOneDivisionModeReleasesItsSeat)
+{
+    ASSERT_TRUE(World().LoadScenario("Scenarios\\Guadalcanal I.sch"));
+    Run(6, { Nothing(), ClickButton(6, 2), Nothing() });
+    MULTIPLAYER* m = SessionObject();
+    ASSERT_NE(m, nullptr);
+    m->playerName = "Host";
+    ASSERT_TRUE(m->NewSession());
+    // The side with at least two division columns.
+    int side = -1;
+    int columns[2] = { -1, -1 };
+    for (int s = 0; s < 2 && side < 0; ++s) {
+        World().playerSide = s;
+        int counts[4];
+        int indices[4][10];
+        frontend::BuildColumns(false, counts, indices);
+        int found = 0;
+        for (int c = 0; c < 4 && found < 2; ++c) {
+            if (counts[c] > 0)
+                columns[found++] = c;
+        }
+        if (found == 2)
+            side = s;
+    }
+    ASSERT_GE(side, 0);
+    m->LocalPlayer()->side = side;
+    m->singleDivisionMode = 1;
+    World().singleDivisionMode = 1;
+
+    Run(13, { Nothing(), ClickButton(13, 8 + columns[0]), Nothing(), ClickButton(13, 8 + columns[1]), Nothing() });
+    const LobbyScreenState& s = LobbyScreens();
+    EXPECT_EQ(s.huddleColumnMine[columns[0]], 0);
+    EXPECT_EQ(s.huddleColumnMine[columns[1]], 1);
+    EXPECT_EQ(s.huddleColumn, columns[1]);
+    EXPECT_EQ(m->divisionSlots[side][columns[0]].id, 0u) << "one division mode: the earlier seat is released";
+    EXPECT_EQ(m->divisionSlots[side][columns[1]].id, m->localId);
+    EXPECT_EQ(Button(13, 12 + columns[1]).state, kButtonSelected) << "the claimed column's plate is lit";
+
+    // All divisions: a second claim keeps the first seat.
+    m->singleDivisionMode = 0;
+    World().singleDivisionMode = 0;
+    Run(13, { Nothing(), ClickButton(13, 8 + columns[0]), Nothing() });
+    EXPECT_EQ(m->divisionSlots[side][columns[0]].id, m->localId);
+    EXPECT_EQ(m->divisionSlots[side][columns[1]].id, m->localId);
+}
