@@ -2,10 +2,12 @@
 // with sessions on the loopback network.
 
 #include "FrontEndFixture.h"
+#include "engine/UiHost.h"
 #include "frontend/FrontEndInternal.h"
 #include "multiplayer/LobbyScreens.h"
 #include "platform/KeyCodes.h"
 #include "platform/net/Loopback.h"
+#include "support/GoldenFrame.h"
 
 #include <cstring>
 
@@ -180,4 +182,66 @@ TEST_F(NetworkScreens, ClaimingASecondColumnLeavesTheFirstAndInOneDivisionModeRe
     Run(13, { Nothing(), ClickButton(13, 8 + columns[0]), Nothing() });
     EXPECT_EQ(m->divisionSlots[side][columns[0]].id, m->localId);
     EXPECT_EQ(m->divisionSlots[side][columns[1]].id, m->localId);
+}
+
+TEST_F(NetworkScreens, EveryBitmapTheScreensAndPanelsLoadExistsAtItsSize)
+{
+    struct Size {
+        const char* path;
+        int width, height;
+    };
+    const Size sizes[] = {
+        { "WrapperScreens\\WrapperButtonsGrayedOut.bmp", 30, 30 },
+        { "WrapperScreens\\MPIntroBase.bmp", 640, 480 },
+        { "WrapperScreens\\CreateJoinButtonsL.bmp", 201, 122 },
+        { "WrapperScreens\\CreateJoinButtonsD.bmp", 201, 122 },
+        { "WrapperScreens\\PlayernameWindow.bmp", 262, 43 },
+        { "WrapperScreens\\IPAddressWindow.bmp", 260, 43 },
+        { "WrapperScreens\\SessionsWindow.bmp", 336, 310 },
+        { "WrapperScreens\\SessionButtonsL.bmp", 444, 37 },
+        { "WrapperScreens\\SessionButtonsD.bmp", 444, 37 },
+        { "WrapperScreens\\MP_Exclusions.bmp", 30, 60 },
+        { "WrapperScreens\\HostCreateBase.bmp", 640, 480 },
+        { "WrapperScreens\\HostCreateL.bmp", 507, 72 },
+        { "WrapperScreens\\HostCreateD.bmp", 507, 72 },
+        { "WrapperScreens\\HostCreateGray.bmp", 507, 72 },
+        { "WrapperScreens\\LobbyBase.bmp", 640, 480 },
+        { "WrapperScreens\\LobbyButtonsL.bmp", 399, 36 },
+        { "WrapperScreens\\LobbyButtonsD.bmp", 399, 36 },
+        { "BitMaps\\ChatStrip.bmp", 640, 34 },
+        { "Bitmaps\\MPPausedBG.bmp", 640, 480 },
+        { "Bitmaps\\MPButtons.bmp", 32, 94 },
+        { "Bitmaps\\Strat_Popup.bmp", 264, 143 },
+    };
+    for (const Size& s : sizes) {
+        platform::Surface picture;
+        ASSERT_TRUE(engine::UiLoadBitmap(s.path, picture)) << s.path;
+        EXPECT_EQ(picture.Width(), s.width) << s.path;
+        EXPECT_EQ(picture.Height(), s.height) << s.path;
+    }
+}
+
+TEST_F(NetworkScreens, GoldenPicturesOfTheConnectionSessionHostAndLobbyScreens)
+{
+    platform::InjectMouseMove(0, 0);
+    platform::PumpEvents();
+    Run(6, { ClickButton(6, 2), Nothing() });
+    Draw(6);
+    EXPECT_TRUE(MatchesGoldenFrame(host.picture, "frontend/net_screen6"));
+    MULTIPLAYER* m = SessionObject();
+    ASSERT_NE(m, nullptr);
+    m->NewConnection(&m->connections[1]);
+    Draw(9);
+    EXPECT_TRUE(MatchesGoldenFrame(host.picture, "frontend/net_screen9_empty"));
+    Draw(11);
+    EXPECT_TRUE(MatchesGoldenFrame(host.picture, "frontend/net_screen11"));
+
+    ASSERT_TRUE(World().LoadScenario("Scenarios\\Tutorial I.sch"));
+    m->playerName = "Tovey";
+    m->forceASetting = 2;
+    m->forceBSetting = 1;
+    ASSERT_TRUE(m->NewSession());
+    m->TakeLobbySeat(1);
+    Draw(12);
+    EXPECT_TRUE(MatchesGoldenFrame(host.picture, "frontend/net_screen12"));
 }
