@@ -5,6 +5,7 @@
 #include "base/MasterShipList.h"
 #include "base/Utilities.h"
 #include "battle/BattleRunner.h"
+#include "battleview/Camera.h"
 #include "campaign/Campaign.h"
 #include "divisions/TurnPlots.h"
 #include "engine/BitMapFont.h"
@@ -204,7 +205,11 @@ void Game::ShutDown()
     musicSerial = -1;
     EndBattle();
     ReleasePanels();
+    // The camera's frame hangs in the scene and its teardown reaches the battle: both must still stand.
+    DeleteEngineCamera();
     world.Release3DWorld();
+    // The 3D device goes while the video it draws through still runs, not among the globals at exit.
+    engine.engine3D.reset();
     SetFrontEndHost(nullptr);
     if (engine.input)
         engine.input->Release();
