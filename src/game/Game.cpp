@@ -18,6 +18,7 @@
 #include "game/GameCampaign.h"
 #include "game/GameMapHost.h"
 #include "game/GamePanelServices.h"
+#include "multiplayer/BattlePanels.h"
 #include "panels/DivisionPanels.h"
 #include "panels/PanelFrame.h"
 #include "platform/Files.h"
@@ -74,6 +75,8 @@ bool Game::StartUp()
     RegisterGameCampaign();
     RegisterCameraPanelScreen();
     RegisterReplayScreen();
+    RegisterBattlePanelTables();
+    SetBattleKeyLatches(keyRepeatTimers);
     if (!CheckScreenTables()) {
         platform::DebugOutput("Game::StartUp() - a screen record is broken\n");
         return false;

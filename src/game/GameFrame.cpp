@@ -17,10 +17,13 @@
 #include "game/Game.h"
 #include "game/GameCameraHost.h"
 #include "game/GamePanelServices.h"
+#include "multiplayer/BattlePanels.h"
+#include "multiplayer/LobbyScreens.h"
 #include "panels/AllShips.h"
 #include "panels/HoverHelp.h"
 #include "panels/PopupRequests.h"
 #include "panels/ShipPopup.h"
+#include "panels/ShipTags.h"
 #include "platform/Log.h"
 #include "platform/Time.h"
 #include "platform/Video.h"
@@ -145,6 +148,35 @@ void Game::DrawFrontEndTooltips()
         ::DrawTooltips(state, input->cursorX, input->cursorY, engine.backBuffer);
 }
 
+void Game::DrawPanelTargetTag(Ship* s)
+{
+    INPUT* input = engine.input.get();
+    if (!s || !input || IsBigTagShown())
+        return;
+    const Point cursor { input->cursorX, input->cursorY };
+    if (RightDown(input)) {
+        Point at;
+        if (const Ship* target = panels::PanelTargetUnderCursor(s, Panels().openPanelId, cursor, at)) {
+            panels::BltTag(target, engine.backBuffer, at.x, at.y, 2);
+            return;
+        }
+    }
+    // A ship tab held with the right button or shift shows that ship's tag above the panel.
+    if (!RightDown(input) && !IsShiftDown())
+        return;
+    Ship* members[kShipsPerSide];
+    const int count = DivisionMembers(*s, members, kShipsPerSide);
+    for (int k = 0; k < 5; ++k) {
+        const int n = Panels().firstTab + k;
+        if (n >= count)
+            break;
+        if (cursor.x >= 103 + 96 * k && cursor.x <= 190 + 96 * k && cursor.y > 319 && cursor.y <= 355) {
+            panels::BltTag(members[n], engine.backBuffer, 70 + 96 * k, 247, 2);
+            return;
+        }
+    }
+}
+
 void Game::UpdateShipPopup()
 {
     INPUT* input = engine.input.get();
@@ -152,16 +184,26 @@ void Game::UpdateShipPopup()
     if (redirect != 0)
         return;
     Ship* s = PanelFrame::SelectedShip();
+    const int32_t panel = frame.openPanelId;
+    Ship* torpedoTarget = nullptr;
+    float fanHeading = 0.0f;
+    if (panels::UpdateTorpedoPlotting(s, panel, torpedoTarget, fanHeading)) {
+        if (CAMERA* camera = CameraListHead())
+            camera->StartTorpedoCamera(s, torpedoTarget, fanHeading);
+    }
     panels::ShipPopupRequest& request = panels::TheShipPopupRequest();
     Point anchor;
     int which = -1;
     bool raised = false;
-    if (s && frame.openPanelId == kPanelDivisionNavigation)
+    if (s && panel == kPanelDivisionNavigation)
         raised = panels::FillNavigationSelection(s, request, anchor);
-    else if (s && frame.openPanelId == kPanelSingleIllumination)
+    else if (s && panel == kPanelSingleIllumination)
         raised = (which = panels::FillIlluminationTargetRequest(s, request, anchor)) >= 0;
+    else if (s && panel >= kPanelSingleMainGuns && panel <= kPanelSingleTorpedoes)
+        raised = (which = panels::FillSingleShipTargetRequest(s, panel, request, anchor)) >= 0;
     if (!raised) {
         frame.shipPopupOpen = 0;
+        DrawPanelTargetTag(s);
         return;
     }
     frame.shipPopupOpen = 1;
@@ -175,10 +217,12 @@ void Game::UpdateShipPopup()
         return;
     shipPopupLatch = 1;
     panels::HandleShipPopupClick(Point { input->cursorX, input->cursorY }, anchor, request);
-    if (frame.openPanelId == kPanelDivisionNavigation)
+    if (panel == kPanelDivisionNavigation)
         panels::ApplyNavigationSelection(request);
-    else
+    else if (panel == kPanelSingleIllumination)
         panels::ApplyIlluminationTargetRequest(s, which, request);
+    else
+        panels::ApplySingleShipTargetRequest(s, panel, which, request);
     if (!request.open)
         frame.shipPopupOpen = 0;
     frame.panelDirty = 1;
@@ -258,9 +302,19 @@ void Game::UpdateFrame(float step, int x, int y)
         panelDirty = 1;
         break;
     case 3:
+        if (MULTIPLAYER* session = NetworkSession())
+            RunPausePanel(*session);
+        else
+            redirect = 0;
+        break;
     case 5:
+        if (MULTIPLAYER* session = NetworkSession())
+            RunOpponentWait(*session);
+        else
+            redirect = 0;
+        break;
     case 6:
-        // Multiplayer pages: no network battle is played here yet.
+        // The end wait runs modally after the battle; nothing sets this page.
         break;
     default:
         platform::DebugOutput("WARNING: Invalid redirect\n");
@@ -280,6 +334,10 @@ void Game::UpdateFrame(float step, int x, int y)
             back.BltFast(0, kPanelTop, panelCache, nullptr, 0);
         }
     }
+    if (MULTIPLAYER* session = NetworkSession()) {
+        UpdateBattleChat(*session, frameTime);
+        FollowNetworkPage();
+    }
     UpdateShipPopup();
     DrawTooltips(x, y);
     engine.Flip();
@@ -297,6 +355,7 @@ void Game::BattleFrame()
         quitRequested = 1;
     int x = input ? input->cursorX : 0;
     int y = input ? input->cursorY : 0;
+    FollowNetworkPage();
     if (redirect == 0 && input && !quitRequested && !world.battleOver) {
         static const uint8_t kViewKeys[12] = { platform::DIK_UP, platform::DIK_DOWN, platform::DIK_LEFT,
             platform::DIK_RIGHT, platform::DIK_PRIOR, platform::DIK_NEXT, platform::DIK_TAB, platform::DIK_HOME,
@@ -374,6 +433,21 @@ void Game::BattleFrame()
             platform::Sleep(static_cast<uint32_t>(kShortestFrameMs - spent));
         lastFramePresented = platform::TimeMs();
     }
+}
+
+MULTIPLAYER* Game::NetworkSession() const
+{
+    MULTIPLAYER* session = SessionObject();
+    return session && multiplayerSession == session ? session : nullptr;
+}
+
+// The network's pages (pause, chat entry, waiting for the other side) take the view unless All Ships or the
+// preferences are open over it.
+void Game::FollowNetworkPage()
+{
+    MULTIPLAYER* session = NetworkSession();
+    if (session && redirect != 1 && redirect != 2)
+        redirect = session->redirectScreen;
 }
 
 void Game::RunBattle()

@@ -20,6 +20,8 @@
 #include "game/Game.h"
 #include "game/GameCampaign.h"
 #include "game/GameFrontEndHost.h"
+#include "multiplayer/BattlePanels.h"
+#include "multiplayer/LobbyScreens.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
 #include "platform/Time.h"
@@ -85,6 +87,7 @@ bool Game::StartEngine()
         ApplyOptions();
     InstallGameFrontEndHost();
     InstallGameCampaign();
+    InstallLobbyScreens();
     SetBusyCursor(false);
     return true;
 }
@@ -135,6 +138,11 @@ void Game::ShowVictoryScreen()
 {
     const int previous = Wrapper().wrapperScreen;
     if (world.battleOver) {
+        if (MULTIPLAYER* session = NetworkSession()) {
+            // Every machine ends with the same last state of every ship before its scores are shown.
+            session->SendScenarioEnd();
+            RunEndGameWait(*session, session->settings.endWaitMs);
+        }
         Wrapper().wrapperScreen = 17;
         world.accelerating = 0;
     } else {
@@ -167,8 +175,16 @@ void Game::RunTopLoop()
             FreeTurnPlots();
         switch (fe.gameMode) {
         case kModeSingleBattle:
-        case kModeMultiplayerBattle:
             RunBattle();
+            break;
+        case kModeMultiplayerBattle:
+            // The session object serves this one battle and is deleted after it.
+            if (MULTIPLAYER* session = SessionObject()) {
+                session->StartBattle();
+                RunBattle();
+                session->EndBattle();
+            }
+            DeleteSessionObject();
             break;
         case 5:
             if (platform::FileExists("ScenarioEditor.exe")) {
@@ -204,6 +220,7 @@ void Game::ShutDown()
     StopSound(musicSerial);
     musicSerial = -1;
     EndBattle();
+    DeleteSessionObject();
     ReleasePanels();
     // The camera's frame hangs in the scene and its teardown reaches the battle: both must still stand.
     DeleteEngineCamera();
@@ -211,6 +228,7 @@ void Game::ShutDown()
     // The 3D device goes while the video it draws through still runs, not among the globals at exit.
     engine.engine3D.reset();
     SetFrontEndHost(nullptr);
+    SetMultiplayerScreens(nullptr);
     if (engine.input)
         engine.input->Release();
     for (auto& image : cursorImages.images)
