@@ -7,14 +7,18 @@
 #include "battle/GameWorld.h"
 #include "battle/ReplayViewer.h"
 #include "battle/SavedGame.h"
+#include "battleview/Camera.h"
 #include "battleview/ReplayScreen.h"
+#include "divisions/Division.h"
 #include "engine/Engine3D.h"
 #include "frontend/FrontEnd.h"
 #include "frontend/ShipViewer.h"
 #include "game/Game.h"
 #include "panels/PanelFrame.h"
+#include "panels/PanelServices.h"
 #include "panels/ShipPopup.h"
 #include "panels/SingleShipPanels.h"
+#include "platform/Files.h"
 #include "platform/InputDevices.h"
 #include "platform/KeyCodes.h"
 #include "ships/Ship.h"
@@ -256,6 +260,120 @@ void DrivePanels()
     }
 }
 
+// A battle played through its screen, then saved, run to its end and loaded again from the main
+// screen. Frames of each battle are counted from its first; the first ends running to its end.
+bool playing = false;
+std::string playChecks;
+int playBattle = 0;
+int playFrame = 0;
+bool playAccelerated = false;
+
+void Check(bool ok, const char* what)
+{
+    if (!ok)
+        playChecks += std::string(playChecks.empty() ? "" : ", ") + what;
+}
+
+// Presses on odd frames, let go on the even frame after.
+void DrivePlay()
+{
+    GameWorld& w = game.world;
+    if (playBattle == 0 || (playAccelerated && !w.accelerating)) {
+        ++playBattle;
+        playFrame = 0;
+        playAccelerated = false;
+    }
+    playAccelerated = playAccelerated || w.accelerating;
+    const int f = playFrame++;
+    const CAMERA* camera = CameraListHead();
+    if (!camera) {
+        Check(false, "a camera in the battle");
+        return;
+    }
+    const Ship* selected = PanelFrame::SelectedShip();
+    if (playBattle == 1) {
+        switch (f) {
+        case 1: // the camera selection row, OVERHD
+            Click(608, 208);
+            break;
+        case 3:
+            Click(442, 208);
+            break;
+        case 5:
+            Check(camera->type == CAM_OVERHEAD, "the overhead view chosen");
+            platform::InjectKey(platform::DIK_LEFT, true);
+            break;
+        case 10:
+            platform::InjectKey(platform::DIK_LEFT, false);
+            platform::InjectKey(platform::DIK_N, true);
+            break;
+        case 12:
+            platform::InjectKey(platform::DIK_N, false);
+            break;
+        case 13: // the navigation panel: to starboard, two degrees more, executed
+            Check(Panels().openPanelId == kPanelDivisionNavigation, "N opens the navigation panel");
+            Click(140, 418);
+            break;
+        case 15:
+        case 17:
+            Click(205, 380);
+            break;
+        case 19:
+            Click(230, 390);
+            break;
+        case 20:
+            Check(selected && panels::DivisionOf(selected) && panels::DivisionOf(selected)->IsTurnLocked(),
+                "the plotted turn executed");
+            platform::InjectKey(platform::DIK_F5, true);
+            break;
+        case 22:
+            platform::InjectKey(platform::DIK_F5, false);
+            Check(game.redirect == 1, "F5 shows All Ships");
+            break;
+        case 24:
+            platform::InjectKey(platform::DIK_SPACE, true);
+            break;
+        case 26:
+            platform::InjectKey(platform::DIK_SPACE, false);
+            Check(game.redirect == 0, "a key closes All Ships");
+            platform::InjectKey(platform::DIK_Q, true);
+            break;
+        case 28:
+            platform::InjectKey(platform::DIK_Q, false);
+            Check(platform::FileExists("SavedGames\\autosave.tm"), "Q saves");
+            Check(camera->type == CAM_OVERHEAD, "the overhead view kept");
+            platform::InjectKey(platform::DIK_F11, true);
+            break;
+        case 30:
+            platform::InjectKey(platform::DIK_F11, false);
+            break;
+        case 31: // ACCELERATE END
+            Click(541, 38);
+            break;
+        default:
+            break;
+        }
+    } else if (playBattle == 2) {
+        switch (f) {
+        case 1:
+            Check(camera->type == CAM_OVERHEAD, "the loaded battle's camera is the saved one");
+            Check(w.paused == 1, "a loaded battle starts paused");
+            platform::InjectKey(platform::DIK_F12, true);
+            break;
+        case 3:
+            platform::InjectKey(platform::DIK_F12, false);
+            Click(595, 32);
+            // EXIT ends the battle in this frame: the front end's first pass lets go of the button.
+            pendingRelease = true;
+            break;
+        default:
+            break;
+        }
+    }
+    if (f > 0 && f % 2 == 0)
+        platform::InjectMouseButton(0, false);
+}
+
 std::string Seen()
 {
     std::string text;
@@ -333,6 +451,8 @@ void RunScripted(const std::vector<Step>& steps, const std::string& expected, vo
                 script.steps.size(), Seen().c_str(), game.world.shipCount[0], game.world.shipCount[1]);
             if (viewerFrames > 0)
                 std::fprintf(stderr, "viewer %d frames %d classes\n", viewerFrames >= 20 ? 1 : 0, viewerClassesSeen);
+            if (playing)
+                std::fprintf(stderr, "play checks: %s\n", playChecks.empty() ? "ok" : playChecks.c_str());
             if (replayFrames > 0)
                 std::fprintf(stderr, "replay %s\n", replayFrames >= 90 && replayTrailPoints > 0 ? "watched" : "stuck");
             if (battleOnGl)
@@ -487,4 +607,25 @@ TEST(ScriptedRun, ADoubleClickOnAHuddleTagOpensTheShipViewer)
             { 3, 90, 275 }, { 3, 170, 400 }, // a click on the huddle again
         },
         "screens 0 2 3 [^\\n]*\nviewer 1 frames 2 classes");
+}
+
+TEST(ScriptedRun, ABattlePlayedThroughItsScreenIsSavedEndedAndLoadedWithItsCamera)
+{
+    RunScripted(
+        {
+            { 0, 170, 280 }, // Atlantic Encounter
+            { 2, 474, 403 }, // Continue
+            { 3, 581, 453 }, // Continue: the battle, played, saved, run to its end
+            { 17, 599, 443 }, // Close
+            { 0, 170, 240 }, // Load Game
+            { 18, 300, 104 }, // the autosave
+            { 18, 580, 446 }, // OK: the saved battle, left from its EXIT pop-out
+            { 19, 320, 240 },
+            { 20, 320, 240 },
+        },
+        "result 0 steps 9/9 screens 0 2 3 17 0 18 19 20 world 0 0\nplay checks: ok", [] {
+            game.battleFrameHook = DrivePlay;
+            playing = true;
+            game.fixedFrameTime = 0.05f;
+        });
 }
