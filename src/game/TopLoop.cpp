@@ -222,11 +222,10 @@ void Game::ShutDown()
     EndBattle();
     DeleteSessionObject();
     ReleasePanels();
-    // The camera's frame hangs in the scene and its teardown reaches the battle: both must still stand.
+    // The scene's camera is a static of its own: let it go while the battle's
+    // eyeless camera and the scene's frames it touches still exist.
     DeleteEngineCamera();
     world.Release3DWorld();
-    // The 3D device goes while the video it draws through still runs, not among the globals at exit.
-    engine.engine3D.reset();
     SetFrontEndHost(nullptr);
     SetMultiplayerScreens(nullptr);
     if (engine.input)
@@ -237,7 +236,9 @@ void Game::ShutDown()
         CloseCatalog(catalogHandle);
     catalogHandle = -1;
     ShutdownSound();
-    engine.input.reset();
+    // The 3D device goes while the GL driver still runs; at exit it would free
+    // into the driver's statics, already destroyed.
+    engine.Release();
     platform::CloseWindow();
     platform::StopVideo();
 }
