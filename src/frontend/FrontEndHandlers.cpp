@@ -524,6 +524,8 @@ void LoadFromScreen()
             v.gameMode = kModeSingleBattle;
     }
     if (loaded) {
+        // The loaded battle is not the one the generator made.
+        v.generatedBattle = 0;
         savedGameList.gameLoaded = 1;
         v.battleLoaded = 1;
         PlaySelect();
@@ -555,6 +557,15 @@ void ApplyButtonRules(int screen)
         break;
     }
     case 1: {
+        // Rows past the list's end are hidden, so an empty list leaves Next greyed.
+        for (int row = 0; row < 9; ++row) {
+            WrapperButton& b = s.buttons[8 + row];
+            const bool filled = v.scenarioListTop + row < v.scenarioCounts[v.scenarioListKind & 1];
+            if (!filled)
+                b.state = kButtonHidden;
+            else if (b.state == kButtonHidden)
+                b.state = kButtonNormal;
+        }
         bool anySelected = false;
         for (int b = 7; b <= 16; ++b)
             anySelected = anySelected || s.buttons[b].state == kButtonSelected;

@@ -15,7 +15,10 @@
 #include "engine/Input.h"
 #include "engine/Sounds.h"
 #include "frontend/FrontEnd.h"
+#include "frontend/Options.h"
+#include "frontend/PreferencePages.h"
 #include "game/GameCampaign.h"
+#include "game/GameFrontEndHost.h"
 #include "game/GameMapHost.h"
 #include "game/GamePanelServices.h"
 #include "panels/DivisionPanels.h"
@@ -74,6 +77,8 @@ bool Game::StartUp()
     RegisterGameCampaign();
     RegisterCameraPanelScreen();
     RegisterReplayScreen();
+    options::RegisterPreferenceScreens();
+    InstallGameOptions();
     if (!CheckScreenTables()) {
         platform::DebugOutput("Game::StartUp() - a screen record is broken\n");
         return false;
