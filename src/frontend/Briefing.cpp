@@ -5,6 +5,7 @@
 #include "engine/TextDraw.h"
 #include "frontend/FrontEnd.h"
 #include "frontend/FrontEndInternal.h"
+#include "panels/HoverHelp.h"
 #include "ships/Detection.h"
 
 #include <cmath>
@@ -316,6 +317,49 @@ void DrawEnvironmentalInfoPanel()
         for (int j = 0; j < 3; ++j) {
             std::snprintf(text, sizeof text, "%d", ContactRangeYards(types[i], types[j]));
             value(columns[j][0], rows[i][0], columns[j][1], rows[i][1]);
+        }
+    }
+}
+
+void WritePreBattleHelpRows(int screen)
+{
+    int counts[4];
+    int indices[4][10];
+    BuildColumns(screen == 14, counts, indices);
+    const WrapperScreen& s = Current();
+    if (screen == 3) {
+        ClearHelpRows(HelpTableId::Context19, 3, 18);
+        if (!World().campaignBattle) {
+            const WrapperRect& cancel = s.buttons[26].destination;
+            const WrapperRect& back = s.buttons[25].destination;
+            SetHelpRow(HelpTableId::Context19, 1, cancel.left, cancel.top, cancel.right, cancel.bottom, "Cancel", 0);
+            SetHelpRow(HelpTableId::Context19, 2, back.left, back.top, back.right, back.bottom, "Back ", 0);
+        }
+        int row = 3;
+        for (int c = 0; c < 4; ++c) {
+            if (counts[c] == 0)
+                continue;
+            const WrapperRect& column = s.buttons[8 + c].destination;
+            const WrapperRect& previous = s.buttons[12 + 2 * c].destination;
+            const WrapperRect& next = s.buttons[13 + 2 * c].destination;
+            SetHelpRow(HelpTableId::Context19, row++, column.left, column.top, column.right, column.bottom,
+                "Select Division", 0);
+            SetHelpRow(HelpTableId::Context19, row++, previous.right, previous.top, next.left, next.bottom,
+                "Camouflage Pattern", 1);
+            for (int k = 0; k < 2; ++k) {
+                const WrapperRect& arrow = s.buttons[2 * c + k].destination;
+                SetHelpRow(
+                    HelpTableId::Context19, row++, arrow.left, arrow.top, arrow.right, arrow.bottom, "Scroll", 0);
+            }
+        }
+    } else if (screen == 14) {
+        ClearHelpRows(HelpTableId::Context3, 2, 5);
+        int row = 2;
+        for (int c = 0; c < 4; ++c) {
+            if (counts[c] == 0)
+                continue;
+            const int o = 152 * c;
+            SetHelpRow(HelpTableId::Context3, row++, 74 + o, 171, 108 + o, 203, "Camouflage Pattern", 1);
         }
     }
 }

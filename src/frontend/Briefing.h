@@ -24,3 +24,5 @@ void FormatBriefingTimes(char* out, int size);
 // The visual contact range in yards the environmental information shows, by row and column type (0..5).
 int ContactRangeYards(int observerType, int targetType);
 void DrawEnvironmentalInfoPanel();
+// The hover-help rows of the huddle (3) and the briefing screen (14) for the divisions shown.
+void WritePreBattleHelpRows(int screen);

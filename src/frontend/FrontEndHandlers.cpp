@@ -6,6 +6,7 @@
 #include "battle/SavedGame.h"
 #include "battle/SavedGameList.h"
 #include "battleview/ReplayScreen.h"
+#include "frontend/Briefing.h"
 #include "frontend/FrontEnd.h"
 #include "frontend/FrontEndInternal.h"
 #include "frontend/ShipViewer.h"
@@ -145,6 +146,7 @@ void OnScreenLoaded(int screen)
             s.buttons[26].action = kActionBack;
             s.buttons[26].target = 0;
         }
+        WritePreBattleHelpRows(3);
         break;
     }
     case 4:
@@ -163,6 +165,7 @@ void OnScreenLoaded(int screen)
         own("HuddleBase.bmp");
         own("BriefPopupBase.bmp");
         ResetHuddleTops();
+        WritePreBattleHelpRows(14);
         WrapperButton& close = Current().buttons[1];
         if (World().battleOver) {
             close.action = kActionBack;
