@@ -47,6 +47,7 @@ private:
 
 HeadlessFrontEndHost headlessHost;
 FrontEndHost* host = &headlessHost;
+MultiplayerScreens* multiplayerScreens = nullptr;
 std::function<double()> frontEndClock;
 std::function<void()> idleHook;
 
@@ -88,6 +89,16 @@ void SetFrontEndHost(FrontEndHost* newHost)
 FrontEndHost& FrontHost()
 {
     return *host;
+}
+
+void SetMultiplayerScreens(MultiplayerScreens* screens)
+{
+    multiplayerScreens = screens;
+}
+
+MultiplayerScreens* InstalledMultiplayerScreens()
+{
+    return multiplayerScreens;
 }
 
 void SetFrontEndClock(std::function<double()> newClock)
@@ -287,7 +298,7 @@ void LoadWrapperScreen()
         }
     }
     state.selectedButton = s.initialSelection[1];
-    if (screen == 1)
+    if (screen == 1 || screen == 11)
         BuildScenarioLists();
 }
 
@@ -295,6 +306,8 @@ void ReleaseWrapperScreen(int screen)
 {
     state.lastReleasedScreen = screen;
     ReleaseScreenBitmaps();
+    if (multiplayerScreens)
+        multiplayerScreens->Released(screen);
 }
 
 bool WrapperClick(int x, int y, bool leftDown)
@@ -309,6 +322,10 @@ bool WrapperClick(int x, int y, bool leftDown)
     if (latch != 0.0f)
         return true;
     const int screen = CurrentScreen();
+    if ((screen == 12 || screen == 13) && multiplayerScreens && multiplayerScreens->TypingChat()) {
+        PlayRefusal();
+        return false;
+    }
     GeneratorScreenHooks* generator = FrontHost().GeneratorScreen();
     if (screen == 15 && values.advancedOptionsOpen && x > 241 && x < 389 && y > 158 && y < 173)
         values.advancedOptionsOpen = 0;
@@ -364,6 +381,8 @@ bool WrapperClick(int x, int y, bool leftDown)
         if (screen == 17) {
             state.done = 1;
         } else {
+            if (screen >= 5 && screen <= 13 && multiplayerScreens)
+                multiplayerScreens->Back(screen);
             values.wrapperScreen = b.target;
         }
         PlaySelect();

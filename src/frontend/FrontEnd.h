@@ -84,6 +84,38 @@ struct GeneratorScreenHooks {
     std::function<void(int& month, int& year)> selectedDate;
 };
 
+// Screens 5 to 13 (name, connection, join or create, address, sessions,
+// session name, host settings, lobby, huddle) drive the network session,
+// which lies above the front end: the multiplayer layer installs them here.
+class MultiplayerScreens {
+public:
+    virtual ~MultiplayerScreens() = default;
+    // The screen was loaded (after its sheets, before the group reset).
+    virtual void Loaded(int screen) = 0;
+    // Before the button rules and the common button pass.
+    virtual void DrawFore(int screen) = 0;
+    virtual void ApplyButtonRules(int screen) = 0;
+    // After the common button pass: captions, fields, lists and the per-pass work.
+    virtual void DrawAfter(int screen) = 0;
+    // A chat line is being typed: presses are refused.
+    virtual bool TypingChat() const = 0;
+    // Refines a press before its action (the huddle's claimed column); false ends the press.
+    virtual bool Preprocess(int screen, int& button, int x, int y) = 0;
+    virtual void ActionZero(int screen, int button) = 0;
+    // Action 1; false leaves the press to the table's target.
+    virtual bool ActionOne(int screen, int button) = 0;
+    virtual void DoubleClick(int screen, int button) = 0;
+    // Back (action 2) from the screen.
+    virtual void Back(int screen) = 0;
+    // A session object exists (the battle generator then leads to the lobby).
+    virtual bool SessionOpen() const = 0;
+    // Leaving a screen: its lobby chat lines go with it.
+    virtual void Released(int screen) = 0;
+};
+
+void SetMultiplayerScreens(MultiplayerScreens* screens);
+MultiplayerScreens* InstalledMultiplayerScreens();
+
 class FrontEndHost {
 public:
     virtual ~FrontEndHost() = default;

@@ -306,6 +306,10 @@ void DrawWrapperScreen()
         DrawGeneratorScreen(false);
         break;
     default:
+        if (screen >= 5 && screen <= 13) {
+            if (MultiplayerScreens* m = InstalledMultiplayerScreens())
+                m->DrawFore(screen);
+        }
         break;
     }
     ApplyButtonRules(screen);
@@ -360,6 +364,10 @@ void DrawWrapperScreen()
         DrawCredits();
         break;
     default:
+        if (screen >= 5 && screen <= 13) {
+            if (MultiplayerScreens* m = InstalledMultiplayerScreens())
+                m->DrawAfter(screen);
+        }
         break;
     }
 }

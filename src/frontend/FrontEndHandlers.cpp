@@ -155,6 +155,41 @@ void OnScreenLoaded(int screen)
         WrapperState().typedText[0] = '\0';
         v.listSavedBattles = World().campaignBattle ? 0 : 1;
         break;
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 9:
+    case 10:
+    case 11:
+    case 12:
+    case 13: {
+        h.HelpContext() = 18 + screen;
+        const char* const bases[9][3] = {
+            { "WrapperBase.bmp", "WrapperButtonsGrayedOut.bmp", "PlayernameWindow.bmp" },
+            { "MPIntroBase.bmp", "WrapperButtonsGrayedOut.bmp", nullptr },
+            { "MPIntroBase.bmp", "WrapperButtonsGrayedOut.bmp", nullptr },
+            { "WrapperBase.bmp", "WrapperButtonsGrayedOut.bmp", "IPAddressWindow.bmp" },
+            { "WrapperBase.bmp", "WrapperButtonsGrayedOut.bmp", "SessionsWindow.bmp" },
+            { "WrapperBase.bmp", "WrapperButtonsGrayedOut.bmp", "PlayernameWindow.bmp" },
+            { "HostCreateBase.bmp", "HostCreateGray.bmp", nullptr },
+            { "LobbyBase.bmp", nullptr, nullptr },
+            { "BaseNoFrame.bmp", "HuddleBase.bmp", "HuddleTag.bmp" },
+        };
+        for (const char* file : bases[screen - 5]) {
+            if (file)
+                own(file);
+        }
+        if (screen == 12 || screen == 13)
+            LoadScreenBitmap("BitMaps", "ChatStrip.bmp");
+        if (screen == 13) {
+            tags("Ships.bmp");
+            ResetHuddleTops();
+        }
+        if (MultiplayerScreens* m = InstalledMultiplayerScreens())
+            m->Loaded(screen);
+        break;
+    }
     case 14: {
         h.SavedHelpContext() = h.HelpContext();
         h.HelpContext() = 3;
@@ -247,6 +282,10 @@ bool PreprocessPress(int& button, int x, int y)
             LoadFromScreen();
             return false;
         }
+    }
+    if (screen >= 5 && screen <= 13) {
+        MultiplayerScreens* m = InstalledMultiplayerScreens();
+        return !m || m->Preprocess(screen, button, x, y);
     }
     if (screen == 3 && (button < 0 || (button >= 8 && button <= 11)) && OpenShipViewerOnDoubleClick(x, y))
         return false;
@@ -417,6 +456,20 @@ bool HandleActionZero(int button)
         }
         OnWrapperButton(button);
         return true;
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 9:
+    case 10:
+    case 11:
+    case 12:
+    case 13:
+        if (MultiplayerScreens* m = InstalledMultiplayerScreens())
+            m->ActionZero(screen, button);
+        else
+            OnWrapperButton(button);
+        return true;
     case 20:
         FrontHost().SetBusyCursor(true);
         st.done = 1;
@@ -432,6 +485,10 @@ bool HandleActionZero(int button)
 bool HandleActionOne(int button)
 {
     const int screen = CurrentScreen();
+    if (screen >= 5 && screen <= 13) {
+        MultiplayerScreens* m = InstalledMultiplayerScreens();
+        return m && m->ActionOne(screen, button);
+    }
     if (screen == 1 && button == 17) {
         PlaySelect();
         if (v.selectedScenario == -1) {
@@ -461,8 +518,10 @@ bool HandleActionOne(int button)
         if (!g->generate(month, year))
             return true;
         v.generatedBattle = 1;
+        MultiplayerScreens* m = InstalledMultiplayerScreens();
+        // A host shares the generated battle from the lobby.
         if (World().LoadScenario("Random.scn"))
-            v.wrapperScreen = Current().buttons[37].target;
+            v.wrapperScreen = m && m->SessionOpen() ? 12 : Current().buttons[37].target;
         else
             PlayRefusal();
         return true;
@@ -473,6 +532,11 @@ bool HandleActionOne(int button)
 void HandleDoubleClick(int button)
 {
     const int screen = CurrentScreen();
+    if (screen >= 5 && screen <= 13) {
+        if (MultiplayerScreens* m = InstalledMultiplayerScreens())
+            m->DoubleClick(screen, button);
+        return;
+    }
     if (screen != 1 || button < 7 || button > 16)
         return;
     const WrapperButton& b = Current().buttons[button];
@@ -553,7 +617,7 @@ void ApplyButtonRules(int screen)
         else if (campaign.state == kButtonHidden)
             campaign.state = kButtonNormal;
         WrapperButton& multiplayer = s.buttons[kMainMultiplayer];
-        if (!FrontHost().MultiplayerAvailable())
+        if (!FrontHost().MultiplayerAvailable() && !InstalledMultiplayerScreens())
             multiplayer.state = kButtonHidden;
         else if (multiplayer.state == kButtonHidden)
             multiplayer.state = kButtonNormal;
@@ -621,6 +685,10 @@ void ApplyButtonRules(int screen)
         s.buttons[12].action = v.advancedOptionsOpen ? kActionInert : kActionHandler;
         break;
     default:
+        if (screen >= 5 && screen <= 13) {
+            if (MultiplayerScreens* m = InstalledMultiplayerScreens())
+                m->ApplyButtonRules(screen);
+        }
         break;
     }
 }

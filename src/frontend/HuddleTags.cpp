@@ -155,9 +155,12 @@ void frontend::BuildScenarioLists()
     LoadScenarioList("*.sch");
 }
 
-void frontend::DrawScenarioList(int, int selectedButton)
+void frontend::DrawScenarioList(int screen, int selectedButton)
 {
-    ::DrawScenarioList(selectedButton);
+    if (screen == 11)
+        DrawHostScenarioList(selectedButton);
+    else
+        ::DrawScenarioList(selectedButton);
 }
 
 bool frontend::LoadSelectedScenario()

@@ -245,7 +245,8 @@ void HostCreation(WrapperScreen& s)
 
 void Lobby(WrapperScreen& s)
 {
-    Sheets(s, "LobbyButtonsL.bmp", "LobbyButtonsD.bmp", 368, 36);
+    // The Back cell lies at x 368 to 398: the sheets are 399 pixels wide so that it is drawn.
+    Sheets(s, "LobbyButtonsL.bmp", "LobbyButtonsD.bmp", 399, 36);
     Sheet(s, 2, "SelectScenarioFlags.bmp", 22, 64);
     Sheet(s, 3, "SelectScenarioFlags.bmp", 22, 64);
     Selection(s, 10);

@@ -21,6 +21,7 @@
 #include "game/GameFrontEndHost.h"
 #include "game/GameMapHost.h"
 #include "game/GamePanelServices.h"
+#include "multiplayer/BattlePanels.h"
 #include "panels/DivisionPanels.h"
 #include "panels/PanelFrame.h"
 #include "platform/Files.h"
@@ -77,6 +78,8 @@ bool Game::StartUp()
     RegisterGameCampaign();
     RegisterCameraPanelScreen();
     RegisterReplayScreen();
+    RegisterBattlePanelTables();
+    SetBattleKeyLatches(keyRepeatTimers);
     options::RegisterPreferenceScreens();
     InstallGameOptions();
     if (!CheckScreenTables()) {

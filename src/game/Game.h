@@ -14,6 +14,8 @@
 #include <set>
 #include <string>
 
+class MULTIPLAYER;
+
 struct GameSettings {
     float musicVolume = 1.0f;
     float voiceVolume = 1.0f;
@@ -100,6 +102,9 @@ public:
     // panel, messages, ticker, status texts, function bar, overlays, help, flip).
     void UpdateFrame(float step, int x, int y);
     void UpdateShipPopup();
+    // The session of the network battle being fought; null in single play.
+    MULTIPLAYER* NetworkSession() const;
+    void FollowNetworkPage();
     void DrawTooltips(int x, int y);
     // The hover help of the front end's screens, at the cursor.
     void DrawFrontEndTooltips();

@@ -18,6 +18,8 @@
 #include "game/Game.h"
 #include "game/GameCameraHost.h"
 #include "game/GamePanelServices.h"
+#include "multiplayer/BattlePanels.h"
+#include "multiplayer/LobbyScreens.h"
 #include "panels/AllShips.h"
 #include "panels/HoverHelp.h"
 #include "panels/PopupRequests.h"
@@ -261,9 +263,19 @@ void Game::UpdateFrame(float step, int x, int y)
         }
         break;
     case 3:
+        if (MULTIPLAYER* session = NetworkSession())
+            RunPausePanel(*session);
+        else
+            redirect = 0;
+        break;
     case 5:
+        if (MULTIPLAYER* session = NetworkSession())
+            RunOpponentWait(*session);
+        else
+            redirect = 0;
+        break;
     case 6:
-        // Multiplayer pages: no network battle is played here yet.
+        // The end wait runs modally after the battle; nothing sets this page.
         break;
     default:
         platform::DebugOutput("WARNING: Invalid redirect\n");
@@ -283,6 +295,10 @@ void Game::UpdateFrame(float step, int x, int y)
             back.BltFast(0, kPanelTop, panelCache, nullptr, 0);
         }
     }
+    if (MULTIPLAYER* session = NetworkSession()) {
+        UpdateBattleChat(*session, frameTime);
+        FollowNetworkPage();
+    }
     UpdateShipPopup();
     DrawTooltips(x, y);
     engine.Flip();
@@ -300,6 +316,7 @@ void Game::BattleFrame()
         quitRequested = 1;
     int x = input ? input->cursorX : 0;
     int y = input ? input->cursorY : 0;
+    FollowNetworkPage();
     if (redirect == 0 && input && !quitRequested && !world.battleOver) {
         static const uint8_t kViewKeys[12] = { platform::DIK_UP, platform::DIK_DOWN, platform::DIK_LEFT,
             platform::DIK_RIGHT, platform::DIK_PRIOR, platform::DIK_NEXT, platform::DIK_TAB, platform::DIK_HOME,
@@ -377,6 +394,21 @@ void Game::BattleFrame()
             platform::Sleep(static_cast<uint32_t>(kShortestFrameMs - spent));
         lastFramePresented = platform::TimeMs();
     }
+}
+
+MULTIPLAYER* Game::NetworkSession() const
+{
+    MULTIPLAYER* session = SessionObject();
+    return session && multiplayerSession == session ? session : nullptr;
+}
+
+// The network's pages (pause, chat entry, waiting for the other side) take the view unless All Ships or the
+// preferences are open over it.
+void Game::FollowNetworkPage()
+{
+    MULTIPLAYER* session = NetworkSession();
+    if (session && redirect != 1 && redirect != 2)
+        redirect = session->redirectScreen;
 }
 
 void Game::RunBattle()

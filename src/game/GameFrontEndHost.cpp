@@ -8,6 +8,9 @@
 #include "frontend/FrontEnd.h"
 #include "frontend/Options.h"
 #include "game/Game.h"
+#include "multiplayer/LobbyScreens.h"
+#include "multiplayer/MULTIPLAYER.h"
+#include "multiplayer/Messages.h"
 #include "panels/AllShips.h"
 
 #include <cstdlib>
@@ -128,6 +131,17 @@ void InstallGameOptions()
         v.redCrewFatigue = g.redCrewFatigue;
         v.redNightTraining = g.redNightTraining;
         return true;
+    };
+    hooks.multiplayerRole = [] {
+        const MULTIPLAYER* session = SessionObject();
+        return !session ? 0 : session->isHost ? 1 : 2;
+    };
+    hooks.sendRealism = [](uint32_t bits) {
+        if (MULTIPLAYER* session = SessionObject()) {
+            session->realismBits = bits & 0x1ffu;
+            const mp::IntMsg message { mp::MSG_REALISM, {}, static_cast<int32_t>(bits) };
+            session->SendRecord(platform::net::kAllPlayers, message, false);
+        }
     };
     options::SetOptionsHooks(hooks);
 }

@@ -8,6 +8,7 @@
 #include "battleview/Map.h"
 #include "engine/Input.h"
 #include "game/Game.h"
+#include "multiplayer/BattlePanels.h"
 #include "platform/InputDevices.h"
 #include "ships/Ship.h"
 
@@ -127,7 +128,8 @@ void Game::HandleBattleKeys()
     if (Pressed(DIK_NEXT) && world.mapShown)
         StepMapZoom(+1);
     // Return opens the chat of a network battle; A, F and Z are the camera's.
-    Pressed(DIK_RETURN);
+    if (Pressed(DIK_RETURN) && NetworkSession())
+        OpenBattleChat(*NetworkSession(), 0);
     for (uint8_t key : { DIK_A, DIK_F, DIK_Z }) {
         if (Pressed(key) && camera)
             camera->KeyboardControl(Keys(), GetFrameTime());
@@ -167,7 +169,8 @@ void Game::HandleBattleKeys()
 void Game::HandleShiftKeys()
 {
     // Shift+Return is the network battle's chat to all.
-    Pressed(DIK_RETURN);
+    if (Pressed(DIK_RETURN) && NetworkSession())
+        OpenBattleChat(*NetworkSession(), 1);
     for (int n = 0; n < 4; ++n) {
         if (Pressed(DIK_1 + n))
             SelectByNumber(10 + n);

@@ -19,6 +19,8 @@
 #include "game/Game.h"
 #include "game/GameCampaign.h"
 #include "game/GameFrontEndHost.h"
+#include "multiplayer/BattlePanels.h"
+#include "multiplayer/LobbyScreens.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
 #include "platform/Time.h"
@@ -84,6 +86,7 @@ bool Game::StartEngine()
         ApplyOptions();
     InstallGameFrontEndHost();
     InstallGameCampaign();
+    InstallLobbyScreens();
     SetBusyCursor(false);
     return true;
 }
@@ -134,6 +137,11 @@ void Game::ShowVictoryScreen()
 {
     const int previous = Wrapper().wrapperScreen;
     if (world.battleOver) {
+        if (MULTIPLAYER* session = NetworkSession()) {
+            // Every machine ends with the same last state of every ship before its scores are shown.
+            session->SendScenarioEnd();
+            RunEndGameWait(*session, session->settings.endWaitMs);
+        }
         Wrapper().wrapperScreen = 17;
         world.accelerating = 0;
     } else {
@@ -166,8 +174,16 @@ void Game::RunTopLoop()
             FreeTurnPlots();
         switch (fe.gameMode) {
         case kModeSingleBattle:
-        case kModeMultiplayerBattle:
             RunBattle();
+            break;
+        case kModeMultiplayerBattle:
+            // The session object serves this one battle and is deleted after it.
+            if (MULTIPLAYER* session = SessionObject()) {
+                session->StartBattle();
+                RunBattle();
+                session->EndBattle();
+            }
+            DeleteSessionObject();
             break;
         case 5:
             if (platform::FileExists("ScenarioEditor.exe")) {
@@ -203,9 +219,11 @@ void Game::ShutDown()
     StopSound(musicSerial);
     musicSerial = -1;
     EndBattle();
+    DeleteSessionObject();
     ReleasePanels();
     world.Release3DWorld();
     SetFrontEndHost(nullptr);
+    SetMultiplayerScreens(nullptr);
     if (engine.input)
         engine.input->Release();
     for (auto& image : cursorImages.images)

@@ -671,12 +671,10 @@ void MULTIPLAYER::ReceiveBattleMessages()
             break;
         case MSG_UNPAUSE:
             DebugOutput("Received UnPause\n");
-            if (redirectScreen == 5) {
-                if (isHost)
-                    AssignShipsToAI();
-            } else {
-                w.paused = 0;
-            }
+            // The waiting side starts here too: the other side's UNPAUSE is its start.
+            if (redirectScreen == 5 && isHost)
+                AssignShipsToAI();
+            w.paused = 0;
             redirectScreen = 0;
             pausedBy = 0;
             break;

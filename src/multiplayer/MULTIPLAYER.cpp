@@ -253,6 +253,9 @@ int MULTIPLAYER::MultGetMessage(PlayerNode** sender)
     msgSize = 0;
     if (sender)
         *sender = nullptr;
+    // A host answers the session lists' queries whenever it polls.
+    if (isHost && discovery && session)
+        discovery->Serve(session->GetDesc(), settings.gamePort);
     for (;;) {
         platform::net::Event e;
         platform::net::Result r = session ? session->Receive(e) : platform::net::Result::NotOpen;
