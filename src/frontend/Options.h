@@ -106,6 +106,8 @@ bool ReceiveRealismMessage(const uint8_t* message, size_t size);
 // One frame of the preference pages; mode 0 from the front end, 1 in a battle.
 // True on the frame the player closed them.
 bool RunPreferenceScreens(int mode);
+// Called at the start of every frame of the pages; scripted runs inject their input here.
+void SetPreferenceFrameHook(std::function<void()> hook);
 // The pages are open (between the first frame and the closing one).
 bool PreferencesOpen();
 // The page run next (null once closed).

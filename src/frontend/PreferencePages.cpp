@@ -16,6 +16,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <string>
+#include <utility>
 
 namespace options {
 
@@ -910,6 +911,7 @@ void BuildGeneratorPage()
 }
 
 bool tablesBuilt = false;
+std::function<void()> frameHook;
 
 void EnsureTables()
 {
@@ -1007,9 +1009,16 @@ Screen* CurrentPreferencePage()
     return currentPage;
 }
 
+void SetPreferenceFrameHook(std::function<void()> hook)
+{
+    frameHook = std::move(hook);
+}
+
 bool RunPreferenceScreens(int mode)
 {
     EnsureTables();
+    if (frameHook)
+        frameHook();
     FrontEndHost& host = FrontHost();
     preferenceMode = mode;
     if (!openPage) {
