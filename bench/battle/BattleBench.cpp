@@ -141,15 +141,33 @@ struct Averages {
     }
 };
 
+// Every ship in the battle lays smoke, whatever its division's orders.
+void MakeAllSmoke()
+{
+    GameWorld& w = World();
+    for (int side = 0; side < 2; ++side) {
+        for (int i = 0; i < w.shipCount[side]; ++i) {
+            Ship* s = w.ships[side][i];
+            if (s && s->inUse && s->smokeGenerator && !s->makingSmoke) {
+                s->makingSmoke = 1;
+                s->smokeGenerator->Start();
+            }
+        }
+    }
+}
+
 // Loads the battle, hands every division to the computer and runs it until the fleets have met.
-bool StartBattle(const std::string& scenario, bool fullRing)
+bool StartBattle(const std::string& scenario, bool fullRing, bool allSmoke = false)
 {
     if (!StartHarnessBattle(scenario.c_str(), 1))
         return false;
     SetAllDivisionsAIControlled(true);
     World().gameLength = 1e9f; // no end while measuring
-    for (float t = 0.0f; t < kWarmUpSeconds; t += 0.1f)
+    for (float t = 0.0f; t < kWarmUpSeconds; t += 0.1f) {
+        if (allSmoke)
+            MakeAllSmoke();
         StepBattleFrame(0.1f);
+    }
     if (fullRing)
         FillShellRing();
     return true;
@@ -192,9 +210,13 @@ void BM_BattleStepOfSize(benchmark::State& state)
     EndBattle();
 }
 // The 28-ship night step with the battle's 3D world in a scene on the null back end: sea, sky and
-// moon, the swell grid, wakes rebuilt every step, searchlight beams, running lights and plot ribbons.
+// moon, the swell grid, wakes rebuilt every step, searchlight beams, running lights and plot ribbons,
+// and the effects with their decals. With the argument 1 every ship lays smoke all the time (the
+// screens thicken for ten minutes before the measuring starts), so that the sight test walks
+// every puff of the battle for each pair of ships.
 void BM_BattleStepWithWorld(benchmark::State& state)
 {
+    const bool allSmoke = state.range(0) != 0;
     std::string scenario = Prepare() ? BenchScenario(28, true) : "";
     if (scenario.empty()) {
         state.SkipWithError("the generated data set is not built");
@@ -212,7 +234,7 @@ void BM_BattleStepWithWorld(benchmark::State& state)
     World().Release3DWorld();
     World().Create3DWorld();
     SetSeaSwells(true);
-    if (!StartBattle(scenario, false)) {
+    if (!StartBattle(scenario, false, allSmoke)) {
         state.SkipWithError("the generated scenario was refused");
         return;
     }
@@ -221,6 +243,8 @@ void BM_BattleStepWithWorld(benchmark::State& state)
     Averages averages;
     uint64_t predictions = 0, before = PredictionCount();
     for (auto _ : state) {
+        if (allSmoke)
+            MakeAllSmoke();
         StepBattleFrame(kFrameStep);
         if (++inWindow % kSampleEvery != 0)
             continue;
@@ -229,7 +253,7 @@ void BM_BattleStepWithWorld(benchmark::State& state)
         if (inWindow >= window) {
             predictions += PredictionCount() - before;
             EndBattle();
-            StartBattle(scenario, false);
+            StartBattle(scenario, false, allSmoke);
             before = PredictionCount();
             inWindow = 0;
         }
@@ -243,7 +267,7 @@ void BM_BattleStepWithWorld(benchmark::State& state)
     engine.reset();
     World().Create3DWorld();
 }
-BENCHMARK(BM_BattleStepWithWorld)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BattleStepWithWorld)->ArgName("allSmoke")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK(BM_BattleStepOfSize)
     ->ArgNames({ "ships", "night", "ring" })

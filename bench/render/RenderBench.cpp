@@ -1,15 +1,19 @@
 // A battle-sized 3D frame: 28 generated ship models 1 to 6 km off with their shadows and wakes,
 // the sea plane with the swell grid, the sky dome with its clouds and 100 smoke puffs (those in
-// view drawn), at 640x320 into a 640x480 back buffer, read back included. Without a GPU this runs on Mesa's llvmpipe
-// through SDL's offscreen driver. Beside the time of the calling thread: other_threads_ms, the time of the driver's and
-// the 3D layer's own threads.
+// view drawn), at 640x320 into a 640x480 back buffer, read back included. The third variant is
+// the same battle at night with every effect at its limit, kept there each frame: 100 tracers,
+// 20 flares, 50 fires, 560 muzzle blasts, 300 smoke-screen puffs, 100 smoke columns, 50 splashes. Without a GPU this
+// runs on Mesa's llvmpipe through SDL's offscreen driver. Beside the time of the calling thread: other_threads_ms, the
+// time of the driver's and the 3D layer's own threads.
 //   build/bin/bench_render
 // TM_BENCH_PICTURE=name writes each variant's picture to name_0.bmp and name_1.bmp, to see what is measured.
 #include "BmpWrite.h"
 #include "engine/Engine3D.h"
 #include "platform/rm/Light.h"
 #include "platform/rm/MeshBuilder.h"
+#include "scene/BattleEffects.h"
 #include "scene/DecalAnimation.h"
+#include "scene/EffectRandom.h"
 #include "scene/LIGHT.h"
 #include "scene/OCEAN.h"
 #include "scene/RMTEXTUREMANAGER.h"
@@ -21,6 +25,7 @@
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -63,10 +68,18 @@ struct Battle {
     std::unique_ptr<OCEAN> sea;
     std::unique_ptr<SKY> sky;
     bool ok = false;
+    bool withEffects = false;
+    bool flaresStaggered = false;
+    double effectSeconds = 0.0;
+    MUZZLEFLASH flashes[560];
+    std::vector<std::unique_ptr<DecalAnimation>> screens;
+    std::vector<std::unique_ptr<EXPLOSION>> fires;
+    std::vector<std::unique_ptr<BLACKSMOKE>> columns;
 
     // allFullDetail: every ship at level 0; otherwise each at the level the game picks by day
     // (full nearer than 1500 m, medium nearer than 4000 m, low beyond).
-    explicit Battle(bool allFullDetail)
+    explicit Battle(bool allFullDetail, bool nightWithEffects = false)
+        : withEffects(nightWithEffects)
     {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         Engine3DSettings settings;
@@ -143,9 +156,95 @@ struct Battle {
         // Behind the western line, looking east across both lines.
         engine.cameraFrame->SetPosition(nullptr, eye);
         engine.cameraFrame->SetOrientation(nullptr, { 1, -0.05f, 0.35f }, { 0, 1, 0 });
+        if (withEffects) {
+            engine.scene->SetSunTimes(6, 0, 18, 0);
+            engine.scene->SetTimeOfDay(23, 0, sea.get(), sky.get(), sun.get(), ambient.get(), nullptr, 1);
+            effects::SeedRandom(1);
+            for (MUZZLEFLASH& f : flashes)
+                f.Init(0);
+            for (int i = 0; i < 300; ++i) {
+                float ssSizes[15];
+                std::fill(ssSizes, ssSizes + 15, 200.0f);
+                auto puff = std::make_unique<DecalAnimation>("xxSS", 15, ssSizes, 6.5f, 1);
+                // Four screens, one laid by each of four destroyers of each line.
+                const Vec3 from = ships[(i % 8) * 3 + 1]->position;
+                puff->decalPosition = { from.x + ((i / 8) % 2 ? 60.0f : -60.0f), 15.0f, from.z - (i / 8) * 125.0f };
+                engine.scene->AddObject(puff.get());
+                puff->Start(i % 15);
+                screens.push_back(std::move(puff));
+            }
+            for (int i = 0; i < 100; ++i) {
+                auto column = std::make_unique<BLACKSMOKE>();
+                column->Init(1.0f + (i % 50) / 100.0f);
+                column->Start();
+                columns.push_back(std::move(column));
+            }
+            for (int i = 0; i < EXPLOSION::kMostBurning; ++i) {
+                auto fire = std::make_unique<EXPLOSION>();
+                fire->Init();
+                fire->Start();
+                fires.push_back(std::move(fire));
+            }
+            KeepEffectsAtTheirLimits();
+        }
         sky->Update(0.0f);
         sea->Update();
         ok = true;
+    }
+
+    // A damage location of a ship: fires and columns stand on the ships, four of each per ship.
+    Vec3 OnShip(int i, float height) const
+    {
+        const Vec3 p = ships[i % 28]->position;
+        return { p.x + ((i / 28) % 4) * 12.0f - 18.0f, height, p.z + ((i / 28) % 4) * 8.0f };
+    }
+
+    // What a big night action holds at once: every list is filled back to its limit.
+    void KeepEffectsAtTheirLimits()
+    {
+        for (int i = 0; TracerCount() < TRACER::kMostTracers; ++i) {
+            const Vec3 from = ships[(i * 5) % 28]->position;
+            const Vec3 to = ships[(i * 5 + 14) % 28]->position;
+            (new TRACER())->LaunchAt({ from.x, 15.0f, from.z }, 8.0f + i % 7, 0, to);
+        }
+        for (int i = 0; FlareCount() < FLARE::kMostFlares - 1; ++i) {
+            FLARE* flare = new FLARE();
+            flare->Launch(OnShip(i * 3, 200.0f), 0.0f, 0.0f, nullptr);
+            // Star shells go up one after another, not all at once.
+            if (!flaresStaggered)
+                flare->age = static_cast<float>(i % 19);
+        }
+        flaresStaggered = true;
+        for (int i = 0; SplashCount() < 50; ++i) {
+            Splash* splash = new Splash();
+            splash->LoadTexture();
+            const Vec3 near = ships[(i * 3) % 28]->position;
+            splash->Start(0.3f + (i % 10) / 10.0f, { near.x + 80.0f - (i % 9) * 20.0f, 0.0f, near.z + 60.0f });
+        }
+        for (int i = 0; i < 560; ++i) {
+            if (!flashes[i].Running()) {
+                const int ship = i % 28;
+                flashes[i].Fire(ships[ship].get(), OnShip(ship + 28 * (i % 4), 14.0f), 8.0f,
+                    ships[ship]->partYaw[0] + 90.0f, -15.0f, 1.0f + (i % 5));
+            }
+        }
+    }
+
+    // Decals filed in the scene now (the puffs, and every piece of effect that shows).
+    int DecalCount() const { return SCENE::decalCount; }
+
+    void StepEffects(float dt)
+    {
+        KeepEffectsAtTheirLimits();
+        UpdateSplashes(dt);
+        UpdateTracers(dt);
+        UpdateFlares(dt);
+        for (size_t i = 0; i < fires.size(); ++i)
+            fires[i]->Update(OnShip(static_cast<int>(i), 8.0f), dt);
+        for (size_t i = 0; i < columns.size(); ++i)
+            columns[i]->Update(OnShip(static_cast<int>(i) + 7, 12.0f), dt);
+        for (auto& p : screens)
+            p->Update(dt);
     }
 
     void SavePicture(const std::string& path)
@@ -172,13 +271,32 @@ struct Battle {
         engine.MoveObjects(dt);
         for (auto& p : puffs)
             p->Update(dt);
-        engine.Render(sea.get(), sky.get(), false, &backBuffer);
+        if (withEffects) {
+            auto before = std::chrono::steady_clock::now();
+            StepEffects(dt);
+            // The battle step lights the scene by the hour; the swell grid is made after the first.
+            engine.scene->SetTimeOfDay(23, 0, sea.get(), sky.get(), sun.get(), ambient.get(), nullptr, 1);
+            effectSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
+        }
+        engine.Render(sea.get(), sky.get(), withEffects, &backBuffer);
     }
 
     ~Battle()
     {
         if (!engine.scene)
             return;
+        for (MUZZLEFLASH& f : flashes)
+            f.Stop();
+        for (auto& p : screens)
+            engine.scene->RemoveObject(p.get());
+        screens.clear();
+        fires.clear();
+        columns.clear();
+        DestroyAllSplashes();
+        DestroyTracers();
+        DestroyAllFlares();
+        DestroyAllExplosions();
+        DestroyAllBlackSmoke();
         for (auto& p : puffs)
             engine.scene->RemoveObject(p.get());
         puffs.clear();
@@ -200,12 +318,17 @@ struct Battle {
 
 void BM_BattleFrame(benchmark::State& state)
 {
-    Battle battle(state.range(0) != 0);
+    Battle battle(state.range(0) == 1, state.range(0) == 2);
     if (!battle.ok) {
         state.SkipWithError("no battle: OpenGL 3.3 (SDL_VIDEODRIVER=offscreen, Mesa) and the data set are needed");
         return;
     }
     battle.Frame(0.0f); // uploads meshes and textures once
+    // The night's effects run for a few seconds first, so that the picture and the measured
+    // frames show them as a battle does: flares of every age, puffs and columns under way.
+    for (int i = 0; battle.withEffects && i < 150; ++i)
+        battle.Frame(1.0f / 30.0f);
+    battle.effectSeconds = 0.0;
     if (const char* picture = std::getenv("TM_BENCH_PICTURE"))
         battle.SavePicture(std::string(picture) + "_" + std::to_string(state.range(0)) + ".bmp");
     double process = CpuMs(RUSAGE_SELF), own = CpuMs(RUSAGE_THREAD);
@@ -215,10 +338,13 @@ void BM_BattleFrame(benchmark::State& state)
     // 3D layer's preparation threads.
     double frames = static_cast<double>(state.iterations());
     state.counters["other_threads_ms"] = ((CpuMs(RUSAGE_SELF) - process) - (CpuMs(RUSAGE_THREAD) - own)) / frames;
-    state.counters["decals"] = 100;
+    state.counters["decals"] = static_cast<double>(battle.DecalCount());
+    // Of the frame's time, what stepping the effects and keeping them at their limits took.
+    state.counters["effects_ms"] = battle.effectSeconds * 1e3 / frames;
 }
-// Argument 0: levels of detail by distance, as in a battle; 1: every ship at full detail.
-BENCHMARK(BM_BattleFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Argument 0: levels of detail by distance, as in a battle; 1: every ship at full detail; 2: by
+// distance, at night, with every effect at its limit.
+BENCHMARK(BM_BattleFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

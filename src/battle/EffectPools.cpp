@@ -50,7 +50,6 @@ void InstallEffectHooks()
     hooks.multiplayer = &InMultiplayer;
     // The network session batches splashes itself and takes no flares yet.
     SetFlareHooks(hooks);
-    SetSplashSender(nullptr);
 }
 
 bool GameWorld::Create3DWorld()

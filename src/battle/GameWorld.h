@@ -6,10 +6,10 @@
 // empties it again.
 
 #include "scene/BattleEffects.h"
-#include "scene/EffectStandIns.h"
 #include "scene/LIGHT.h"
 #include "scene/OCEAN.h"
 #include "scene/SCENE.h"
+#include "scene/SINKEFFECT.h"
 #include "scene/SKY.h"
 #include "scene/SceneServices.h"
 #include "ships/BattleContext.h"

@@ -5,6 +5,7 @@
 #include "battleview/CameraInternal.h"
 #include "engine/Sounds.h"
 #include "platform/Log.h"
+#include "scene/DamageEffects.h"
 #include "scene/SCENE.h"
 #include "scene/SCENEOBJECT.h"
 #include "scene/SceneServices.h"
@@ -707,6 +708,32 @@ void CAMERA::CullShipVisuals()
                         s->wake->SetVisible(false);
                 }
             }
+            CullDamageEffects(*s, inView, d);
+        }
+    }
+}
+
+void CAMERA::CullDamageEffects(Ship& s, bool inView, float d)
+{
+    // Smoke thins out of sight sooner than fire, which shows far over the sea at night.
+    const uint8_t smokeShown = inView && d <= 2500.0f ? 1 : 0;
+    const uint8_t firesShown = inView && d <= 11000.0f ? 1 : 0;
+    for (int g = 0; g < kDamageGroups; ++g) {
+        for (int l = 0; l < kDamageLetters; ++l) {
+            if (BLACKSMOKE* smoke = s.damageSmoke[g][l])
+                smoke->inView = smokeShown;
+            if (EXPLOSION* fire = s.fireEffect[g][l])
+                fire->inView = firesShown;
+        }
+    }
+    for (Turret& t : s.mainTurrets) {
+        if (t.present && t.damageSmoke)
+            t.damageSmoke->inView = smokeShown;
+    }
+    for (auto& group : s.secondaryMounts) {
+        for (Turret& t : group) {
+            if (t.present && t.damageSmoke)
+                t.damageSmoke->inView = smokeShown;
         }
     }
 }

@@ -161,6 +161,8 @@ public:
     void PlaceFrame(float dt);
     bool IsShipInView(const Ship* ship, float& horizontalDistance);
     void CullShipVisuals();
+    // Shows or hides the ship's damage smoke and fires by the ship's being in view and its distance.
+    void CullDamageEffects(Ship& ship, bool inView, float distance);
 
     // Events (6.109).
     bool ReportEvent(int code, const Ship* ship, const Ship* other, float value);

@@ -102,6 +102,9 @@ public:
     // panel, messages, ticker, status texts, function bar, overlays, help, flip).
     void UpdateFrame(float step, int x, int y);
     void UpdateShipPopup();
+    // While the right button is held over a panel's target box, that target's big tag; while
+    // it or shift is held over a ship tab, that ship's.
+    void DrawPanelTargetTag(Ship* selected);
     // The session of the network battle being fought; null in single play.
     MULTIPLAYER* NetworkSession() const;
     void FollowNetworkPage();

@@ -24,6 +24,7 @@
 #include "panels/HoverHelp.h"
 #include "panels/PopupRequests.h"
 #include "panels/ShipPopup.h"
+#include "panels/ShipTags.h"
 #include "platform/Log.h"
 #include "platform/Time.h"
 #include "platform/Video.h"
@@ -148,6 +149,35 @@ void Game::DrawFrontEndTooltips()
         ::DrawTooltips(state, input->cursorX, input->cursorY, engine.backBuffer);
 }
 
+void Game::DrawPanelTargetTag(Ship* s)
+{
+    INPUT* input = engine.input.get();
+    if (!s || !input || IsBigTagShown())
+        return;
+    const Point cursor { input->cursorX, input->cursorY };
+    if (RightDown(input)) {
+        Point at;
+        if (const Ship* target = panels::PanelTargetUnderCursor(s, Panels().openPanelId, cursor, at)) {
+            panels::BltTag(target, engine.backBuffer, at.x, at.y, 2);
+            return;
+        }
+    }
+    // A ship tab held with the right button or shift shows that ship's tag above the panel.
+    if (!RightDown(input) && !IsShiftDown())
+        return;
+    Ship* members[kShipsPerSide];
+    const int count = DivisionMembers(*s, members, kShipsPerSide);
+    for (int k = 0; k < 5; ++k) {
+        const int n = Panels().firstTab + k;
+        if (n >= count)
+            break;
+        if (cursor.x >= 103 + 96 * k && cursor.x <= 190 + 96 * k && cursor.y > 319 && cursor.y <= 355) {
+            panels::BltTag(members[n], engine.backBuffer, 70 + 96 * k, 247, 2);
+            return;
+        }
+    }
+}
+
 void Game::UpdateShipPopup()
 {
     INPUT* input = engine.input.get();
@@ -155,16 +185,26 @@ void Game::UpdateShipPopup()
     if (redirect != 0)
         return;
     Ship* s = PanelFrame::SelectedShip();
+    const int32_t panel = frame.openPanelId;
+    Ship* torpedoTarget = nullptr;
+    float fanHeading = 0.0f;
+    if (panels::UpdateTorpedoPlotting(s, panel, torpedoTarget, fanHeading)) {
+        if (CAMERA* camera = CameraListHead())
+            camera->StartTorpedoCamera(s, torpedoTarget, fanHeading);
+    }
     panels::ShipPopupRequest& request = panels::TheShipPopupRequest();
     Point anchor;
     int which = -1;
     bool raised = false;
-    if (s && frame.openPanelId == kPanelDivisionNavigation)
+    if (s && panel == kPanelDivisionNavigation)
         raised = panels::FillNavigationSelection(s, request, anchor);
-    else if (s && frame.openPanelId == kPanelSingleIllumination)
+    else if (s && panel == kPanelSingleIllumination)
         raised = (which = panels::FillIlluminationTargetRequest(s, request, anchor)) >= 0;
+    else if (s && panel >= kPanelSingleMainGuns && panel <= kPanelSingleTorpedoes)
+        raised = (which = panels::FillSingleShipTargetRequest(s, panel, request, anchor)) >= 0;
     if (!raised) {
         frame.shipPopupOpen = 0;
+        DrawPanelTargetTag(s);
         return;
     }
     frame.shipPopupOpen = 1;
@@ -178,10 +218,12 @@ void Game::UpdateShipPopup()
         return;
     shipPopupLatch = 1;
     panels::HandleShipPopupClick(Point { input->cursorX, input->cursorY }, anchor, request);
-    if (frame.openPanelId == kPanelDivisionNavigation)
+    if (panel == kPanelDivisionNavigation)
         panels::ApplyNavigationSelection(request);
-    else
+    else if (panel == kPanelSingleIllumination)
         panels::ApplyIlluminationTargetRequest(s, which, request);
+    else
+        panels::ApplySingleShipTargetRequest(s, panel, which, request);
     if (!request.open)
         frame.shipPopupOpen = 0;
     frame.panelDirty = 1;

@@ -5,6 +5,7 @@
 #include "panels/HoverHelp.h"
 #include "panels/PanelFrame.h"
 #include "panels/PanelServices.h"
+#include "panels/SingleShipPanels.h"
 
 namespace {
 
@@ -64,4 +65,5 @@ void InstallGamePanelServices()
 {
     static GamePanelServices services;
     panels::SetPanelServices(&services);
+    panels::RegisterSingleShipPanels();
 }

@@ -7,7 +7,6 @@
 #include "divisions/DivisionAI.h"
 #include "multiplayer/MULTIPLAYER.h"
 #include "platform/Log.h"
-#include "scene/EffectStandIns.h"
 #include "ships/SmokeScreen.h"
 
 #include <algorithm>

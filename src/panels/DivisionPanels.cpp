@@ -7,6 +7,7 @@
 #include "panels/DivisionNavigationPanel.h"
 #include "panels/IlluminationPanels.h"
 #include "panels/ShipPopup.h"
+#include "panels/SingleShipPanels.h"
 
 namespace panels {
 
@@ -98,6 +99,7 @@ void StartDivisionPanelsForBattle()
     TheDivisionNavigationPanel().smokeSelection = 0;
     TheDivisionNavigationPanel().lightsSelection = 0;
     TheSingleIlluminationPanel().ClearRequests();
+    StartSingleShipPanelsForBattle();
     TheShipPopupRequest().open = false;
 }
 

@@ -589,7 +589,10 @@ TooltipRecord Context41HelpRows[41] = {
     {},
     {},
 };
-TooltipRecord Context40Page4HelpRows[20] = {
+// A row per fitted turret (up to 20) and the two magazines after them.
+TooltipRecord Context40Page4HelpRows[22] = {
+    {},
+    {},
     {},
     {},
     {},
@@ -740,7 +743,7 @@ HelpTable GetHelpTable(HelpTableId id)
     case HelpTableId::Context41:
         return { Context41HelpRows, 41 };
     case HelpTableId::Context40Page4:
-        return { Context40Page4HelpRows, 20 };
+        return { Context40Page4HelpRows, 22 };
     case HelpTableId::Context40Page5:
         return { Context40Page5HelpRows, 20 };
     case HelpTableId::Context40Page7:

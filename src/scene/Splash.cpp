@@ -18,9 +18,6 @@ namespace {
 rm::Texture* splashTexture = nullptr;
 uint32_t indices[Splash::kVertices];
 bool indicesBuilt = false;
-SplashQueue queue;
-SplashSender sender = nullptr;
-bool (*multiplayerRuns)() = nullptr;
 int liveCount = 0;
 
 // A splash that never came down (no mesh, or steps that never add up) goes after this long.
@@ -194,8 +191,6 @@ void Splash::Update(float dt)
 
 void UpdateSplashes(float dt)
 {
-    if (sender && (!multiplayerRuns || multiplayerRuns()))
-        SendQueuedSplashes(dt);
     effects::PurgeFinished(Splash::head);
     for (Splash* s = Splash::head; s; s = s->next)
         s->Update(dt);
@@ -215,51 +210,9 @@ void DestroyAllSplashes()
             cache->DestoyTexture(splashTexture);
         splashTexture = nullptr;
     }
-    queue = SplashQueue {};
 }
 
 int SplashCount()
 {
     return liveCount;
-}
-
-const SplashQueue& QueuedSplashes()
-{
-    return queue;
-}
-
-void SetSplashSender(SplashSender s, bool (*inMultiplayer)())
-{
-    sender = s;
-    multiplayerRuns = inMultiplayer;
-}
-
-namespace {
-void SendQueue()
-{
-    if (sender && queue.count > 0)
-        sender(queue.entries, queue.count);
-    queue.count = 0;
-    queue.timer = 0.0f;
-}
-} // namespace
-
-void QueueSplash(float x, float z, float size)
-{
-    if (queue.count >= SplashQueue::kEntries)
-        SendQueue();
-    float* e = queue.entries[queue.count++];
-    e[0] = x;
-    e[1] = z;
-    e[2] = size;
-}
-
-void SendQueuedSplashes(float dt)
-{
-    if (dt > 0.0f)
-        queue.timer += dt;
-    if (queue.timer <= 0.5f)
-        return;
-    if (queue.count > 0 && sender)
-        SendQueue();
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The column of water a shell or torpedo throws up where it strikes the sea:
 // a flat mesh of 4 x 4 cells whose nine inner points shoot up and fall back.
-// Splashes live in one list, stepped by the battle. The peers' splash queue
-// lives here too: a multiplayer battle sends the queued splashes in batches.
+// Splashes live in one list, stepped by the battle. A multiplayer battle's
+// session batches this machine's splashes for the peer itself.
 
 #include "platform/Types.h"
 #include "platform/rm/Frame.h"
@@ -42,20 +42,3 @@ public:
 void UpdateSplashes(float dt);
 void DestroyAllSplashes();
 int SplashCount();
-
-// The splashes of this machine's shells waiting to be sent to the peer.
-struct SplashQueue {
-    static constexpr int kEntries = 100;
-    float entries[kEntries][3] = {}; // x, z, size
-    int count = 0;
-    float timer = 0.0f;
-};
-const SplashQueue& QueuedSplashes();
-// Who sends a batch of splashes to the peer, and whether a multiplayer battle runs (null: always).
-// Outside a multiplayer battle nothing is sent and the queue is left alone.
-using SplashSender = void (*)(const float (*entries)[3], int count);
-void SetSplashSender(SplashSender sender, bool (*inMultiplayer)() = nullptr);
-// Adds a splash to the queue; a full queue is sent first.
-void QueueSplash(float x, float z, float size);
-// Sends the queue once more than half a second has passed since the last batch.
-void SendQueuedSplashes(float dt);

@@ -9,7 +9,7 @@
 #include "base/DataTables.h"
 #include "platform/Types.h"
 #include "scene/BattleEffects.h"
-#include "scene/EffectStandIns.h"
+#include "scene/SINKEFFECT.h"
 #include "ships/Ship.h"
 #include "ships/TorpedoData.h"
 

@@ -6,9 +6,9 @@
 // ship frees in Reset, so a byte-wise copy taken aside and put back is safe.
 
 #include "scene/BattleEffects.h"
-#include "scene/EffectStandIns.h"
 #include "scene/OCEAN.h"
 #include "scene/PartModel.h"
+#include "scene/SINKEFFECT.h"
 #include "scene/WAKE.h"
 #include "ships/SearchLight.h"
 #include "ships/SmokeScreen.h"

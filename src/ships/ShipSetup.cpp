@@ -131,8 +131,15 @@ void MeasureHull(Ship& ship)
 // Forgets the parts and effects of a previous set-up, the ship's targets and its reports.
 void ClearPartsEffectsAndTargets(Ship& ship)
 {
-    for (FUNNELSMOKE*& f : ship.funnelSmoke)
-        f = nullptr;
+    // The funnel smoke and the wake are the ship's own: a slot set up again without a reset
+    // between lets go of the old ones here.
+    for (FUNNELSMOKE*& f : ship.funnelSmoke) {
+        if (f) {
+            f->HideAll();
+            delete f;
+            f = nullptr;
+        }
+    }
     for (int32_t& p : ship.smokestackPart)
         p = -1;
     ship.flagPart = -1;
@@ -148,7 +155,12 @@ void ClearPartsEffectsAndTargets(Ship& ship)
         }
     }
     ship.sinkEffect = nullptr;
-    ship.wake = nullptr;
+    if (ship.wake) {
+        ship.wake->SetVisible(false);
+        ship.wake->Release();
+        delete ship.wake;
+        ship.wake = nullptr;
+    }
     ship.division = 0;
     memset(ship.messageReported, 0, sizeof ship.messageReported);
     ship.messageReported[34] = ship.messageReported[36] = ship.messageReported[38] = ship.messageReported[40] = 1;

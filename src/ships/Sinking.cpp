@@ -55,6 +55,9 @@ void Ship::UpdateSinking(float dt, OCEAN*)
     }
 
     bool effectActive = sinkEffect && sinkEffect->active;
+    if (effectActive)
+        sinkEffect->Update(h);
+    const Vec3 effectPoint { position.x, 0.2f, position.z };
     speed = 0.0f;
     bool steep = pitch > 15.0f || pitch < -15.0f;
     verticalAcceleration -= h * (steep ? 0.008f : 0.0008f);
@@ -66,6 +69,8 @@ void Ship::UpdateSinking(float dt, OCEAN*)
                 pitch -= 2.0f * h;
             else if (sinkingStyle == 4)
                 pitch += 2.0f * h;
+            if (sinkEffect && !effectActive)
+                sinkEffect->Start(500.0f, effectPoint);
         } else if (roll == 0.0f) {
             roll += (RandomNumber() & 1) ? 2.0f * h : -2.0f * h;
             ShowHullBottom(*this);
@@ -83,8 +88,11 @@ void Ship::UpdateSinking(float dt, OCEAN*)
             pitch -= 2.0f * h;
         else if (sinkingStyle == 1)
             pitch += 2.0f * h;
-        if (!effectActive)
+        if (!effectActive) {
             ShowHullBottom(*this);
+            if (sinkEffect)
+                sinkEffect->Start(500.0f, effectPoint);
+        }
     }
     // Once per call whatever the step: the descent follows the calls, not the clock.
     position.y += verticalSpeed;

@@ -129,7 +129,8 @@ bool WriteFlareSection(FILE* file)
         r.stage = f->stage;
         r.sparkTimer = f->sparkTimer;
         r.age = f->age;
-        r.nextSpark = f->nextSpark;
+        // After the sixth spark the flare holds 6 until its next spark turns it back to 0.
+        r.nextSpark = f->nextSpark >= 0 && f->nextSpark < FLARE::kSparks ? f->nextSpark : 0;
         r.shipIndex = f->ship->index;
         r.shipSide = f->ship->side;
         records.push_back(r);
@@ -149,8 +150,9 @@ bool ReadFlareSection(SectionReader& in, std::vector<FlareRecord>& flares)
     flares.resize(static_cast<size_t>(n));
     for (FlareRecord& r : flares) {
         in.Take(&r, sizeof r);
-        if (!InRange(r.stage, 0, 2) || !InRange(r.nextSpark, 0, 5) || !InRange(r.shipIndex, 0, kShipsPerSide - 1)
-            || !InRange(r.shipSide, 0, 1))
+        // A next spark of 6 (written by earlier builds right after a sixth spark) means 0.
+        if (!InRange(r.stage, 0, 2) || !InRange(r.nextSpark, 0, FLARE::kSparks)
+            || !InRange(r.shipIndex, 0, kShipsPerSide - 1) || !InRange(r.shipSide, 0, 1))
             return in.Refuse("a flare is out of range");
         float timers[] = { r.sparkTimer, r.age };
         if (!AreSaneReals(r.position, 3, kMaxSaneMetres) || !AreSaneReals(timers, 2, kMaxSaneSeconds))

@@ -19,6 +19,7 @@
 namespace {
 
 Spread* listHead = nullptr;
+uint32_t generation = 0;
 
 constexpr float kFanHeight = 3.0f;
 constexpr float kTextureScale = 500.0f;
@@ -264,8 +265,14 @@ void Spread::UpdateAll(float dt)
     }
 }
 
+uint32_t Spread::Generation()
+{
+    return generation;
+}
+
 void Spread::DestroyAll()
 {
+    ++generation;
     while (listHead) {
         Spread* s = listHead;
         listHead = s->next;

@@ -49,6 +49,8 @@ public:
     static void UpdateAll(float dt);
     static void DestroyAll();
     static Spread* First();
+    // Counts DestroyAll calls: a pointer kept from an earlier count points at a freed spread.
+    static uint32_t Generation();
 
     uint8_t fired = 0;
     Vec3 position;

@@ -4,7 +4,6 @@
 
 #include "platform/Types.h"
 #include "scene/BattleEffects.h"
-#include "scene/EffectStandIns.h"
 
 #include <cstdint>
 

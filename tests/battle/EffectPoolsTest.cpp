@@ -91,13 +91,12 @@ TEST_F(EffectPoolsTest, ResettingStopsTheBattleFlashes)
     EXPECT_EQ(w.NextSink(false), w.sinks[0]);
 }
 
-TEST_F(EffectPoolsTest, SplashesInSinglePlayerAreNeverQueued)
+TEST_F(EffectPoolsTest, ASplashOutsideAMultiplayerBattleIsDownAtTheFirstLongUpdateAndGoneAtTheNext)
 {
     int before = SplashCount();
     w.StartSplash(2.0f, 10.0f, 0.0f, 20.0f, 1);
     EXPECT_EQ(SplashCount(), before + 1);
     EXPECT_EQ(multiplayerSession, nullptr);
-    EXPECT_EQ(QueuedSplashes().count, 0);
     UpdateSplashes(100.0f);
     UpdateSplashes(0.1f);
     EXPECT_EQ(SplashCount(), 0) << "down at the first update, gone at the next";

@@ -6,6 +6,7 @@
 #include "divisions/TurnPlots.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
+#include "scene/Flares.h"
 #include "ships/Shells.h"
 #include "ships/ShipSaveState.h"
 #include "ships/SmokeAndLightSaveState.h"
@@ -919,6 +920,32 @@ TEST_F(SavedGameTest, AbsurdRealsAreRefused)
     addFlare(withFlare, 500.0f, 3.0f);
     EXPECT_TRUE(ReadSavedGameBytes(reinterpret_cast<const uint8_t*>(withFlare.data()), withFlare.size()));
     EXPECT_TRUE(ReadSavedGameBytes(reinterpret_cast<const uint8_t*>(raw.data()), raw.size()));
+}
+
+TEST_F(SavedGameTest, AFlareSavedRightAfterItsSixthSparkLoadsAndBurnsOn)
+{
+    GameWorld& w = game.world;
+    Ship* lit = w.ships[1][0];
+    FLARE* flare = new FLARE();
+    const Vec3 at = lit->GetPosition();
+    flare->Launch(Vec3 { at.x, 200.0f, at.z }, 0.0f, 0.0f, lit);
+    // Sparks go every 0.18 s in turn over six particles; the sixth leaves the next one at 6,
+    // which the flare's next spark turns back to 0.
+    for (int i = 0; i < 200 && flare->nextSpark != 6; ++i)
+        UpdateFlares(0.05f);
+    ASSERT_EQ(flare->nextSpark, 6);
+    const float age = flare->age;
+    const std::string raw = RawStream();
+    DestroyAllFlares();
+    platform::LogCapture log;
+    ASSERT_TRUE(ReadSavedGameBytes(reinterpret_cast<const uint8_t*>(raw.data()), raw.size())) << log.Text();
+    ASSERT_NE(FLARE::head, nullptr);
+    EXPECT_FLOAT_EQ(FLARE::head->age, age);
+    EXPECT_EQ(FLARE::head->nextSpark, 0) << "the sixth spark's wrap is kept as the next spark";
+    EXPECT_EQ(w.ships[1][0]->litByFlare, 1);
+    // Saved again at once, it writes what it read.
+    EXPECT_EQ(RawStream(), raw);
+    DestroyAllFlares();
 }
 
 TEST_F(SavedGameTest, DamagedSpreadsAreRefused)

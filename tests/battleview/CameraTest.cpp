@@ -4,6 +4,8 @@
 #include "platform/rm/Device.h"
 #include "platform/rm/RmMath.h"
 #include "platform/rm/Viewport.h"
+#include "scene/DamageEffects.h"
+#include "scene/Flares.h"
 #include "scene/SceneServices.h"
 #include "ships/Ship.h"
 
@@ -155,6 +157,61 @@ TEST_F(CameraFixture, ShipsBehindTheCameraAreCulledOnlyBeyondAKilometre)
     uint8_t saved = cruiser->visible;
     camera->CullShipVisuals();
     EXPECT_EQ(cruiser->visible, saved) << "the ship's own flag is the battle's";
+}
+
+TEST_F(CameraFixture, DamageSmokeShowsWithinTwoAndAHalfKilometresAndFiresWithinEleven)
+{
+    Ship* cruiser = S(1, 0);
+    Turret* turret = nullptr;
+    for (Turret& t : cruiser->mainTurrets) {
+        if (t.present && !turret)
+            turret = &t;
+    }
+    ASSERT_NE(turret, nullptr);
+    cruiser->damageSmoke[0][0] = new BLACKSMOKE();
+    cruiser->fireEffect[2][1] = new EXPLOSION();
+    turret->damageSmoke = new BLACKSMOKE();
+    Vec3 at = cruiser->GetPosition();
+    camera->type = CAM_FIXED;
+    camera->heading = 0.0f;
+    struct Case {
+        float ahead; // metres from the camera along its view
+        int level;
+        bool smoke, fire;
+    } cases[] = { { 2400.0f, 3, true, true }, { 2600.0f, 3, false, true }, { 10900.0f, 3, false, true },
+        { 11100.0f, 3, false, false }, { 500.0f, 0, false, false }, { -1500.0f, 3, false, false },
+        { 1000.0f, 3, true, true } };
+    for (const Case& c : cases) {
+        camera->position = Vec3 { at.x, 50.0f, at.z - c.ahead };
+        w.visibleToPlayer[1][0] = c.level;
+        camera->CullShipVisuals();
+        EXPECT_EQ(cruiser->damageSmoke[0][0]->inView, c.smoke ? 1 : 0) << c.ahead << " level " << c.level;
+        EXPECT_EQ(turret->damageSmoke->inView, c.smoke ? 1 : 0) << c.ahead << " level " << c.level;
+        EXPECT_EQ(cruiser->fireEffect[2][1]->inView, c.fire ? 1 : 0) << c.ahead << " level " << c.level;
+    }
+    // A hidden column starts no puff; shown again, it goes on.
+    BLACKSMOKE& column = *cruiser->damageSmoke[0][0];
+    column.Init(1.0f);
+    column.Start();
+    camera->position = Vec3 { at.x, 50.0f, at.z - 3000.0f };
+    camera->CullShipVisuals();
+    for (int i = 0; i < 10; ++i)
+        column.Update(at, 0.1f);
+    for (uint8_t live : column.puffLive)
+        EXPECT_EQ(live, 0);
+    camera->position = Vec3 { at.x, 50.0f, at.z - 1000.0f };
+    camera->CullShipVisuals();
+    for (int i = 0; i < 10; ++i)
+        column.Update(at, 0.1f);
+    int live = 0;
+    for (uint8_t l : column.puffLive)
+        live += l;
+    EXPECT_GT(live, 0);
+    cruiser->damageSmoke[0][0] = nullptr;
+    cruiser->fireEffect[2][1] = nullptr;
+    turret->damageSmoke = nullptr;
+    DestroyAllBlackSmoke();
+    DestroyAllExplosions();
 }
 
 TEST_F(CameraFixture, StepOrbitSnapsToTheNearestEighth)
@@ -330,6 +387,32 @@ TEST_F(CameraFixture, ASinkingIsReportedOnceAndCutsAtOnce)
     EXPECT_EQ(camera->eventSlot, -1);
     EXPECT_EQ(w.gameSpeed, 2);
     EXPECT_EQ(camera->divisionFraming, 1);
+}
+
+TEST_F(CameraFixture, AFlareReportsTheShipItLightsOnceAndOnlyWhenThePlayerMaySeeIt)
+{
+    Ship* cruiser = S(1, 0);
+    cruiser->litByFlare = 0;
+    w.visibleToPlayer[1][0] = 3;
+    Vec3 over = cruiser->GetPosition() + Vec3 { 0.0f, 200.0f, 0.0f };
+    FLARE* first = new FLARE();
+    first->Launch(over, 0.0f, 0.0f, cruiser);
+    EXPECT_EQ(cruiser->litByFlare, 1);
+    ASSERT_EQ(CameraReports().size(), 1u);
+    EXPECT_EQ(CameraReports()[0].text, std::string(cruiser->name) + " is illuminated by a flare");
+    FLARE* second = new FLARE();
+    second->Launch(over, 0.0f, 0.0f, cruiser);
+    EXPECT_EQ(CameraReports().size(), 1u) << "a ship already lit is not reported again";
+    // Over a ship the player has no contact with, the flare marks it and reports nothing.
+    w.visibleToPlayer[1][0] = 0;
+    cruiser->litByFlare = 0;
+    FLARE* unseen = new FLARE();
+    unseen->Launch(over, 0.0f, 0.0f, cruiser);
+    EXPECT_EQ(cruiser->litByFlare, 1) << "marked whether or not the player sees it";
+    EXPECT_EQ(CameraReports().size(), 1u) << "an enemy the player has no contact with is not reported";
+    DestroyAllFlares();
+    DestroyTracers();
+    cruiser->litByFlare = 0;
 }
 
 TEST_F(CameraFixture, FilteredReportsAreRefused)

@@ -11,8 +11,12 @@
 #include "frontend/FrontEnd.h"
 #include "frontend/ShipViewer.h"
 #include "game/Game.h"
+#include "panels/PanelFrame.h"
+#include "panels/ShipPopup.h"
+#include "panels/SingleShipPanels.h"
 #include "platform/InputDevices.h"
 #include "platform/KeyCodes.h"
+#include "ships/Ship.h"
 #include "support/TestSupport.h"
 
 #include <cstdio>
@@ -120,6 +124,113 @@ void DriveBattle()
     }
 }
 
+// Before the battle is ended: the single-ship panels as a player uses them. Keys and clicks
+// go in one frame and come up the next; what each step achieved is written to stderr.
+std::string panelLog;
+int panelFrame = 0;
+
+void Log(const char* what, int value)
+{
+    panelLog += std::string(what) + " " + std::to_string(value) + " ";
+}
+
+void Click(int x, int y)
+{
+    platform::InjectMouseMove(x, y);
+    platform::InjectMouseButton(0, true);
+}
+
+// The top row of the open ship popup: a ship when any is in sight, else "None".
+void ClickTopPopupRow()
+{
+    const panels::ShipPopupLayout& layout = panels::GetShipPopupLayout();
+    const Rect& r = layout.rows[layout.rowCount > 0 ? layout.rowCount - 1 : 0];
+    Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
+
+void DrivePanels()
+{
+    const int f = panelFrame++;
+    if (f >= 40) {
+        if (f == 40)
+            std::fprintf(stderr, "panels %s\n", panelLog.c_str());
+        DriveBattle();
+        return;
+    }
+    PanelFrame& frame = Panels();
+    Ship* s = PanelFrame::SelectedShip();
+    if (f % 2 == 1) {
+        // Everything pressed the frame before comes up.
+        platform::InjectMouseButton(0, false);
+        for (int key : { platform::DIK_D, platform::DIK_2, platform::DIK_W, platform::DIK_T })
+            platform::InjectKey(static_cast<uint8_t>(key), false);
+        return;
+    }
+    switch (f) {
+    case 0:
+        platform::InjectKey(platform::DIK_D, true);
+        break;
+    case 2:
+        Log("status", frame.openPanelId);
+        Click(60, 383); // the main-gun page
+        break;
+    case 4:
+        Log("page", panels::TheSingleStatusPanel().subPage);
+        platform::InjectKey(platform::DIK_2, true); // the second ship of the division
+        break;
+    case 6:
+        Log("ship", game.world.selectedShip);
+        platform::InjectKey(platform::DIK_W, true);
+        break;
+    case 8:
+        Log("guns", frame.openPanelId);
+        Click(30, 385); // LOCAL CONTROL
+        break;
+    case 10:
+        Log("local", s && s->mainDivisionControl == 0 ? 1 : 0);
+        Click(420, 400); // the first target box: its list opens
+        break;
+    case 12:
+        Log("list", panels::TheSingleMainGunPanel().choosingFirst);
+        ClickTopPopupRow();
+        break;
+    case 14:
+        Log("chosen", panels::TheSingleMainGunPanel().choosingFirst == 0 && s && s->mainTargets[0] ? 1 : 0);
+        Click(30, 464); // GUNNERY DATA
+        break;
+    case 16:
+        Log("view", panels::TheSingleMainGunPanel().view);
+        Click(30, 428); // GUNNERY MODIFIERS
+        break;
+    case 18:
+        Log("view", panels::TheSingleMainGunPanel().view);
+        platform::InjectKey(platform::DIK_T, true);
+        break;
+    case 20:
+        Log("torpedoes", frame.openPanelId);
+        Click(400, 390); // SELECT TARGET
+        break;
+    case 22:
+        Log("list", panels::TheSingleTorpedoPanel().choosingTarget);
+        ClickTopPopupRow();
+        break;
+    case 24:
+        Log("target", s && s->torpedoTarget ? 1 : 0);
+        Click(310, 377); // mount 1
+        break;
+    case 26:
+        Log("plotted", panels::TheSingleTorpedoPanel().PlottedSpread() ? 1 : 0);
+        Click(500, 388); // FIRE
+        break;
+    case 28:
+        Log("fired", s ? s->torpedoMounts[0].salvosFired : -1);
+        Log("spread", panels::TheSingleTorpedoPanel().PlottedSpread() ? 1 : 0);
+        break;
+    default:
+        break;
+    }
+}
+
 std::string Seen()
 {
     std::string text;
@@ -184,14 +295,14 @@ void RunScripted(const std::vector<Step>& steps, const std::string& expected, vo
             setenv("TM_VIDEO", "null", 1);
             if (chdir(DataFolderCopy(dir).c_str()) != 0)
                 std::exit(3);
-            if (prepare)
-                prepare();
             script.steps = steps;
             SetWrapperIdleHook(Drive);
             game.battleFrameHook = DriveBattle;
             SetReplayFrameHook(DriveReplay);
             SetReplayFrameClock(ReplayClock);
             SetShipViewerFrameHook(DriveShipViewer);
+            if (prepare)
+                prepare();
             int result = RunGame();
             std::fprintf(stderr, "result %d steps %zu/%zu screens %sworld %d %d\n", result, script.next,
                 script.steps.size(), Seen().c_str(), game.world.shipCount[0], game.world.shipCount[1]);
@@ -227,6 +338,23 @@ TEST(ScriptedRun, AnEncounterFoughtToItsEndShowsTheResultAndItsBriefingThenTheMa
             { 20, 320, 240 },
         },
         "result 0 steps 9/9 screens 0 2 3 17 14 17 0 19 20 world 0 0");
+}
+
+TEST(ScriptedRun, APlayerCommandsOneShipThroughItsPanels)
+{
+    RunScripted(
+        {
+            { 0, 170, 280 }, // Atlantic Encounter
+            { 2, 474, 403 }, // Continue
+            { 3, 581, 453 }, // Continue: the battle, its panels used, then run to its end
+            { 17, 599, 443 }, // Close
+            { 0, 170, 400 }, // Exit
+            { 19, 320, 240 },
+            { 20, 320, 240 },
+        },
+        "panels status 11 page 1 ship 1 guns 12 local 1 list 1 chosen 1 view 2 view 0 torpedoes 14 list 1 "
+        "target 1 plotted 1 fired 1 spread 0 (.|\n)*result 0 steps 7/7",
+        [] { game.battleFrameHook = DrivePanels; });
 }
 
 TEST(ScriptedRun, GameModesWithoutAnActionGoBackToTheMainScreen)

@@ -256,3 +256,39 @@ TEST_F(NetworkBattle, HostilePeerChangesNothingItMayNot)
              "SPLASH refused: the count does not match the size", "Received unknown data (id was 42)!" })
         EXPECT_TRUE(log.Contains(line)) << line;
 }
+
+TEST_F(NetworkBattle, AFullSplashBatchGoesAtOnceAndTheRestWithinHalfASecond)
+{
+    auto receiveSplashes = [this]() {
+        std::vector<std::vector<SplashEntry>> batches;
+        Event e;
+        while (peer->Receive(e) == platform::net::Result::Ok) {
+            if (e.kind != EventKind::Message || e.bytes.empty() || e.bytes[0] != MSG_SPLASH)
+                continue;
+            int count = 0;
+            SplashEntry entries[kMaxSplashes];
+            EXPECT_TRUE(DecodeSplash(e.bytes.data(), e.bytes.size(), count, entries));
+            batches.emplace_back(entries, entries + count);
+        }
+        return batches;
+    };
+    // One more than a batch holds: the full batch leaves before the last splash is queued.
+    for (int i = 0; i <= kMaxSplashes; ++i)
+        World().StartSplash(0.37f, static_cast<float>(i), 0.0f, 1.5f, 1);
+    auto batches = receiveSplashes();
+    ASSERT_EQ(batches.size(), 1u);
+    ASSERT_EQ(batches[0].size(), static_cast<size_t>(kMaxSplashes));
+    EXPECT_FLOAT_EQ(batches[0][0].size, 0.37f) << "sizes go whole";
+    EXPECT_FLOAT_EQ(batches[0][kMaxSplashes - 1].x, static_cast<float>(kMaxSplashes - 1));
+    host->StepBattle(0.3f);
+    EXPECT_TRUE(receiveSplashes().empty());
+    host->StepBattle(0.3f);
+    batches = receiveSplashes();
+    ASSERT_EQ(batches.size(), 1u);
+    ASSERT_EQ(batches[0].size(), 1u);
+    EXPECT_FLOAT_EQ(batches[0][0].x, static_cast<float>(kMaxSplashes));
+    // A splash started by a peer's message is not sent back.
+    World().StartSplash(0.5f, 1.0f, 0.0f, 1.0f, 0);
+    host->StepBattle(0.6f);
+    EXPECT_TRUE(receiveSplashes().empty());
+}

@@ -18,6 +18,7 @@
 #include "panels/AllShips.h"
 #include "panels/DivisionPanels.h"
 #include "panels/IlluminationPanels.h"
+#include "panels/SingleShipPanels.h"
 #include "support/GoldenFrame.h"
 
 #include <gtest/gtest.h>
@@ -102,6 +103,7 @@ TEST_P(PanelGolden, PictureMatches)
             stage.DrawAllShips(c.allShipsMode);
         } else {
             panels::TheDivisionIlluminationPanel().targetPage = static_cast<uint8_t>(c.page);
+            panels::TheSingleStatusPanel().subPage = c.page;
             stage.Open(c.panel);
             stage.Draw(selected);
             for (const Click& k : c.clicks) {
@@ -137,7 +139,31 @@ INSTANTIATE_TEST_SUITE_P(Pictures, PanelGolden,
         GoldenCase { "page_main_guns", "night", 4, 7, {} }, GoldenCase { "page_torpedoes", "night", 9, 8, {} },
         GoldenCase { "page_illumination", "night", 4, 9, {} }, GoldenCase { "page_secondary_guns", "night", 4, 10, {} },
         GoldenCase { "all_ships_battle", "night", 4, 0, {}, 0 }, GoldenCase { "all_ships_after", "night", 4, 0, {}, 2 },
-        GoldenCase { "all_ships_day", "day", 0, 0, {}, 0 }),
+        GoldenCase { "all_ships_day", "day", 0, 0, {}, 0 },
+        GoldenCase { "single_main_guns_turrets", "night", 4, 12, {} },
+        GoldenCase { "single_main_guns_modifiers", "night", 4, 12, { { 30, 428 } } },
+        GoldenCase { "single_main_guns_data", "night", 4, 12, { { 30, 464 } } },
+        // Local control, HE for the first target, then the second target worked on.
+        GoldenCase { "single_main_guns_second_target", "night", 4, 12, { { 30, 385 }, { 525, 400 }, { 420, 450 } } },
+        // The first target box twice: the list of ships in sight opens.
+        GoldenCase { "single_main_guns_target_list", "night", 4, 12, { { 420, 400 } } },
+        // The list opened and its top ship chosen: every turret aimed at it, then each view.
+        GoldenCase { "single_main_guns_target_turrets", "night", 4, 12, { { 420, 400 }, { 330, 320 } } },
+        GoldenCase { "single_main_guns_target_data", "night", 4, 12, { { 420, 400 }, { 330, 320 }, { 30, 464 } } },
+        GoldenCase { "single_main_guns_target_modifiers", "night", 4, 12, { { 420, 400 }, { 330, 320 }, { 30, 428 } } },
+        GoldenCase { "single_secondary_guns_turrets", "night", 4, 13, {} },
+        GoldenCase { "single_secondary_guns_target_data", "night", 4, 13, { { 420, 400 }, { 330, 320 }, { 30, 464 } } },
+        GoldenCase { "single_secondary_guns_target_turrets", "night", 4, 13, { { 420, 400 }, { 330, 320 } } },
+        GoldenCase { "single_secondary_guns_modifiers", "night", 4, 13, { { 30, 428 } } },
+        GoldenCase { "single_secondary_guns_data", "night", 4, 13, { { 30, 464 } } },
+        GoldenCase { "single_status_systems", "night", 4, 11, {}, 0, 0 },
+        GoldenCase { "single_status_main_guns", "night", 4, 11, {}, 0, 1 },
+        GoldenCase { "single_status_secondary_guns", "night", 4, 11, {}, 0, 2 },
+        GoldenCase { "single_status_torpedoes", "night", 9, 11, {}, 0, 3 },
+        GoldenCase { "single_status_day", "day", 0, 11, {}, 0, 0 },
+        GoldenCase { "single_torpedoes", "night", 9, 14, {} },
+        // Wide spread, then the target list.
+        GoldenCase { "single_torpedoes_target_list", "night", 9, 14, { { 200, 450 }, { 400, 390 } } }),
     [](const auto& info) { return std::string(info.param.name); });
 
 class PanelData : public ::testing::Test {
@@ -192,7 +218,40 @@ TEST_F(PanelData, EveryBitmapExistsAtItsSize)
         { "MenuInterface\\DivisionIllumination\\Ill_Flares.bmp", 27, 27 },
         { "MenuInterface\\SingleIllumination\\SingleShipIllumBase.bmp", 569, 110 },
         { "MenuInterface\\SingleIllumination\\ShipPartsIllumination.bmp", 84, 70 },
+        { "MenuInterface\\SingleMainGun\\SingleShipGunsBase.bmp", 570, 111 },
+        { "MenuInterface\\SingleMainGun\\TurretIcons.BMP", 112, 83 },
+        { "MenuInterface\\SingleMainGun\\TurretIconsDestroyed.BMP", 112, 83 },
+        { "MenuInterface\\SingleMainGun\\SecTurretIcons.BMP", 54, 36 },
+        { "MenuInterface\\SingleMainGun\\SecTurretIconsDestroyed.bmp", 54, 36 },
+        { "MenuInterface\\SingleMainGun\\TurretBase.bmp", 308, 111 },
+        { "MenuInterface\\SingleMainGun\\ModsBase.bmp", 308, 111 },
+        { "MenuInterface\\SingleMainGun\\TargetBase.bmp", 308, 111 },
+        { "MenuInterface\\SingleMainGun\\ModTrack.bmp", 8, 38 },
+        { "MenuInterface\\SingleMainGun\\GunsShipParts.bmp", 104, 94 },
+        { "MenuInterface\\SingleMainGun\\EnemySelect.BMP", 202, 102 },
+        { "MenuInterface\\SingleStatus\\SingleShipDamage.bmp", 570, 111 },
+        { "MenuInterface\\SingleStatus\\DamageParts1.BMP", 72, 22 },
+        { "MenuInterface\\SingleStatus\\DamageDots.bmp", 292, 60 },
+        { "MenuInterface\\SingleStatus\\DamageBars.bmp", 120, 215 },
+        { "MenuInterface\\SingleStatus\\DamagedOverlay.bmp", 16, 16 },
+        { "MenuInterface\\SingleStatus\\DestroyedOverlay.bmp", 16, 16 },
+        { "MenuInterface\\SingleStatus\\OffLineOverlay.bmp", 16, 16 },
+        { "MenuInterface\\SingleStatus\\DamagePopupMG.bmp", 182, 46 },
+        { "MenuInterface\\SingleStatus\\DamagePopupSG.bmp", 318, 23 },
+        { "MenuInterface\\SingleStatus\\DamagePopupTorp.bmp", 53, 23 },
+        { "MenuInterface\\SingleStatus\\DamagePopupSystems.bmp", 300, 25 },
+        { "MenuInterface\\SingleStatus\\SearchLightPort.bmp", 30, 25 },
+        { "MenuInterface\\SingleStatus\\SearchLightStrb.bmp", 30, 25 },
+        { "MenuInterface\\SingleStatus\\FullHalfToggle.bmp", 30, 25 },
+        { "MenuInterface\\SingleStatus\\ShipGraphic.bmp", 30, 25 },
+        { "MenuInterface\\SingleTorpedo\\SingleShipTorpedoBase.bmp", 569, 110 },
+        { "MenuInterface\\SingleTorpedo\\TorpedoSpreadParts.bmp", 103, 101 },
+        { "MenuInterface\\SingleTorpedo\\TorpedoFireButton.bmp", 114, 36 },
     };
+    for (int n = 1; n <= 9; ++n)
+        bitmaps.push_back({ "MenuInterface\\SingleTorpedo\\torpSpreadAngle" + std::to_string(n) + ".bmp", 112, 103 });
+    for (const char* kind : { "", "Light", "CantHit", "CantHitLight", "NoTorpedosLeft" })
+        bitmaps.push_back({ std::string("MenuInterface\\SingleTorpedo\\TorpedoIcons") + kind + ".BMP", 20, 100 });
     for (const char* kind : { "Abreast", "Line", "Convoy" })
         for (const char* turn : { "Clockwise", "CounterClockwise" })
             bitmaps.push_back(
@@ -239,6 +298,20 @@ TEST_F(PanelData, SingleShipPartsLoadOnce)
     panels::SetPanelServices(nullptr);
 }
 
+TEST_F(PanelData, GunPanelPartsAreReadOnce)
+{
+    InDataFolder in(testsupport::GamedataPath(""));
+    panels::SingleGunPanel& main = panels::TheSingleMainGunPanel();
+    panels::SingleGunPanel& secondary = panels::TheSingleSecondaryGunPanel();
+    main.Release();
+    const int before = panels::GunPanelPartLoads();
+    main.LoadParts();
+    main.LoadParts();
+    secondary.LoadParts(); // the six shared parts are there already
+    EXPECT_EQ(panels::GunPanelPartLoads(), before + 10);
+    main.Release();
+}
+
 // The same battle run twice, once with every panel, page and the All Ships screen drawn
 // after each step: the battle's checksum must be the same at every minute and at the end.
 TEST_F(PanelData, DrawingEveryPanelAfterEachStepChangesNothing)
@@ -257,9 +330,28 @@ TEST_F(PanelData, DrawingEveryPanelAfterEachStepChangesNothing)
             StepBattleFrame(1.0f);
             if (draw) {
                 Ship* selected = w.GetShip(w.playerSide, w.selectedShip);
-                for (int id : { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 15 }) {
+                for (int id : { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15 }) {
                     stage.Open(id);
                     stage.Draw(selected);
+                }
+                // Every view of the gun panels and every page of the status panel, for every ship.
+                for (int side = 0; side < 2; ++side) {
+                    for (int i = 0; i < w.shipCount[side]; ++i) {
+                        Ship* s = w.ships[side][i];
+                        if (!s || !s->inUse)
+                            continue;
+                        for (int view : { 0, 1, 2 })
+                            for (panels::SingleGunPanel* p :
+                                { &panels::TheSingleMainGunPanel(), &panels::TheSingleSecondaryGunPanel() }) {
+                                p->view = view;
+                                p->Draw(*s, stage.screen);
+                            }
+                        for (int page : { 0, 1, 2, 3 }) {
+                            panels::TheSingleStatusPanel().subPage = page;
+                            panels::TheSingleStatusPanel().Draw(*s, stage.screen);
+                        }
+                        panels::TheSingleTorpedoPanel().Draw(*s, stage.screen);
+                    }
                 }
                 stage.DrawAllShips(0);
             }

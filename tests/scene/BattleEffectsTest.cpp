@@ -1,6 +1,6 @@
 // The battle's effects in a scene on the null back end, with the generated
 // effect textures: muzzle flashes, particles, the effect lists and their
-// limits, splashes and the peers' splash queue, hit bursts, fires, black
+// limits, splashes, hit bursts, fires, black
 // smoke, tracers, star shells and flares, funnel smoke.
 #include "scene/BattleEffects.h"
 
@@ -36,7 +36,6 @@ protected:
         DestroyAllBlackSmoke();
         DestroyAllFlares();
         DestroyTracers();
-        SetSplashSender(nullptr);
         EXPECT_EQ(SplashCount(), 0);
         EXPECT_EQ(HitExplosionCount(), 0);
         EXPECT_EQ(ExplosionCount(), 0);
@@ -220,7 +219,6 @@ TEST_F(BattleEffectsTest, SplashSizesAndTheirColumns)
 
 TEST_F(BattleEffectsTest, ShortStepsDoNotEndASplashAndAFinishedOneGoesAtTheNextUpdate)
 {
-    QueueSplash(0, 0, 0); // a queued entry must survive a single-player update
     Splash* small = new Splash();
     small->Start(0.0f, Vec3 {});
     Splash* big = new Splash();
@@ -246,52 +244,6 @@ TEST_F(BattleEffectsTest, ShortStepsDoNotEndASplashAndAFinishedOneGoesAtTheNextU
     float y = big->vertices[40].position.y;
     UpdateSplashes(0.0f);
     EXPECT_FLOAT_EQ(big->vertices[40].position.y, y);
-    EXPECT_EQ(QueuedSplashes().count, 1);
-}
-
-struct SentBatches {
-    static inline std::vector<std::vector<float>> batches;
-    static void Send(const float (*entries)[3], int count)
-    {
-        std::vector<float> b;
-        for (int i = 0; i < count; ++i)
-            b.insert(b.end(), entries[i], entries[i] + 3);
-        batches.push_back(b);
-    }
-};
-
-TEST_F(BattleEffectsTest, TheSplashQueueHoldsAHundredSendsWhenFullAndEveryHalfSecond)
-{
-    SentBatches::batches.clear();
-    SetSplashSender(&SentBatches::Send);
-    for (int i = 0; i < 100; ++i)
-        QueueSplash(static_cast<float>(i), 1.5f, 0.37f);
-    EXPECT_EQ(QueuedSplashes().count, 100);
-    EXPECT_TRUE(SentBatches::batches.empty());
-    QueueSplash(100.0f, 1.5f, 0.37f);
-    ASSERT_EQ(SentBatches::batches.size(), 1u) << "the full queue goes before the 101st entry";
-    EXPECT_EQ(SentBatches::batches[0].size(), 300u);
-    EXPECT_FLOAT_EQ(SentBatches::batches[0][299 - 2], 99.0f);
-    EXPECT_FLOAT_EQ(SentBatches::batches[0][2], 0.37f) << "sizes are sent whole";
-    EXPECT_EQ(QueuedSplashes().count, 1);
-    EXPECT_FLOAT_EQ(QueuedSplashes().timer, 0.0f);
-    // The timer starts again with each batch.
-    UpdateSplashes(0.3f);
-    EXPECT_EQ(SentBatches::batches.size(), 1u);
-    UpdateSplashes(0.3f);
-    ASSERT_EQ(SentBatches::batches.size(), 2u);
-    EXPECT_EQ(SentBatches::batches[1].size(), 3u);
-    QueueSplash(1, 1, 1);
-    UpdateSplashes(0.3f);
-    EXPECT_EQ(SentBatches::batches.size(), 2u) << "0.3 s since the last batch";
-    UpdateSplashes(0.3f);
-    EXPECT_EQ(SentBatches::batches.size(), 3u);
-    UpdateSplashes(0.6f);
-    EXPECT_EQ(SentBatches::batches.size(), 3u) << "nothing queued, nothing sent";
-    QueueSplash(1, 1, 1);
-    DestroyAllSplashes();
-    EXPECT_EQ(QueuedSplashes().count, 0) << "the end of a battle empties the queue";
-    EXPECT_FLOAT_EQ(QueuedSplashes().timer, 0.0f);
 }
 
 TEST_F(BattleEffectsTest, ADelayedBurstWaitsThenFliesAndIsPurgedWithinSixCalls)

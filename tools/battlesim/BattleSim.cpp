@@ -1,6 +1,6 @@
 // battlesim --data DIR (--scenario PATH | --load PATH) [--seed N] [--step SECONDS]
 //           [--until MINUTES | --until-end] [--all-ai | --no-ai] [--accelerate] [--trace KIND]
-//           [--turn MINUTES:HEADING] [--open-fire] [--fire-torpedoes] [--dud-torpedoes]
+//           [--turn MINUTES:HEADING] [--open-fire] [--star-shells] [--fire-torpedoes] [--dud-torpedoes]
 //           [--save-at MINUTES PATH] [--seed-after-save N] [--save-as-is]
 //           [--host PORT | --join ADDRESS:PORT] [--speed FACTOR]
 //
@@ -25,12 +25,15 @@
 #include "engine/Engine3D.h"
 #include "platform/Log.h"
 #include "platform/Time.h"
+#include "scene/Flares.h"
+#include "scene/FunnelSmoke.h"
 #include "scene/OCEAN.h"
 #include "scene/PATHPLOTTER.h"
 #include "scene/SKY.h"
 #include "ships/Collisions.h"
 #include "ships/Combat.h"
 #include "ships/MessageQueue.h"
+#include "ships/SmokeScreen.h"
 #include "ships/Targeting.h"
 
 #include <cerrno>
@@ -50,10 +53,11 @@ void Usage()
     fprintf(stderr,
         "usage: battlesim --data DIR (--scenario PATH | --load PATH) [--seed N] [--step SECONDS]\n"
         "                 [--until MINUTES | --until-end] [--all-ai | --no-ai] [--accelerate] [--trace KIND]\n"
-        "                 [--turn MINUTES:HEADING] [--open-fire] [--fire-torpedoes] [--dud-torpedoes]\n"
+        "                 [--turn MINUTES:HEADING] [--open-fire] [--star-shells] [--fire-torpedoes]\n"
+        "                 [--dud-torpedoes]\n"
         "                 [--save-at MINUTES PATH] [--seed-after-save N] [--save-as-is]\n"
         "                 [--map-command ID]... [--map-picture MINUTES PATH]\n"
-        "                 [--record PATH | --replay PATH] [--3d-world null|gl]\n"
+        "                 [--record PATH | --replay PATH] [--3d-world null|gl] [--draw-every N]\n"
         "                 [--host PORT | --join ADDRESS:PORT] [--speed FACTOR]\n"
         "  --host PORT         a network battle: host it on PORT (and PORT+1 for session queries) with\n"
         "                      the scenario, wait for one joiner, play Force A under the computer\n"
@@ -76,17 +80,23 @@ void Usage()
         "  --open-fire         every ship's batteries take the nearest enemy in sight\n"
         "                      (--all-ai, --no-ai and --open-fire act at the start of a scenario;\n"
         "                      a saved game keeps its division control and batteries' orders)\n"
+        "  --star-shells       every ship's star shells are switched on at the nearest enemy in\n"
+        "                      sight (the computer never orders them; the player does)\n"
         "  --fire-torpedoes    each ship fires one spread of all its mounts that reach the nearest\n"
         "                      enemy as soon as they can (a fire order for runs without the AI)\n"
         "  --dud-torpedoes     play with the realism setting that lets torpedoes fail\n"
-        "  --save-at M PATH    save the battle at game minute M and go on\n"
+        "  --save-at M PATH    save the battle at game minute M and go on; print the clock and the\n"
+        "                      smoke puffs and flares in the air when it saves\n"
         "  --load PATH         start from a saved game instead of a scenario\n"
         "  --map-picture M P   at game minute M draw the tactical map and write the screen as a\n"
         "                      24-bit BMP to P; every --map-command ID is handled by the map first\n"
         "  --3d-world B        run the battle with its 3D world (sea, sky, moon, swell, wakes, beams,\n"
         "                      running lights, plot ribbons) in a scene drawn each step on the null\n"
         "                      or the GL back end, from behind the player's first ship; the result\n"
-        "                      and checksum are those of the run without it\n"
+        "                      and checksum are those of the run without it; the effects draw and\n"
+        "                      the funnels smoke\n"
+        "  --draw-every N      with --3d-world, draw one frame every N steps (1), moving the scene\n"
+        "                      by the time of those steps\n"
         "  --record PATH       record the battle's replay log into PATH, printing each event\n"
         "  --replay PATH       after the scenario loads, play the log PATH once through in 1-s\n"
         "                      steps, printing each event and every ship's last pose, and stop\n"
@@ -115,6 +125,22 @@ void OpenFire()
                 continue;
             s->mainTargetMode = kTargetModeNearest;
             s->secondaryTargetMode = kTargetModeNearest;
+        }
+    }
+}
+
+// The player's order that the computer never gives: every ship fires star shells at the
+// nearest enemy in sight.
+void FireStarShells()
+{
+    GameWorld& w = World();
+    for (int side = 0; side < 2; ++side) {
+        for (int i = 0; i < w.shipCount[side] && i < kShipsPerSide; ++i) {
+            Ship* s = w.ships[side][i];
+            if (!s)
+                continue;
+            s->starShellsOnOwn = 1;
+            s->starShellTargetMode = kTargetModeNearest;
         }
     }
 }
@@ -262,6 +288,7 @@ int main(int argc, char** argv)
     bool noAi = false;
     bool accelerate = false;
     bool openFire = false;
+    bool starShells = false;
     bool fireTorpedoes = false;
     bool dudTorpedoes = false;
     bool alignAfterSave = true;
@@ -271,6 +298,7 @@ int main(int argc, char** argv)
     double mapMinute = -1.0;
     std::string mapPath;
     std::string worldBackend;
+    int drawEvery = 1;
     std::vector<int> mapCommands;
     std::string recordPath, replayPath;
     for (int i = 1; i < argc; ++i) {
@@ -313,6 +341,8 @@ int main(int argc, char** argv)
             accelerate = true;
         else if (arg == "--open-fire")
             openFire = true;
+        else if (arg == "--star-shells")
+            starShells = true;
         else if (arg == "--fire-torpedoes")
             fireTorpedoes = true;
         else if (arg == "--dud-torpedoes")
@@ -330,6 +360,13 @@ int main(int argc, char** argv)
                 fprintf(stderr, "battlesim: --3d-world takes null or gl, not \"%s\"\n", worldBackend.c_str());
                 return 2;
             }
+        } else if (arg == "--draw-every") {
+            double n = number("--draw-every");
+            if (!(n >= 1.0 && n <= 100000.0) || n != static_cast<double>(static_cast<int>(n))) {
+                fprintf(stderr, "battlesim: --draw-every takes a whole number from 1, not %g\n", n);
+                return 2;
+            }
+            drawEvery = static_cast<int>(n);
         } else if (arg == "--map-picture") {
             mapMinute = number("--map-picture");
             mapPath = value("--map-picture");
@@ -430,6 +467,9 @@ int main(int argc, char** argv)
             return 1;
         }
         backBuffer = std::make_unique<platform::Surface>(640, 480);
+        // Every effect the drawn battle can show, the funnels' smoke included.
+        static const uint8_t funnelsSmoke = 1;
+        FUNNELSMOKE::preference = &funnelsSmoke;
     }
     if (!LoadHarnessData()) {
         fprintf(stderr, "battlesim: the data tables in %s are missing or broken\n", dataFolder.c_str());
@@ -488,10 +528,13 @@ int main(int argc, char** argv)
     int lastCameraSecond = -1;
     if (openFire && fromScenario)
         OpenFire();
+    if (starShells && fromScenario)
+        FireStarShells();
     if (trace == "gunnery")
         SetCombatTraceHook(PrintCombatLine);
     FormationTrace formationTrace;
     double runSeconds = 0.0;
+    int stepsSinceFrame = 0;
     bool turnOrdered = turnMinute < 0.0;
     if (trace == "torpedo")
         StartTorpedoTrace();
@@ -515,6 +558,8 @@ int main(int argc, char** argv)
                 fprintf(stderr, "battlesim: the battle could not be saved to %s\n", savePath.c_str());
                 return 1;
             }
+            printf("saved: %02d:%02d:%05.2f with %d smoke puffs and %d flares in the air\n", w.hours, w.minutes,
+                static_cast<double>(w.seconds), static_cast<int>(SMOKESCREEN::Puffs().size()), FlareCount());
             if (alignAfterSave) {
                 // What the file does not hold is set as a load sets it, and the battle
                 // runner's set-up runs again as it does after a load.
@@ -543,8 +588,10 @@ int main(int argc, char** argv)
         }
         bool accelerated = w.accelerating;
         float taken = StepBattleFrame(static_cast<float>(step));
-        if (engine && !w.accelerating)
-            DrawWorldFrame(*engine, *backBuffer, static_cast<float>(step));
+        if (engine && !w.accelerating && ++stepsSinceFrame >= drawEvery) {
+            DrawWorldFrame(*engine, *backBuffer, static_cast<float>(step * stepsSinceFrame));
+            stepsSinceFrame = 0;
+        }
         runSeconds += accelerated ? static_cast<double>(taken) : step;
         if (fireTorpedoes)
             OrderTorpedoFire();

@@ -9,6 +9,7 @@
 #include "panels/DivisionPanels.h"
 #include "panels/IlluminationPanels.h"
 #include "panels/PopupRequests.h"
+#include "panels/SingleShipPanels.h"
 #include "ships/Ship.h"
 
 #include <cstdio>
@@ -28,6 +29,14 @@ int CoreItemOf(int32_t panelId)
         return panels::kItemDivisionIllumination;
     case 15:
         return panels::kItemSingleIllumination;
+    case 11:
+        return 5;
+    case 12:
+        return 6;
+    case 13:
+        return 7;
+    case 14:
+        return 9;
     default:
         return panelId >= 5 && panelId <= 10 ? panels::kItemDataPages : -1;
     }
@@ -39,12 +48,37 @@ PanelStage::PanelStage()
     panels::SetPanelServices(&host);
     engine::Ui().backBuffer = &screen;
     panels::LoadDivisionPanels();
+    for (int id = kPanelSingleStatus; id <= kPanelSingleTorpedoes; ++id) {
+        if (BattlePanel* p = SinglePanel(id)) {
+            p->Load(*host.coreMenu.GetSubMenu(CoreItemOf(id)));
+            p->LoadParts();
+        }
+    }
     panels::LoadDivisionPanelParts();
+}
+
+BattlePanel* SinglePanel(int32_t panelId)
+{
+    switch (panelId) {
+    case kPanelSingleStatus:
+        return &panels::TheSingleStatusPanel();
+    case kPanelSingleMainGuns:
+        return &panels::TheSingleMainGunPanel();
+    case kPanelSingleSecondaryGuns:
+        return &panels::TheSingleSecondaryGunPanel();
+    case kPanelSingleTorpedoes:
+        return &panels::TheSingleTorpedoPanel();
+    default:
+        return nullptr;
+    }
 }
 
 PanelStage::~PanelStage()
 {
     panels::ReleaseDivisionPanels();
+    for (int id = kPanelSingleStatus; id <= kPanelSingleTorpedoes; ++id)
+        if (BattlePanel* p = SinglePanel(id))
+            p->Release();
     if (engine::Ui().backBuffer == &screen)
         engine::Ui().backBuffer = nullptr;
     panels::SetPanelServices(nullptr);
@@ -55,7 +89,8 @@ void PanelStage::Open(int32_t panelId)
     host.coreMenu.CloseAll();
     host.coreMenu.SetSubMenuOpen(CoreItemOf(panelId), true);
     openPanel = panelId;
-    host.helpContext = panelId == 1 ? 33 : (panelId <= 3 ? 35 : (panelId == 4 ? 36 : (panelId == 15 ? 39 : 37)));
+    static const int32_t kHelp[16] = { 0, 33, 35, 35, 36, 37, 37, 37, 37, 37, 37, 40, 38, 38, 34, 39 };
+    host.helpContext = panelId >= 0 && panelId < 16 ? kHelp[panelId] : 0;
     host.panelChanged = 1;
 }
 
@@ -68,6 +103,10 @@ bool PanelStage::Request(Ship* selected, panels::ShipPopupRequest& request, Poin
         which = panels::FillIlluminationTargetRequest(selected, request, anchor);
         return which >= 0;
     }
+    if (openPanel >= kPanelSingleMainGuns && openPanel <= kPanelSingleTorpedoes) {
+        which = panels::FillSingleShipTargetRequest(selected, openPanel, request, anchor);
+        return which >= 0;
+    }
     return false;
 }
 
@@ -75,7 +114,12 @@ void PanelStage::Draw(Ship* selected)
 {
     screen.Fill(0);
     host.coreMenu.Draw();
-    panels::DrawDivisionPanel(openPanel, screen, selected);
+    if (BattlePanel* p = SinglePanel(openPanel)) {
+        if (selected)
+            p->Draw(*selected, screen);
+    } else {
+        panels::DrawDivisionPanel(openPanel, screen, selected);
+    }
     panels::ShipPopupRequest& request = panels::TheShipPopupRequest();
     Point anchor;
     int which = -1;
@@ -93,15 +137,19 @@ int32_t PanelStage::Click(int x, int y, Ship* selected)
         panels::HandleShipPopupClick(Point { x, y }, anchor, request);
         if (openPanel == 1)
             panels::ApplyNavigationSelection(request);
-        else
+        else if (openPanel == 15)
             panels::ApplyIlluminationTargetRequest(selected, which, request);
+        else
+            panels::ApplySingleShipTargetRequest(selected, openPanel, which, request);
         host.clickLatch = 0.0f;
         return 0;
     }
     host.clickLatch = 0.0f;
     MenuCommand command;
     host.coreMenu.HitTest(x, y, command, false);
-    if (command.id != 0)
+    if (command.id != 0 && SinglePanel(openPanel))
+        SinglePanel(openPanel)->HandleMouse(command.id, command.value, selected);
+    else if (command.id != 0)
         panels::HandleDivisionPanelMouse(openPanel, command.id, command.value, selected);
     else if (openPanel == 1)
         panels::HandleDivisionPanelPlotClick(x, y, selected);

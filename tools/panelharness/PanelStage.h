@@ -5,6 +5,7 @@
 // part for the panels' own requests. The harness and the golden tests use it.
 
 #include "engine/Menu.h"
+#include "panels/PanelFrame.h"
 #include "panels/PanelServices.h"
 #include "panels/ShipPopup.h"
 #include "platform/Surface.h"
@@ -24,7 +25,7 @@ public:
     PanelStage(const PanelStage&) = delete;
     PanelStage& operator=(const PanelStage&) = delete;
 
-    // Opens a panel id 1 to 10 or 15 as its opener does: only its core menu item open.
+    // Opens a panel id 1 to 15 as its opener does: only its core menu item open.
     void Open(int32_t panelId);
     // Clears the picture, draws the open item's base bitmap, the panel, and an open ship popup.
     void Draw(Ship* selected);
@@ -45,6 +46,8 @@ private:
 
 // The core menu item that shows a panel id.
 int CoreItemOf(int32_t panelId);
+// The single-ship panel of an id 11 to 14; null for another id.
+BattlePanel* SinglePanel(int32_t panelId);
 // One line per order a panel can write: the division's steering and every member's batteries,
 // illumination and smoke; for the harness's output and the tests.
 std::string OrdersText(const Ship* selected);

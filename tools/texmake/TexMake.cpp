@@ -118,6 +118,14 @@ void Shape(const std::string& stem, float u, float v, float t, int seed, float& 
         cover = std::clamp(glow * glow * 1.5f * (1.0f - 0.5f * t), 0.0f, 1.0f);
         return;
     }
+    if (stem == "Splashtex") {
+        // A water column seen from the side: the splash mesh maps its peak to the middle and its
+        // foot to the edges, so the cover reaches out to the foot and frays there into spray.
+        float edge = std::clamp((0.9f - r + 0.3f * (n - 0.5f)) / 0.3f, 0.0f, 1.0f);
+        intensity = std::clamp(0.55f + 0.45f * n - 0.2f * r, 0.0f, 1.0f);
+        cover = std::clamp(edge * (0.7f + 0.4f * n), 0.0f, 1.0f);
+        return;
+    }
     // Puffs: a ragged ball that grows and thins out over the series.
     float radius = 0.45f + 0.5f * t;
     float edge = std::clamp((radius - r + 0.25f * (n - 0.5f)) / 0.25f, 0.0f, 1.0f);
