@@ -89,10 +89,20 @@ bool Ordinary()
     return !Wrapper().generatedBattle && !World().campaignBattle;
 }
 
+// Measured as the text is drawn, with one pixel between glyphs, whatever the font was last drawn with.
+int Width(BitMapFont& font, const char* text)
+{
+    const int spacing = font.GetSpacing();
+    font.SetSpacing(1);
+    const int width = font.GetTextWidth(text);
+    font.SetSpacing(spacing);
+    return width;
+}
+
 // Drawn unaligned with its left edge half its width left of x.
 int CentredLeft(BitMapFont& font, const char* text, int x)
 {
-    return x - font.GetTextWidth(text) / 2;
+    return x - Width(font, text) / 2;
 }
 
 void Plain(BitMapFont& font, const char* text, int left, int top)
@@ -121,7 +131,7 @@ void WrapBriefingText(const char* text)
     };
     auto width = [&](int from, int to) {
         std::string part(buffer + from, buffer + to);
-        return ArielAlph12pt_2.GetTextWidth(part.c_str());
+        return Width(ArielAlph12pt_2, part.c_str());
     };
     int lineStart = 0;
     int lastBreak = -1;

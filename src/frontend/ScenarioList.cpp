@@ -198,7 +198,12 @@ void WrapScenarioDescription(int record)
     };
     auto width = [&](int from, int to) {
         std::string part(text + from, text + to);
-        return NewBlack12pt_2.GetTextWidth(part.c_str());
+        // Measured as the lines are drawn, with one pixel between glyphs.
+        const int spacing = NewBlack12pt_2.GetSpacing();
+        NewBlack12pt_2.SetSpacing(1);
+        const int measured = NewBlack12pt_2.GetTextWidth(part.c_str());
+        NewBlack12pt_2.SetSpacing(spacing);
+        return measured;
     };
     int lineStart = 0;
     int lastBreak = -1;

@@ -112,6 +112,14 @@ TEST_F(PreBattleGolden, BriefingWithAndWithoutTheEnvironment)
     EXPECT_TRUE(MatchesGoldenFrame(host.picture, "frontend/screen14_environment"));
 }
 
+TEST_F(FrontEndTest, TheBriefingScrollsToTheLastShipOfALongColumn)
+{
+    ASSERT_TRUE(World().LoadScenario("Scenarios\\Savo Island.sch"));
+    Run(14, { Nothing(), Click(160, 414), Nothing(), Click(160, 414), Nothing(), Click(160, 414), Nothing() });
+    EXPECT_EQ(Wrapper().briefingColumnCount[0], 8);
+    EXPECT_EQ(Wrapper().huddleColumnTop[0], 2) << "six tags shown: the eighth ship is the last row";
+}
+
 struct BitmapSize {
     const char* path;
     int width, height;

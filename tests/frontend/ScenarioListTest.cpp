@@ -147,6 +147,7 @@ TEST_F(ScenarioListTest, DescriptionsWrapAtTheirWidthAndStopAtTenLines)
     Scenario("a.sch", "[SCENARIODATA]\nDESCRIPTION_LINE0 = " + many + "\n");
     Scenario("b.sch", "[SCENARIODATA]\nDESCRIPTION_LINE0 = " + wide + "\n");
     LoadScenarioList("*.sch");
+    NewBlack12pt_2.SetSpacing(1);
     for (int record = 0; record < 2; ++record) {
         WrapScenarioDescription(record);
         int lines = 0;
