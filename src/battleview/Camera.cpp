@@ -658,6 +658,8 @@ void CAMERA::PlaceFrame(float dt)
     if (dt > 0.0f && listenerPlaced)
         velocity = (p - listenerBefore) * (1.0f / dt);
     SetSoundListener(p, dir, up, velocity);
+    const Vec3 ahead = UnitOfHeading(h);
+    GetCameraHost().PlaceAmbientSound(Vec3 { p.x + 5.0f * ahead.x, 0.0f, p.z + 5.0f * ahead.z });
     listenerBefore = p;
     listenerPlaced = true;
     // The models' level of detail follows the eye, and so does the moon.

@@ -86,6 +86,8 @@ public:
     virtual void PostReport(const char* text, bool shown, float life);
     virtual void PlayMenuSelectSound() { }
     virtual void PlayRefusalSound() { }
+    // The battle's sea sound follows the eye: 5 m ahead of it at sea level, placed each frame.
+    virtual void PlaceAmbientSound(const Vec3& at) { (void)at; }
     // The battle keys' Tab repeat timer.
     virtual float& TabRepeatTimer() { return tabTimer; }
     float tabTimer = 0.0f;

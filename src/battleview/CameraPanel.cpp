@@ -6,6 +6,8 @@
 #include "battle/GameWorld.h"
 #include "battleview/Camera.h"
 #include "battleview/CameraInternal.h"
+#include "battleview/Clock.h"
+#include "engine/UiHost.h"
 #include "ships/Ship.h"
 
 #include <cstring>
@@ -202,6 +204,9 @@ int32_t CameraPanelHandler(int32_t, int32_t, int32_t, int32_t event)
         s.elements[kSpeedBackground].shown = s.elements[kSpeedRow].shown = speedOpen;
         s.elements[kTagBackground].shown = s.elements[kTagRow].shown = tagOpen;
     }
+    // The battle clock's hands over the dial face of the panel's base.
+    if (event == ScreenEventAfterDraw && engine::Ui().backBuffer)
+        CLOCK::Draw(580, 0, *engine::Ui().backBuffer);
     return ScreenGoOn;
 }
 

@@ -395,17 +395,13 @@ void Game::StartAudio()
 
 void Game::ReapFrameSounds()
 {
-    // The player hears from the eye of the 3D view; the camera places the listener each frame
-    // it moves, and the sea 5 m ahead of it at sea level.
-    Vec3 eye = GetCamera()->GetPosition();
-    float ahead = 0.0f;
-    if (const CAMERA* camera = CameraListHead())
-        ahead = camera->GetHeading();
-    else
+    // The camera places the listener and the sea sound with every frame it moves; without
+    // one the player hears from the scene's eye, looking north.
+    if (!CameraListHead()) {
+        Vec3 eye = GetCamera()->GetPosition();
         SetSoundListener(eye, Vec3 { 0.0f, 0.0f, 1.0f }, Vec3 { 0.0f, 1.0f, 0.0f }, Vec3 {});
-    if (ambientSerial != -1) {
-        Vec3 front = UnitOfHeading(ahead);
-        MoveSound(ambientSerial, eye.x + 5.0f * front.x, 0.0f, eye.z + 5.0f * front.z);
+        if (ambientSerial != -1)
+            MoveSound(ambientSerial, eye.x, 0.0f, eye.z + 5.0f);
     }
     ReapSounds(world.paused != 0, world.accelerating != 0);
 }

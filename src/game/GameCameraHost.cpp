@@ -27,6 +27,11 @@ public:
     void PostReport(const char* text, bool shown, float life) override { PostTickerMessage(text, shown ? 1 : 0, life); }
     void PlayMenuSelectSound() override { game.PlayMenuSelectSound(); }
     void PlayRefusalSound() override { ::StartSound(kSoundRazz, 0.0f, 0.0f, 0.0f); }
+    void PlaceAmbientSound(const Vec3& at) override
+    {
+        if (game.ambientSerial != -1)
+            MoveSound(game.ambientSerial, at.x, at.y, at.z);
+    }
     float& TabRepeatTimer() override { return game.keyRepeatTimers[0x0F]; }
 };
 

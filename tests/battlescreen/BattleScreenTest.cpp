@@ -5,6 +5,7 @@
 // BMPs; rewrite them with --update-golden or TM_UPDATE_GOLDEN=1).
 #include "../battle/BattleTestWorld.h"
 #include "BattleHarness.h"
+#include "DataFolder.h"
 #include "base/Compressor.h"
 #include "battle/BattleHost.h"
 #include "battleview/Ticker.h"
@@ -31,34 +32,6 @@ namespace {
 constexpr const char* kScenario = "Scenarios\\Tutorial I.sch";
 constexpr long kSeed = 1942;
 constexpr float kFrameTime = 0.05f;
-
-// A data folder of this process: every entry of the generated set linked in, so saves land in it.
-class DataFolder {
-public:
-    DataFolder()
-    {
-        namespace fs = std::filesystem;
-        const fs::path data = testsupport::GamedataPath("");
-        if (!fs::exists(data / "Ini"))
-            return;
-        // Test programs run one test per process side by side: the folder is named by the process.
-        path = (fs::current_path() / ("data_" + std::to_string(getpid()))).string();
-        fs::remove_all(path);
-        fs::create_directories(fs::path(path) / "SavedGames");
-        for (const fs::directory_entry& e : fs::directory_iterator(data)) {
-            if (e.path().filename() != "SavedGames")
-                fs::create_symlink(e.path(), fs::path(path) / e.path().filename());
-        }
-        ok = true;
-    }
-    ~DataFolder()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    std::string path;
-    bool ok = false;
-};
 
 class BattleScreen : public ::testing::Test {
 protected:

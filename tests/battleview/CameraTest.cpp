@@ -677,3 +677,34 @@ TEST_F(CameraFixture, ATagModeOutsideItsThreeIsRefusedOnLoad)
     EXPECT_FALSE(ReadSavedGameBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
     EXPECT_EQ(w.dataTagMode, 2);
 }
+
+TEST_F(CameraFixture, TheSeaSoundFollowsFiveMetresAheadOfTheEyeAtSeaLevel)
+{
+    struct Host : CameraHost {
+        void PlaceAmbientSound(const Vec3& at) override
+        {
+            placed = at;
+            ++count;
+        }
+        Vec3 placed;
+        int count = 0;
+    } host;
+    SetCameraHost(&host);
+    struct Case {
+        float heading;
+        float dx, dz;
+    } cases[] = { { 0.0f, 0.0f, 5.0f }, { 90.0f, 5.0f, 0.0f }, { 180.0f, 0.0f, -5.0f }, { 270.0f, -5.0f, 0.0f } };
+    camera->type = CAM_FIXED;
+    camera->bobHeight = 0.0f;
+    for (const Case& c : cases) {
+        camera->position = Vec3 { 1000.0f, 40.0f, -2000.0f };
+        camera->heading = c.heading;
+        const int before = host.count;
+        camera->PlaceFrame(0.05f);
+        EXPECT_EQ(host.count, before + 1) << c.heading;
+        EXPECT_NEAR(host.placed.x, 1000.0f + c.dx, 1e-3f) << c.heading;
+        EXPECT_EQ(host.placed.y, 0.0f) << c.heading;
+        EXPECT_NEAR(host.placed.z, -2000.0f + c.dz, 1e-3f) << c.heading;
+    }
+    SetCameraHost(nullptr);
+}

@@ -7,13 +7,17 @@
 #include "battle/GameWorld.h"
 #include "battle/ReplayViewer.h"
 #include "battle/SavedGame.h"
+#include "battleview/Camera.h"
 #include "battleview/ReplayScreen.h"
+#include "divisions/Division.h"
 #include "frontend/FrontEnd.h"
 #include "frontend/ShipViewer.h"
 #include "game/Game.h"
 #include "panels/PanelFrame.h"
+#include "panels/PanelServices.h"
 #include "panels/ShipPopup.h"
 #include "panels/SingleShipPanels.h"
+#include "platform/Files.h"
 #include "platform/InputDevices.h"
 #include "platform/KeyCodes.h"
 #include "ships/Ship.h"
@@ -128,6 +132,7 @@ void DriveBattle()
 // go in one frame and come up the next; what each step achieved is written to stderr.
 std::string panelLog;
 int panelFrame = 0;
+int turretClicked = -1;
 
 void Log(const char* what, int value)
 {
@@ -196,39 +201,170 @@ void DrivePanels()
         break;
     case 14:
         Log("chosen", panels::TheSingleMainGunPanel().choosingFirst == 0 && s && s->mainTargets[0] ? 1 : 0);
+        Click(525, 400); // HE for the first target
+        break;
+    case 16: {
+        Log("ammunition", s ? s->mainTargetAmmunition[0] : -1);
+        // The first fitted turret on the diagram: aimed at the first target, a click frees it.
+        for (int t = 0; s && t < kMainTurretSlots; ++t) {
+            if (s->mainTurrets[t].present) {
+                turretClicked = t;
+                const Rect box = panels::SingleGunPanel::MainTurretClickBox(t);
+                Click(box.left + 10, box.top + 10);
+                break;
+            }
+        }
+        break;
+    }
+    case 18:
+        Log("freed", s && turretClicked >= 0 && s->mainTurrets[turretClicked].targetSlot == -1 ? 1 : 0);
         Click(30, 464); // GUNNERY DATA
         break;
-    case 16:
+    case 20:
         Log("view", panels::TheSingleMainGunPanel().view);
         Click(30, 428); // GUNNERY MODIFIERS
         break;
-    case 18:
+    case 22:
         Log("view", panels::TheSingleMainGunPanel().view);
         platform::InjectKey(platform::DIK_T, true);
         break;
-    case 20:
+    case 24:
         Log("torpedoes", frame.openPanelId);
         Click(400, 390); // SELECT TARGET
         break;
-    case 22:
+    case 26:
         Log("list", panels::TheSingleTorpedoPanel().choosingTarget);
         ClickTopPopupRow();
         break;
-    case 24:
+    case 28:
         Log("target", s && s->torpedoTarget ? 1 : 0);
         Click(310, 377); // mount 1
         break;
-    case 26:
+    case 30:
         Log("plotted", panels::TheSingleTorpedoPanel().PlottedSpread() ? 1 : 0);
         Click(500, 388); // FIRE
         break;
-    case 28:
+    case 32:
         Log("fired", s ? s->torpedoMounts[0].salvosFired : -1);
         Log("spread", panels::TheSingleTorpedoPanel().PlottedSpread() ? 1 : 0);
         break;
     default:
         break;
     }
+}
+
+// A battle played through its screen, then saved, run to its end and loaded again from the main
+// screen. Frames of each battle are counted from its first; the first ends running to its end.
+bool playing = false;
+std::string playChecks;
+int playBattle = 0;
+int playFrame = 0;
+bool playAccelerated = false;
+
+void Check(bool ok, const char* what)
+{
+    if (!ok)
+        playChecks += std::string(playChecks.empty() ? "" : ", ") + what;
+}
+
+// Presses on odd frames, let go on the even frame after.
+void DrivePlay()
+{
+    GameWorld& w = game.world;
+    if (playBattle == 0 || (playAccelerated && !w.accelerating)) {
+        ++playBattle;
+        playFrame = 0;
+        playAccelerated = false;
+    }
+    playAccelerated = playAccelerated || w.accelerating;
+    const int f = playFrame++;
+    const CAMERA* camera = CameraListHead();
+    if (!camera) {
+        Check(false, "a camera in the battle");
+        return;
+    }
+    const Ship* selected = PanelFrame::SelectedShip();
+    if (playBattle == 1) {
+        switch (f) {
+        case 1: // the camera selection row, OVERHD
+            Click(608, 208);
+            break;
+        case 3:
+            Click(442, 208);
+            break;
+        case 5:
+            Check(camera->type == CAM_OVERHEAD, "the overhead view chosen");
+            platform::InjectKey(platform::DIK_LEFT, true);
+            break;
+        case 10:
+            platform::InjectKey(platform::DIK_LEFT, false);
+            platform::InjectKey(platform::DIK_N, true);
+            break;
+        case 12:
+            platform::InjectKey(platform::DIK_N, false);
+            break;
+        case 13: // the navigation panel: to starboard, two degrees more, executed
+            Check(Panels().openPanelId == kPanelDivisionNavigation, "N opens the navigation panel");
+            Click(140, 418);
+            break;
+        case 15:
+        case 17:
+            Click(205, 380);
+            break;
+        case 19:
+            Click(230, 390);
+            break;
+        case 20:
+            Check(selected && panels::DivisionOf(selected) && panels::DivisionOf(selected)->IsTurnLocked(),
+                "the plotted turn executed");
+            platform::InjectKey(platform::DIK_F5, true);
+            break;
+        case 22:
+            platform::InjectKey(platform::DIK_F5, false);
+            Check(game.redirect == 1, "F5 shows All Ships");
+            break;
+        case 24:
+            platform::InjectKey(platform::DIK_SPACE, true);
+            break;
+        case 26:
+            platform::InjectKey(platform::DIK_SPACE, false);
+            Check(game.redirect == 0, "a key closes All Ships");
+            platform::InjectKey(platform::DIK_Q, true);
+            break;
+        case 28:
+            platform::InjectKey(platform::DIK_Q, false);
+            Check(platform::FileExists("SavedGames\\autosave.tm"), "Q saves");
+            Check(camera->type == CAM_OVERHEAD, "the overhead view kept");
+            platform::InjectKey(platform::DIK_F11, true);
+            break;
+        case 30:
+            platform::InjectKey(platform::DIK_F11, false);
+            break;
+        case 31: // ACCELERATE END
+            Click(541, 38);
+            break;
+        default:
+            break;
+        }
+    } else if (playBattle == 2) {
+        switch (f) {
+        case 1:
+            Check(camera->type == CAM_OVERHEAD, "the loaded battle's camera is the saved one");
+            Check(w.paused == 1, "a loaded battle starts paused");
+            platform::InjectKey(platform::DIK_F12, true);
+            break;
+        case 3:
+            platform::InjectKey(platform::DIK_F12, false);
+            Click(595, 32);
+            // EXIT ends the battle in this frame: the front end's first pass lets go of the button.
+            pendingRelease = true;
+            break;
+        default:
+            break;
+        }
+    }
+    if (f > 0 && f % 2 == 0)
+        platform::InjectMouseButton(0, false);
 }
 
 std::string Seen()
@@ -308,6 +444,8 @@ void RunScripted(const std::vector<Step>& steps, const std::string& expected, vo
                 script.steps.size(), Seen().c_str(), game.world.shipCount[0], game.world.shipCount[1]);
             if (viewerFrames > 0)
                 std::fprintf(stderr, "viewer %d frames %d classes\n", viewerFrames >= 20 ? 1 : 0, viewerClassesSeen);
+            if (playing)
+                std::fprintf(stderr, "play checks: %s\n", playChecks.empty() ? "ok" : playChecks.c_str());
             if (replayFrames > 0)
                 std::fprintf(stderr, "replay %s\n", replayFrames >= 90 && replayTrailPoints > 0 ? "watched" : "stuck");
             std::exit(result == 0 ? 0 : 4);
@@ -352,7 +490,8 @@ TEST(ScriptedRun, APlayerCommandsOneShipThroughItsPanels)
             { 19, 320, 240 },
             { 20, 320, 240 },
         },
-        "panels status 11 page 1 ship 1 guns 12 local 1 list 1 chosen 1 view 2 view 0 torpedoes 14 list 1 "
+        "panels status 11 page 1 ship 1 guns 12 local 1 list 1 chosen 1 ammunition 0 freed 1 view 2 view 0 "
+        "torpedoes 14 list 1 "
         "target 1 plotted 1 fired 1 spread 0 (.|\n)*result 0 steps 7/7",
         [] { game.battleFrameHook = DrivePanels; });
 }
@@ -430,4 +569,25 @@ TEST(ScriptedRun, ADoubleClickOnAHuddleTagOpensTheShipViewer)
             { 3, 90, 275 }, { 3, 170, 400 }, // a click on the huddle again
         },
         "screens 0 2 3 [^\\n]*\nviewer 1 frames 2 classes");
+}
+
+TEST(ScriptedRun, ABattlePlayedThroughItsScreenIsSavedEndedAndLoadedWithItsCamera)
+{
+    RunScripted(
+        {
+            { 0, 170, 280 }, // Atlantic Encounter
+            { 2, 474, 403 }, // Continue
+            { 3, 581, 453 }, // Continue: the battle, played, saved, run to its end
+            { 17, 599, 443 }, // Close
+            { 0, 170, 240 }, // Load Game
+            { 18, 300, 104 }, // the autosave
+            { 18, 580, 446 }, // OK: the saved battle, left from its EXIT pop-out
+            { 19, 320, 240 },
+            { 20, 320, 240 },
+        },
+        "result 0 steps 9/9 screens 0 2 3 17 0 18 19 20 world 0 0\nplay checks: ok", [] {
+            game.battleFrameHook = DrivePlay;
+            playing = true;
+            game.fixedFrameTime = 0.05f;
+        });
 }

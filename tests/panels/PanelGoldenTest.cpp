@@ -46,7 +46,64 @@ struct GoldenCase {
     std::vector<Click> clicks;
     int allShipsMode = 0;
     int page = 0;
+    void (*prepare)(Ship&) = nullptr; // changes the selected ship before the picture
 };
+
+// The first enemy in sight, stopped 3000 yards abeam, as the torpedo target.
+void TorpedoTargetAbeam(Ship& s)
+{
+    Ship* target = nullptr;
+    for (int i = 0; i < s.visibleCount && !target; ++i)
+        if (s.visibleShips[i] && s.visibleShips[i]->side != s.side)
+            target = s.visibleShips[i];
+    if (!target)
+        return;
+    const Vec3 p = s.GetPosition();
+    const Vec3 v = Ship::GetHeadingVector(s.GetHeading() + 90.0f);
+    const float metres = 3000.0f / 1.0936133f;
+    target->SetPosition(Vec3 { p.x + v.x * metres, p.y, p.z + v.z * metres });
+    target->speed = 0.0f;
+    s.torpedoTarget = target;
+}
+
+// Damage of every kind set by hand on the selected ship: the graphs, overlays and repair times show.
+void Damage(Ship& s)
+{
+    const ShipClassData& c = s.ClassData();
+    s.structure = c.hitPoints * 0.3f;
+    s.flotation = c.floatPoints * 0.55f;
+    s.fireCount = 12;
+    // The electrical system under repair takes turrets, mounts, searchlights and radar off line.
+    s.electricalDamage = 95;
+    s.radarRepairing = 1;
+    for (Turret& t : s.mainTurrets)
+        t.powerLost = t.present;
+    for (TorpedoMount& m : s.torpedoMounts)
+        m.powerLost = m.present;
+    for (SearchLight& l : s.searchlights)
+        l.powerLost = l.present;
+    for (Turret& t : s.mainTurrets) {
+        if (t.present) {
+            t.status = -1;
+            break;
+        }
+    }
+    s.magazineA.damage = 30;
+    s.magazineB.damage = -1;
+    s.steeringDamage = 130;
+    s.damageControlDamage = 12;
+    s.propulsionDamage = -1;
+    s.propulsionPercent = 40.0f;
+    s.bridgeDamage = 61;
+    s.director1Damage = 20;
+    s.director2Damage = -1;
+    for (int g = 0; g < kSecondarySides; ++g) {
+        if (s.secondaryMountCount[g] > 0) {
+            s.secondaryMounts[g][0].status = -1;
+            break;
+        }
+    }
+}
 
 class PanelGolden : public ::testing::TestWithParam<GoldenCase> {
 protected:
@@ -96,6 +153,8 @@ TEST_P(PanelGolden, PictureMatches)
     w.selectedShip = c.ship;
     Ship* selected = w.GetShip(w.playerSide, c.ship);
     ASSERT_NE(selected, nullptr);
+    if (c.prepare)
+        c.prepare(*selected);
     const uint32_t before = BattleChecksum();
     {
         panelstage::PanelStage stage;
@@ -114,7 +173,7 @@ TEST_P(PanelGolden, PictureMatches)
         EXPECT_TRUE(MatchesGolden(stage.screen, c.name));
         panels::TheDivisionIlluminationPanel().targetPage = 0;
     }
-    if (c.clicks.empty()) {
+    if (c.clicks.empty() && !c.prepare) {
         EXPECT_EQ(BattleChecksum(), before) << "drawing changed the battle";
     }
 }
@@ -161,9 +220,17 @@ INSTANTIATE_TEST_SUITE_P(Pictures, PanelGolden,
         GoldenCase { "single_status_secondary_guns", "night", 4, 11, {}, 0, 2 },
         GoldenCase { "single_status_torpedoes", "night", 9, 11, {}, 0, 3 },
         GoldenCase { "single_status_day", "day", 0, 11, {}, 0, 0 },
+        GoldenCase { "single_status_damaged_systems", "night", 4, 11, {}, 0, 0, Damage },
+        GoldenCase { "single_status_damaged_main_guns", "night", 4, 11, {}, 0, 1, Damage },
+        GoldenCase { "single_status_damaged_secondary_guns", "night", 4, 11, {}, 0, 2, Damage },
+        GoldenCase { "single_status_damaged_torpedoes", "night", 4, 11, {}, 0, 3, Damage },
         GoldenCase { "single_torpedoes", "night", 9, 14, {} },
         // Wide spread, then the target list.
-        GoldenCase { "single_torpedoes_target_list", "night", 9, 14, { { 200, 450 }, { 400, 390 } } }),
+        GoldenCase { "single_torpedoes_target_list", "night", 9, 14, { { 200, 450 }, { 400, 390 } } },
+        // A target from the list that the mounts cannot reach: the mount is not chosen.
+        GoldenCase { "single_torpedoes_out_of_reach", "night", 9, 14, { { 400, 390 }, { 320, 372 }, { 310, 377 } } },
+        // A target in reach and the first mount chosen: the fan is plotted and FIRE lit.
+        GoldenCase { "single_torpedoes_mount_chosen", "night", 9, 14, { { 310, 377 } }, 0, 0, TorpedoTargetAbeam }),
     [](const auto& info) { return std::string(info.param.name); });
 
 class PanelData : public ::testing::Test {
@@ -296,6 +363,30 @@ TEST_F(PanelData, SingleShipPartsLoadOnce)
     EXPECT_EQ(panel.PartsLoads(), loads + 1);
     panel.Release();
     panels::SetPanelServices(nullptr);
+}
+
+// A saved game may hold any spread and run: the panel draws them as the nearest it has.
+TEST_F(PanelData, OutOfRangeSpreadAndRunDrawAsTheNearest)
+{
+    InDataFolder in(testsupport::GamedataPath(""));
+    LoadFirstFont();
+    LoadOtherFonts();
+    ASSERT_TRUE(LoadSavedBattle("night"));
+    Ship* s = World().GetShip(World().playerSide, 9);
+    ASSERT_NE(s, nullptr);
+    panelstage::PanelStage stage;
+    stage.Open(14);
+    auto picture = [&](int spread, int run) {
+        s->torpedoSpread = spread;
+        s->torpedoSpeed = run;
+        stage.Draw(s);
+        const uint16_t* p = stage.screen.Pixels();
+        return std::vector<uint16_t>(p, p + stage.screen.PitchPixels() * stage.screen.Height());
+    };
+    EXPECT_EQ(picture(7, -3), picture(2, 0));
+    EXPECT_EQ(picture(-1, 9), picture(0, 2));
+    EXPECT_NE(picture(0, 2), picture(2, 0));
+    EndBattle();
 }
 
 TEST_F(PanelData, GunPanelPartsAreReadOnce)

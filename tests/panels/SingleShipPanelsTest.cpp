@@ -10,6 +10,7 @@
 #include "battleview/Tags.h"
 #include "panels/HoverHelp.h"
 #include "panels/PopupRequests.h"
+#include "platform/Log.h"
 #include "ships/Spread.h"
 
 #include <cstring>
@@ -323,18 +324,50 @@ TEST_F(SingleShipPanels, StatusPagesAndTheirHoverRows)
     EXPECT_EQ(systems.rows[11].style, 2);
 }
 
+TEST_F(SingleShipPanels, ASearchlightWithARepairTimeIsReportedOncePerShip)
+{
+    SingleStatusPanel& panel = TheSingleStatusPanel();
+    panel.subPage = 0;
+    platform::Surface back(640, 480);
+    for (Ship* s : { Own(0), Own(1) }) {
+        s->searchlights[0].present = 1;
+        s->searchlights[0].status = 30;
+    }
+    platform::LogCapture log;
+    auto reports = [&] {
+        size_t n = 0;
+        for (size_t at = log.Text().find("WARNING: This Ship"); at != std::string::npos;
+             at = log.Text().find("WARNING: This Ship", at + 1))
+            ++n;
+        return n;
+    };
+    for (int frame = 0; frame < 3; ++frame)
+        panel.Draw(*Own(0), back);
+    EXPECT_EQ(reports(), 1u);
+    panel.Draw(*Own(1), back);
+    EXPECT_EQ(reports(), 2u);
+    panel.StartBattle();
+    panel.Draw(*Own(0), back);
+    EXPECT_EQ(reports(), 3u);
+}
+
 TEST_F(SingleShipPanels, AProfileIsReadOncePerClass)
 {
     SingleStatusPanel& panel = TheSingleStatusPanel();
     panel.ReleaseProfile();
     const int before = panel.ProfileReads();
     platform::Surface back(640, 480);
-    // The fixture data has no profiles: the missing picture is tried once, not every frame.
+    platform::LogCapture log;
+    // The fixture data has no profiles: the missing picture is tried and reported once, not every frame.
     for (int frame = 0; frame < 3; ++frame) {
         panel.DisplayProfile(*Own(0), 249, 369, &back);
         panel.DisplayProfile(*Own(0), 249, 369, &back);
     }
     EXPECT_EQ(panel.ProfileReads(), before + 1);
+    const std::string& text = log.Text();
+    const size_t first = text.find("Could not load profile");
+    EXPECT_NE(first, std::string::npos);
+    EXPECT_EQ(text.find("Could not load profile", first + 1), std::string::npos);
     panel.DisplayProfile(*Enemy(0), 249, 369, &back);
     EXPECT_EQ(panel.ProfileReads(), before + 2);
 }
@@ -444,6 +477,14 @@ TEST_F(TorpedoPanel, TheSpreadCycle)
     Press(panel, kTorpedoMount0 + mounts[1], s);
     EXPECT_EQ(panel.PlottedSpread(), nullptr) << "unchoosing both discards it";
     EXPECT_EQ(plotted->discarded, 1);
+
+    // Opening the target list unchooses every mount: the plot goes with them.
+    Press(panel, kTorpedoMount0 + mounts[0], s);
+    ASSERT_NE(panel.PlottedSpread(), nullptr);
+    Press(panel, kTorpedoTarget, s);
+    EXPECT_EQ(panel.PlottedSpread(), nullptr);
+    EXPECT_EQ(s->torpedoMounts[mounts[0]].target, nullptr);
+    panel.choosingTarget = 0;
 
     // Spread buttons; then fire the plotted spread.
     Press(panel, kTorpedoWide, s);
