@@ -4,6 +4,7 @@
 
 #include "FrontEndFixture.h"
 #include "engine/UiHost.h"
+#include "frontend/Briefing.h"
 #include "frontend/Options.h"
 #include "support/GoldenFrame.h"
 
@@ -110,6 +111,16 @@ TEST_F(PreBattleGolden, BriefingWithAndWithoutTheEnvironment)
     Wrapper().briefingInfoShown = 1;
     Draw(14);
     EXPECT_TRUE(MatchesGoldenFrame(host.picture, "frontend/screen14_environment"));
+}
+
+TEST_F(PreBattleGolden, TheLobbysScenarioSummary)
+{
+    Draw(1); // a screen whose third sheet holds the flags
+    host.picture.Fill(0xDEFB);
+    World().sideNavy[0] = 1;
+    World().sideNavy[1] = 2;
+    DrawLobbyScenarioInfo("Harbour Session");
+    EXPECT_TRUE(MatchesGoldenFrame(host.picture, "frontend/lobby_summary"));
 }
 
 TEST_F(FrontEndTest, TheBriefingScrollsToTheLastShipOfALongColumn)
