@@ -3,6 +3,8 @@
 // machines must see. The multiplayer layer installs its session object here
 // while it exists; a battle is a network battle exactly then.
 
+class Ship;
+
 class BattleNetwork {
 public:
     virtual ~BattleNetwork() = default;
@@ -15,6 +17,8 @@ public:
     virtual void StepBattle(float dt) = 0;
     // The battle waits for the other side to leave the huddle.
     virtual bool WaitingForOtherSide() const = 0;
+    // A star shell of this machine burst into a flare over the ship: the peers show it too.
+    virtual void SendFlare(float, float, float, float, float, const Ship*) { }
 };
 
 // The session of a network battle; null in single play.

@@ -29,6 +29,12 @@ bool InMultiplayer()
     return multiplayerSession != nullptr;
 }
 
+void SendFlareToPeers(float vx, float vz, const Vec3& point, const Ship* ship)
+{
+    if (multiplayerSession)
+        multiplayerSession->SendFlare(vx, vz, point.x, point.y, point.z, ship);
+}
+
 // The entry a pool hands out: count - 1, never past the half's last entry.
 template <class T> T* TakeEntry(int& count, T** entries, int size, const char* limitMessage)
 {
@@ -48,7 +54,8 @@ void InstallEffectHooks()
     hooks.isLit = &FlareLit;
     hooks.markLit = &MarkFlareLit;
     hooks.multiplayer = &InMultiplayer;
-    // The network session batches splashes itself and takes no flares yet.
+    hooks.sendFlare = &SendFlareToPeers;
+    // The network session batches splashes itself.
     SetFlareHooks(hooks);
 }
 

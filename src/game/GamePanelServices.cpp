@@ -2,6 +2,7 @@
 
 #include "engine/UiHost.h"
 #include "game/Game.h"
+#include "multiplayer/MULTIPLAYER.h"
 #include "panels/HoverHelp.h"
 #include "panels/PanelFrame.h"
 #include "panels/PanelServices.h"
@@ -29,6 +30,12 @@ public:
         HelpTableId id;
         if (Table(context, id))
             SetHelpRow(id, row, rect.left, rect.top, rect.right, rect.bottom, text, style);
+    }
+    const char* ControllerName(const Ship* ship) const override
+    {
+        MULTIPLAYER* session = game.NetworkSession();
+        const PlayerNode* player = session && ship ? session->FindShipController(*ship) : nullptr;
+        return player && !player->name.empty() ? player->name.c_str() : nullptr;
     }
     void ClearHelpRows(int32_t context, int from, int to) override
     {

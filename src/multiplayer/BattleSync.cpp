@@ -7,7 +7,12 @@
 #include "divisions/DivisionAI.h"
 #include "multiplayer/MULTIPLAYER.h"
 #include "platform/Log.h"
+#include "scene/Flares.h"
+#include "ships/Combat.h"
+#include "ships/NetworkHooks.h"
+#include "ships/Shells.h"
 #include "ships/SmokeScreen.h"
+#include "ships/Torpedo.h"
 
 #include <algorithm>
 #include <cmath>
@@ -157,9 +162,54 @@ void ReadMagazine(Magazine& m, const Magazine4& in)
 
 } // namespace
 
+namespace {
+
+MULTIPLAYER* Serving()
+{
+    return static_cast<MULTIPLAYER*>(multiplayerSession);
+}
+
+void ShellHitHook(int row)
+{
+    if (MULTIPLAYER* m = Serving())
+        m->SendShellHit(row);
+}
+
+void TorpedoHitHook(const Torpedo& torpedo, const Ship& struck)
+{
+    if (MULTIPLAYER* m = Serving())
+        m->SendTorpedoHit(torpedo, struck);
+}
+
+void SinkingHook(const Ship& s)
+{
+    if (MULTIPLAYER* m = Serving())
+        m->SendSpecial(s);
+}
+
+void SearchlightOffHook(const Ship& s, int mount)
+{
+    if (MULTIPLAYER* m = Serving())
+        m->SendSearchlightOff(s, mount);
+}
+
+void SmokeHook(const Vec3& point)
+{
+    if (MULTIPLAYER* m = Serving())
+        m->QueueSmoke(point.x, point.y, point.z);
+}
+
+} // namespace
+
 void MULTIPLAYER::StartBattle()
 {
     multiplayerSession = this;
+    ShipNetworkHooks& hooks = NetworkHooks();
+    hooks.shellHit = &ShellHitHook;
+    hooks.torpedoHit = &TorpedoHitHook;
+    hooks.startedSinking = &SinkingHook;
+    hooks.searchlightOff = &SearchlightOffHook;
+    SMOKESCREEN::queueForPeer = &SmokeHook;
     World().multiplayer = 1;
     tickCounter = 0;
     lastTickSeconds = World().seconds;
@@ -176,8 +226,91 @@ void MULTIPLAYER::StartBattle()
 
 void MULTIPLAYER::EndBattle()
 {
-    if (multiplayerSession == this)
-        multiplayerSession = nullptr;
+    if (multiplayerSession != this)
+        return;
+    multiplayerSession = nullptr;
+    NetworkHooks() = ShipNetworkHooks {};
+    SMOKESCREEN::queueForPeer = nullptr;
+}
+
+void MULTIPLAYER::SendShellHit(int row)
+{
+    if (row < 0 || row >= kShellRecords)
+        return;
+    const ShellRecord& r = ShellTable::shells[row];
+    if (!r.target || !r.shooter || !IsRemote(r.target))
+        return;
+    ShellHitMsg m {};
+    m.id = MSG_SHELL_HIT;
+    m.shooter = EncodeShipId(r.shooter->side, r.shooter->index);
+    m.target = EncodeShipId(r.target->side, r.target->index);
+    m.rangePercent = r.rangePercent;
+    m.hitChance = r.hitChance;
+    m.ammunition = r.ammunition;
+    m.gunRow = r.gun;
+    m.flags = r.secondary;
+    DebugPrintf("Sending hit: Source \"%s\", Dest \"%s\".\n", r.shooter->name, r.target->name);
+    SendRecord(platform::net::kAllPlayers, m, false);
+}
+
+void MULTIPLAYER::SendTorpedoHit(const Torpedo& torpedo, const Ship& struck)
+{
+    TorpHitMsg m {};
+    m.id = MSG_TORP_HIT;
+    m.ship = EncodeShipId(struck.side, struck.index);
+    m.runTimeCopy = torpedo.displayTimeLeft;
+    m.speedCopy = torpedo.displaySpeed;
+    m.runTime = torpedo.timeLeft;
+    m.warhead = static_cast<int32_t>(torpedo.warhead);
+    m.speed = torpedo.speed;
+    m.afterSpeed = static_cast<int32_t>(torpedo.distanceAtFiring);
+    DebugPrintf("Sending torpedo hit: Dest \"%s\".\n", struck.name);
+    SendRecord(platform::net::kAllPlayers, m, true);
+}
+
+void MULTIPLAYER::SendSpecial(const Ship& s)
+{
+    if (IsRemote(&s))
+        return;
+    SpecialMsg m {};
+    m.id = MSG_SPECIAL;
+    m.side = s.side;
+    m.index = s.index;
+    m.sinkingStyle = s.sinkingStyle;
+    SendRecord(platform::net::kAllPlayers, m, false);
+}
+
+void MULTIPLAYER::SendSearchlightOff(const Ship& s, int mount)
+{
+    if (IsRemote(&s) || mount < 0 || mount >= kSearchlightMounts)
+        return;
+    SearchlightOffMsg m {};
+    m.id = MSG_SEARCHLIGHT_OFF;
+    m.ship = Ship32(&s);
+    m.mount = mount;
+    SendRecord(platform::net::kAllPlayers, m, false);
+}
+
+void MULTIPLAYER::SendFlare(float vx, float vz, float x, float y, float z, const Ship* ship)
+{
+    FlareMsg m {};
+    m.id = MSG_FLARE;
+    m.ship = Ship32(ship);
+    m.valueA = static_cast<int32_t>(vx);
+    m.valueB = static_cast<int32_t>(vz);
+    m.x = x;
+    m.y = y;
+    m.z = z;
+    SendRecord(platform::net::kAllPlayers, m, false);
+}
+
+const PlayerNode* MULTIPLAYER::FindShipController(const Ship& s) const
+{
+    for (const PlayerNode& p : players) {
+        if (p.HasControl(s.side, s.division))
+            return &p;
+    }
+    return nullptr;
 }
 
 void MULTIPLAYER::StepBattle(float dt)
@@ -719,6 +852,54 @@ void MULTIPLAYER::ReceiveBattleMessages()
                     l.light->SetOn(true);
                 }
             }
+            break;
+        }
+        case MSG_SHELL_HIT: {
+            ShellHitMsg m;
+            if (!Decode(bytes, size, m) || !CheckShellHit(m, w.gunCount))
+                break;
+            // Only the sender's own ship hits, and only a ship commanded here takes the damage.
+            Ship* shooter = RemoteShip(m.shooter, "SHELL HIT");
+            Ship* target = ShipById(m.target);
+            if (!shooter || !target || IsRemote(target))
+                break;
+            int row = ShellTable::AddRemoteHit(
+                m.rangePercent, m.hitChance, shooter, target, m.ammunition, m.gunRow, m.flags);
+            DebugPrintf(
+                "A shell has struck the ship \"%s\", fired from the ship \"%s\".\n", target->name, shooter->name);
+            ApplyShellHit(row);
+            break;
+        }
+        case MSG_TORP_HIT: {
+            TorpHitMsg m;
+            if (!Decode(bytes, size, m) || !CheckTorpHit(m))
+                break;
+            Ship* struck = ShipById(m.ship);
+            if (!struck || IsRemote(struck))
+                break;
+            DebugOutput("Received torpedo hit\n");
+            Torpedo t;
+            t.displayTimeLeft = m.runTimeCopy;
+            t.displaySpeed = m.speedCopy;
+            t.timeLeft = m.runTime;
+            t.warhead = static_cast<float>(m.warhead);
+            t.speed = m.speed;
+            t.distanceAtFiring = static_cast<float>(m.afterSpeed);
+            // Armed, at the ship it struck.
+            t.runTime = 1000.0f;
+            t.position = struck->GetPosition();
+            t.ApplyHit(struck, true);
+            break;
+        }
+        case MSG_FLARE: {
+            FlareMsg m;
+            if (!Decode(bytes, size, m) || !CheckFlare(m))
+                break;
+            if (FlareCount() >= FLARE::kMostFlares)
+                break;
+            FLARE* flare = new FLARE();
+            flare->Launch(Vec3 { m.x, m.y, m.z }, static_cast<float>(m.valueA), static_cast<float>(m.valueB),
+                m.ship >= 0 ? ShipById(m.ship) : nullptr);
             break;
         }
         case MSG_SEARCHLIGHT_OFF: {

@@ -87,6 +87,7 @@ struct NetSettings {
 NetSettings ReadNetSettings(const char* iniPath);
 
 class Ship;
+class Torpedo;
 
 struct GunfireSlot {
     const Ship* ship = nullptr;
@@ -206,6 +207,15 @@ public:
     void SendAllSearchlights();
     void SendTime();
     void SendGunfire(const Ship& s, uint32_t mask1, uint32_t mask2);
+    // The ships' events: a shell of this machine hit a ship the peer commands, a torpedo running here hit a
+    // ship, a ship commanded here started sinking, its lit searchlight went dark, a star shell burst.
+    void SendShellHit(int row);
+    void SendTorpedoHit(const Torpedo& torpedo, const Ship& struck);
+    void SendSpecial(const Ship& s);
+    void SendSearchlightOff(const Ship& s, int mount);
+    void SendFlare(float vx, float vz, float x, float y, float z, const Ship* ship) override;
+    // The player who commands the ship's division (the first whose control set holds it); null for none.
+    const PlayerNode* FindShipController(const Ship& s) const;
     void SendScenarioEnd();
     void ReceiveGunfire(const mp::GunfireMsg& m);
     void ReceiveBattleMessages();

@@ -4,6 +4,7 @@
 #include "ships/Combat.h"
 #include "ships/GunneryMath.h"
 #include "ships/MessageTable.h"
+#include "ships/NetworkHooks.h"
 #include "ships/Shells.h"
 #include "ships/Ship.h"
 
@@ -227,6 +228,8 @@ void UpdateBattery(Ship& s, Battery b, float dt)
                 }
             }
             if (turretFired) {
+                if (Battle().multiplayer)
+                    MarkMountFired(s, b.main, b.main ? i : i / kSecondaryMountsPerSide, i % kSecondaryMountsPerSide);
                 const GunData* gun = t.GetGun();
                 t.reloadTimer = gun ? gun->reloadTime * s.crewEfficiency : 0.0f;
             }
@@ -285,14 +288,15 @@ int SalvoSoundId(int barrels, bool secondary)
 
 void Ship::UpdateMainBattery(float dt)
 {
-    if (state != SHIPSTATE_NORMAL)
+    // A ship the peer commands fires there: its salvoes arrive as pictures and its hits as messages.
+    if (state != SHIPSTATE_NORMAL || (Battle().multiplayer && controller == 2))
         return;
     UpdateBattery(*this, MainBattery(*this), dt);
 }
 
 void Ship::UpdateSecondaryBattery(float dt)
 {
-    if (state != SHIPSTATE_NORMAL)
+    if (state != SHIPSTATE_NORMAL || (Battle().multiplayer && controller == 2))
         return;
     UpdateBattery(*this, SecondaryBattery(*this), dt);
 }

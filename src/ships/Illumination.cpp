@@ -3,6 +3,7 @@
 #include "base/Units.h"
 #include "base/Utilities.h"
 #include "ships/BattleContext.h"
+#include "ships/NetworkHooks.h"
 #include "ships/Targeting.h"
 
 #include <cmath>
@@ -105,6 +106,21 @@ bool InSecondaryArc(int group, float b)
     }
 }
 
+// A lit light goes dark; in a network battle the other machines are told when the ship is commanded here.
+void Darken(SearchLight& l)
+{
+    if (!l.light)
+        return;
+    const bool wasOn = l.light->on != 0;
+    l.light->SetOn(false);
+    Ship* s = l.ship;
+    if (wasOn && s && Battle().multiplayer && s->controller != 2 && NetworkHooks().searchlightOff) {
+        const int mount = static_cast<int>(&l - s->searchlights);
+        if (mount >= 0 && mount < kSearchlightMounts)
+            NetworkHooks().searchlightOff(*s, mount);
+    }
+}
+
 float BearingFromGun(const Ship& s, const Turret& gun, const Ship& target)
 {
     Vec3 g = gun.GetWorldPosition();
@@ -119,7 +135,7 @@ void SearchLight::Update(float dt)
     if (!light)
         return;
     if (!target || !ship || status != 0) {
-        light->SetOn(false);
+        Darken(*this);
         return;
     }
     const PartModel* model = ship->GetCurrentLOD();
@@ -164,6 +180,13 @@ void SearchLight::Update(float dt)
 
 void Ship::UpdateSearchlights(float dt)
 {
+    // The peer aims and lights a ship it commands; its messages set the lights here.
+    if (Battle().multiplayer && controller == 2) {
+        for (SearchLight& l : searchlights)
+            l.ShowBeam();
+        UpdateRunningLights(dt);
+        return;
+    }
     if (state == SHIPSTATE_NORMAL) {
         KeepIlluminationTargets(*this, searchlightTargets, kBatterySearchlights, searchlightTargetMode);
         KeepIlluminationTargets(*this, starShellTargets, kBatteryStarShells, starShellTargetMode);
@@ -191,8 +214,7 @@ void Ship::UpdateSearchlights(float dt)
             if (!l.present)
                 continue;
             if ((!searchlightsOn && !searchlightsOnOwn) || !l.target) {
-                if (l.light)
-                    l.light->SetOn(false);
+                Darken(l);
             } else {
                 l.Update(dt);
             }
@@ -210,6 +232,9 @@ void Ship::UpdateIlluminationTargets(float)
         KeepIlluminationTargets(*this, starShellTargets, kBatteryStarShells, starShellTargetMode);
     }
     if (side < 0 || side >= kSides || division < 0 || division >= kShipsPerSide)
+        return;
+    // A ship the peer commands fires its star shells there; the flares arrive as messages.
+    if (Battle().multiplayer && controller == 2)
         return;
     BattleContext& w = Battle();
     int& cooldown = starShellCooldown[side][division];

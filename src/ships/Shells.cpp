@@ -9,6 +9,7 @@
 #include "ships/BattleContext.h"
 #include "ships/Combat.h"
 #include "ships/GunneryMath.h"
+#include "ships/NetworkHooks.h"
 #include "ships/Ship.h"
 
 #include <cmath>
@@ -109,7 +110,9 @@ void ShellTable::Impact(int row)
     if (t->side >= 0 && t->side < kSides)
         w.underFire[t->side] = 1;
     if (UniformDraw10000() < static_cast<int>(s.hitChance * 100.0f)) {
-        // A peer-commanded target would be told of the hit here; the hit is applied on every machine that rolls it.
+        // The peer commands the target: it applies the hit there; here it shows at once until its state arrives.
+        if (w.multiplayer && t->controller == 2 && NetworkHooks().shellHit)
+            NetworkHooks().shellHit(row);
         ApplyShellHit(row);
         return;
     }

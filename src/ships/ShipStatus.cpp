@@ -6,6 +6,7 @@
 #include "ships/BattleContext.h"
 #include "ships/MessageQueue.h"
 #include "ships/MessageTable.h"
+#include "ships/NetworkHooks.h"
 #include "ships/Ship.h"
 
 #include <cstdio>
@@ -107,6 +108,8 @@ void Ship::CheckStatus(float)
             SearchlightsOff(*this);
         sinkingStyle = RandomNumber() % 6;
         StartSinking();
+        if (Battle().multiplayer && NetworkHooks().startedSinking)
+            NetworkHooks().startedSinking(*this);
     }
 }
 

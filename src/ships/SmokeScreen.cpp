@@ -88,7 +88,9 @@ SmokePuff& SMOKESCREEN::MakePuff(const Vec3& point)
 
 void SMOKEGENERATOR::Update(const Ship* ship)
 {
-    if (on && ship && ship->inUse && ship->state != SHIPSTATE_SUNK) {
+    // The puffs of a ship the peer commands arrive from the peer.
+    const bool remote = ship && Battle().multiplayer && ship->controller == 2;
+    if (on && ship && ship->inUse && ship->state != SHIPSTATE_SUNK && !remote) {
         Vec3 s = ship->GetPosition();
         float h = ship->GetHeading() * kRadiansPerDegree;
         s.y = 15.0f;

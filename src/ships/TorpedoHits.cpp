@@ -5,6 +5,7 @@
 #include "ships/Combat.h"
 #include "ships/MessageQueue.h"
 #include "ships/MessageTable.h"
+#include "ships/NetworkHooks.h"
 #include "ships/Ship.h"
 #include "ships/Torpedo.h"
 
@@ -34,17 +35,21 @@ void ReportTorpedoEvent(const TorpedoEvent& event)
 
 void Torpedo::ApplyHit(Ship* struck, bool fromNetwork)
 {
-    (void)fromNetwork;
     // Not yet armed.
     if (!struck || runTime < 60.0f)
         return;
     BattleContext& w = Battle();
+    if (w.multiplayer && !fromNetwork && NetworkHooks().torpedoHit)
+        NetworkHooks().torpedoHit(*this, *struck);
     if (struck->side >= 0 && struck->side < kSides)
         w.underFire[struck->side] = 1;
     Battle().RecordReplayEvent(REPLAY_TORPEDO_HIT, struck, nullptr);
     if (CanPlayerSeeEvent(nullptr, struck))
         Battle().ReportShipEvent(102, struck, nullptr, 3.0f);
     MessageQueue::Post(struck->side == w.playerSide ? Msg::HitByTorpedo : Msg::EnemyHitByTorpedo, struck, 0);
+    // The machine that commands the ship applies the damage when the hit reaches it.
+    if (w.multiplayer && !fromNetwork && struck->controller == 2)
+        return;
 
     float before = struck->flotation;
     float damage = warhead * warhead / 200.0f * (25 + RandomNumber() % 150) / 100.0f;

@@ -9,6 +9,10 @@
 #include "platform/Log.h"
 #include "platform/Time.h"
 #include "platform/net/Loopback.h"
+#include "ships/NetworkHooks.h"
+#include "ships/Shells.h"
+#include "ships/SmokeScreen.h"
+#include "ships/Torpedo.h"
 #include "support/TestSupport.h"
 
 #include <cmath>
@@ -17,6 +21,7 @@
 #include <limits>
 #include <map>
 #include <unistd.h>
+#include <vector>
 
 using namespace mp;
 using platform::net::Event;
@@ -291,4 +296,129 @@ TEST_F(NetworkBattle, AFullSplashBatchGoesAtOnceAndTheRestWithinHalfASecond)
     World().StartSplash(0.5f, 1.0f, 0.0f, 1.0f, 0);
     host->StepBattle(0.6f);
     EXPECT_TRUE(receiveSplashes().empty());
+}
+
+TEST(FiredMounts, EachMountMarksTheBitTheMessageIsReadBy)
+{
+    struct Mount {
+        bool main;
+        int slotOrGroup, mount;
+    };
+    std::vector<Mount> mounts;
+    for (int t = 0; t < 20; ++t)
+        mounts.push_back({ true, t, 0 });
+    for (int g = 0; g < 4; ++g) {
+        for (int m = 0; m < 10; ++m)
+            mounts.push_back({ false, g, m });
+    }
+    for (const Mount& m : mounts) {
+        Ship s;
+        MarkMountFired(s, m.main, m.slotOrGroup, m.mount);
+        EXPECT_EQ(__builtin_popcount(s.firedMountsA) + __builtin_popcount(s.firedMountsB), 1);
+        EXPECT_TRUE(TestMountBit(m.main, m.slotOrGroup, m.mount, s.firedMountsA, s.firedMountsB))
+            << (m.main ? "turret " : "group ") << m.slotOrGroup << " mount " << m.mount;
+    }
+    Ship turret12, mount13;
+    MarkMountFired(turret12, true, 12, 0);
+    EXPECT_EQ(turret12.firedMountsA, 1u << 22);
+    MarkMountFired(mount13, false, 1, 3);
+    EXPECT_EQ(mount13.firedMountsB, 1u << 3);
+}
+
+TEST_F(NetworkBattle, HitsOnTheRemoteShipGoToItsOwnerAndItsHitsLandHere)
+{
+    Ship& own = *World().ships[0][0];
+    Ship& cruiser = *World().ships[1][0];
+    // A shell of this machine that hits the cruiser is told to its owner.
+    ShellTable::Add(0.05f, 50.0f, 100.0f, &own, &cruiser, 0, 0, 0);
+    ShellTable::Update(0.1f);
+    Drain();
+    EXPECT_EQ(received[MSG_SHELL_HIT], 1);
+
+    // The cruiser's hits on a ship commanded here land here.
+    const float before = own.structure;
+    for (int i = 0; i < 8; ++i) {
+        ShellHitMsg hit { MSG_SHELL_HIT, EncodeShipId(1, 0), EncodeShipId(0, 0), 0, 30.0f, 100.0f, 1, 0, 0, {} };
+        Send(hit);
+    }
+    host->ReceiveBattleMessages();
+    EXPECT_LT(own.structure, before);
+
+    // A peer cannot fire a ship commanded here, nor hit its own ship through this machine.
+    const Pose other = PoseOf(*World().ships[0][1]);
+    const Pose remote = PoseOf(cruiser);
+    ShellHitMsg forged { MSG_SHELL_HIT, EncodeShipId(0, 0), EncodeShipId(0, 1), 0, 30.0f, 100.0f, 1, 0, 0, {} };
+    Send(forged);
+    ShellHitMsg ownTarget { MSG_SHELL_HIT, EncodeShipId(1, 0), EncodeShipId(1, 0), 0, 30.0f, 100.0f, 1, 0, 0, {} };
+    Send(ownTarget);
+    host->ReceiveBattleMessages();
+    EXPECT_TRUE(PoseOf(*World().ships[0][1]) == other);
+    EXPECT_TRUE(PoseOf(cruiser) == remote);
+}
+
+TEST_F(NetworkBattle, TorpedoHitsAreAppliedWhereTheShipIsCommanded)
+{
+    Ship& own = *World().ships[0][0];
+    Ship& cruiser = *World().ships[1][0];
+    Torpedo local;
+    local.runTime = 100.0f;
+    local.warhead = 600.0f;
+    local.position = cruiser.GetPosition();
+    const float remoteFlotation = cruiser.flotation;
+    local.ApplyHit(&cruiser, false);
+    Drain();
+    EXPECT_EQ(received[MSG_TORP_HIT], 1);
+    EXPECT_FLOAT_EQ(cruiser.flotation, remoteFlotation) << "the owner applies the damage";
+
+    const float ownFlotation = own.flotation;
+    TorpHitMsg hit { MSG_TORP_HIT, EncodeShipId(0, 0), {}, 10.0f, 20.0f, 30.0f, 600, 20.0f, 4000 };
+    Send(hit);
+    host->ReceiveBattleMessages();
+    EXPECT_LT(own.flotation, ownFlotation);
+    Drain();
+    EXPECT_EQ(received[MSG_TORP_HIT], 1) << "a hit from the network is not sent back";
+}
+
+TEST_F(NetworkBattle, SinkingSearchlightsSmokeAndGunsOfShipsCommandedHereOnly)
+{
+    World().paused = 0;
+    Ship& own = *World().ships[0][1];
+    Ship& cruiser = *World().ships[1][0];
+    own.flotation = 0.0f;
+    own.CheckStatus(0.0f);
+    ASSERT_EQ(own.state, SHIPSTATE_SINKING);
+    Drain();
+    EXPECT_EQ(received[MSG_SPECIAL], 1);
+
+    // A remote ship's smoke arrives from its owner; a ship commanded here queues its puffs.
+    SMOKEGENERATOR generator;
+    generator.Start();
+    const int puffs = SMOKESCREEN::PuffsMade();
+    generator.Update(&cruiser);
+    EXPECT_EQ(SMOKESCREEN::PuffsMade(), puffs);
+    SMOKEGENERATOR ownGenerator;
+    ownGenerator.Start();
+    ownGenerator.Update(World().ships[0][0]);
+    EXPECT_EQ(SMOKESCREEN::PuffsMade(), puffs + 1);
+    EXPECT_EQ(host->smokeCount, 1);
+
+    // A remote ship's guns fire on its owner's machine only.
+    cruiser.mainTargets[0] = World().ships[0][0];
+    cruiser.secondaryTargets[0] = World().ships[0][0];
+    const int inFlight = ShellTable::InFlight();
+    for (int i = 0; i < 20; ++i) {
+        cruiser.UpdateMainBattery(1.0f);
+        cruiser.UpdateSecondaryBattery(1.0f);
+    }
+    EXPECT_EQ(ShellTable::InFlight(), inFlight);
+}
+
+TEST_F(NetworkBattle, TheCommanderOfAShipIsThePlayerWhoControlsItsDivision)
+{
+    PlayerNode* me = host->LocalPlayer();
+    me->AddControl(0, World().ships[0][0]->division);
+    const PlayerNode* commander = host->FindShipController(*World().ships[0][0]);
+    ASSERT_NE(commander, nullptr);
+    EXPECT_EQ(commander->name, "Host");
+    EXPECT_EQ(host->FindShipController(*World().ships[1][0]), nullptr);
 }

@@ -147,13 +147,22 @@ TEST(SessionObject, PlayerLeavingEndsTheSyncWaitAndLosingTheHostIsNoExit)
     }));
     t.join();
     DPID j = joiner->localId;
-    std::thread leaver([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        net.Cut(joiner->SessionLayer());
+    // The joiner leaves at the wait's first sleep: after the sync went out, before it could come back,
+    // however slowly the machine runs.
+    bool cut = false;
+    int sleeps = 0;
+    platform::SetSleepFunction([&](uint32_t) {
+        ++sleeps;
+        if (!cut) {
+            cut = true;
+            net.Cut(joiner->SessionLayer());
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
     });
     platform::LogCapture log;
     EXPECT_FALSE(host->WaitForSync(j, 30));
-    leaver.join();
+    EXPECT_TRUE(cut);
+    EXPECT_LT(sleeps, 10) << "the wait ran out instead of ending when the player left";
     EXPECT_EQ(host->players.size(), 1u);
     EXPECT_TRUE(log.Contains("Lost player: J"));
 
