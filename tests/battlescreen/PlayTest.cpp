@@ -13,6 +13,7 @@
 #include "battleview/Ticker.h"
 #include "divisions/Division.h"
 #include "engine/Input.h"
+#include "frontend/Options.h"
 #include "game/Game.h"
 #include "panels/PanelServices.h"
 #include "platform/InputDevices.h"
@@ -49,6 +50,9 @@ protected:
         if (!folder->ok || chdir(folder->path.c_str()) != 0)
             return;
         setenv("TM_VIDEO", "null", 1);
+        // The battle as it was played before the player's realism choices applied: every choice free.
+        options::SetRealismBits(0x1ff);
+        options::WriteOptionsFile();
         ready = game.StartUp();
         game.showTitleSwitch = 0;
         ready = ready && game.StartEngine();
