@@ -5,6 +5,7 @@
 #include "battle/GameWorld.h"
 #include "battle/ServiceStandIns.h"
 #include "divisions/Division.h"
+#include "ships/Illumination.h"
 
 void GameWorld::ResetBattle(ShipSlots slots)
 {
@@ -30,6 +31,11 @@ void GameWorld::ResetBattle(ShipSlots slots)
     for (StarShellBurst& b : starShellBursts)
         b = {};
     nextStarShellBurst = 0;
+    // A division's wait between star shells belongs to its battle, not to the one after it.
+    for (auto& side : starShellCooldown) {
+        for (int& c : side)
+            c = 0;
+    }
     if (slots == ShipSlots::Freed)
         return;
     auto* scene = GetScene();

@@ -14,6 +14,7 @@
 #include "divisions/TurnPlots.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
+#include "ships/Illumination.h"
 #include "ships/LineOfSight.h"
 #include "ships/MessageQueue.h"
 #include "ships/Shells.h"
@@ -283,6 +284,15 @@ void ResetStateASaveDoesNotHold()
     for (int side = 0; side < 2; ++side) {
         for (int d = w.divisionCount[side]; d < kDivisionsPerSide; ++d)
             divisions[side][d].Clear();
+    }
+    // Neither the spotting table of burning star shells nor the divisions' waits between star
+    // shells are stored: a loaded battle starts both empty (its flares come back to light the sea).
+    for (StarShellBurst& b : w.starShellBursts)
+        b = {};
+    w.nextStarShellBurst = 0;
+    for (auto& side : starShellCooldown) {
+        for (int& c : side)
+            c = 0;
     }
     // The AI's last decision second follows from the clock; its morale clock starts again.
     divisionAILastClockKey = static_cast<int>(w.elapsedMinutes + 0.5f) * 60 + static_cast<int>(w.seconds + 0.5f);

@@ -53,6 +53,11 @@ VKTLIB::VKTLIB() = default;
 
 VKTLIB::~VKTLIB()
 {
+    Release();
+}
+
+void VKTLIB::Release()
+{
     if (boxEngine == this) {
         boxEngine = nullptr;
         RMTEXTUREMANAGER::SetErrorBoxFunction(nullptr);
@@ -66,6 +71,7 @@ VKTLIB::~VKTLIB()
         platform::CloseWindow();
         platform::StopVideo();
     }
+    videoStartedHere = false;
 }
 
 void VKTLIB::ReadMovieFolder(INIFILE& ini)

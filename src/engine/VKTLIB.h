@@ -49,6 +49,10 @@ public:
     // a "TMERR: " line when the engine cannot run; start-up then ends the
     // program with a failure code.
     bool Init(const char* iniPath);
+    // Lets go of input, the 3D device, the surfaces and the video it started.
+    // The program calls it before main returns: the GL driver's own statics
+    // are gone by the time the destructors of statics run.
+    void Release();
     void CreateInput();
     void ResetScene();
     void SetViewport(int left, int top, int right, int bottom);

@@ -5,6 +5,7 @@
 #include "base/MasterShipList.h"
 #include "base/Utilities.h"
 #include "battle/BattleRunner.h"
+#include "battleview/Camera.h"
 #include "campaign/Campaign.h"
 #include "divisions/TurnPlots.h"
 #include "engine/BitMapFont.h"
@@ -221,6 +222,9 @@ void Game::ShutDown()
     EndBattle();
     DeleteSessionObject();
     ReleasePanels();
+    // The scene's camera is a static of its own: let it go while the battle's
+    // eyeless camera and the scene's frames it touches still exist.
+    DeleteEngineCamera();
     world.Release3DWorld();
     SetFrontEndHost(nullptr);
     SetMultiplayerScreens(nullptr);
@@ -232,7 +236,9 @@ void Game::ShutDown()
         CloseCatalog(catalogHandle);
     catalogHandle = -1;
     ShutdownSound();
-    engine.input.reset();
+    // The 3D device goes while the GL driver still runs; at exit it would free
+    // into the driver's statics, already destroyed.
+    engine.Release();
     platform::CloseWindow();
     platform::StopVideo();
 }

@@ -4,6 +4,7 @@
 // and shell traces with a star shell climbing at night.
 // Run with --update-golden (or TM_UPDATE_GOLDEN=1) to rewrite the golden files deliberately.
 #include "BmpWrite.h"
+#include "battle/BattleTestWorld.h"
 #include "engine/Engine3D.h"
 #include "scene/BattleEffects.h"
 #include "scene/EffectRandom.h"
@@ -14,9 +15,11 @@
 #include "scene/SKY.h"
 #include "scene/SceneServices.h"
 #include "ships/SmokeScreen.h"
+#include "ships/Targeting.h"
 #include "support/GlTestEnvironment.h"
 #include "support/TestSupport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -286,6 +289,63 @@ TEST_F(EffectsPictureTest, ASmokeScreenLaidAcrossTheView)
     });
     EXPECT_GT(DifferingPixels(rgb, empty), kShowsInPixels * 10) << "the screen hides much of the horizon";
     CompareWithGolden("smoke_screen", rgb);
+}
+
+// A gunnery battle drawn on GL twice in one process: the effects it makes (splashes, bursts,
+// fires, smoke) all go with the battle's end, and the texture cache holds what it held before.
+TEST(DrawnBattleEffects, TwoBattlesLeaveEveryListEmptyAndTheTexturesAsBefore)
+{
+    static rm::Device* keepDriverLoaded = rm::Device::Create(8, 8, rm::BackendKind::Gl);
+    ASSERT_NE(keepDriverLoaded, nullptr) << "OpenGL 3.3 is needed (SDL_VIDEODRIVER=offscreen, Mesa llvmpipe)";
+    if (!battletest::UseGamedataWorld()) {
+        battletest::RestoreFixtureWorld();
+        GTEST_SKIP() << "the generated data set is not built";
+    }
+    GameWorld& w = game.world;
+    {
+        Engine3D engine;
+        ASSERT_TRUE(engine.Init(testsupport::SmallGlEngineSettings()));
+        engine.textureManager->AddSearchPath(testsupport::GamedataPath("Textures").c_str());
+        battletest::InDataFolder in(testsupport::GamedataPath(""));
+        const int textures = engine.textureManager->TextureCount();
+        platform::Surface back(kWidth, kHeight);
+        for (int battle = 0; battle < 2; ++battle) {
+            SCOPED_TRACE(battle);
+            ASSERT_TRUE(w.LoadScenario("Scenarios\\Tests\\Gunnery Duel.scn"));
+            SetUpBattle();
+            w.paused = 0;
+            w.autosaveInterval = 0;
+            for (int side = 0; side < 2; ++side) {
+                for (int i = 0; i < w.shipCount[side]; ++i)
+                    w.ships[side][i]->mainTargetMode = kTargetModeNearest;
+            }
+            int splashes = 0, bursts = 0;
+            for (int step = 0; step < 1200 && !w.battleOver; ++step) {
+                StepBattleFrame(0.5f);
+                splashes = std::max(splashes, SplashCount());
+                bursts = std::max(bursts, HitExplosionCount());
+                if (step % 10 == 0) {
+                    engine.ClearZBuffer();
+                    engine.MoveObjects(5.0f);
+                    engine.Render(w.ocean, w.sky, w.IsNight(), &back);
+                }
+            }
+            EXPECT_GT(splashes, 0) << "the duel throws up splashes";
+            EXPECT_GT(bursts, 0) << "and hits";
+            EndBattle();
+            EXPECT_EQ(SplashCount(), 0);
+            EXPECT_EQ(HitExplosionCount(), 0);
+            EXPECT_EQ(ExplosionCount(), 0);
+            EXPECT_EQ(BlackSmokeCount(), 0);
+            EXPECT_EQ(TracerCount(), 0);
+            EXPECT_EQ(FlareCount(), 0);
+            EXPECT_TRUE(SMOKESCREEN::Puffs().empty());
+            EXPECT_EQ(engine.textureManager->TextureCount(), textures) << "every effect's texture is given back";
+        }
+        // The swell grid the battle built goes before the engine's scene and texture cache.
+        DestroyOceanGrid();
+    }
+    battletest::RestoreFixtureWorld();
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "platform/Files.h"
 #include "platform/Log.h"
 #include "scene/Flares.h"
+#include "ships/Illumination.h"
 #include "ships/Shells.h"
 #include "ships/ShipSaveState.h"
 #include "ships/SmokeAndLightSaveState.h"
@@ -339,8 +340,15 @@ TEST_F(SavedGameTest, EveryResetLeavesNothingOfTheBattleBefore)
         ShellTable::shells[3].shooter = w.ships[0][0];
         ShellTable::shells[3].target = w.ships[1][0];
         SMOKESCREEN::MakePuff({ 10.0f, 0.0f, 10.0f });
+        // A star shell burning over the enemy, its division waiting to fire the next.
+        w.starShellBursts[5] = StarShellBurst { 150.0f, 100.0f, 0.0f, 100.0f };
+        w.nextStarShellBurst = 6;
+        starShellCooldown[0][0] = 60;
 
         ASSERT_TRUE(c.reset());
+        EXPECT_EQ(w.starShellBursts[5].burnTime, 0.0f);
+        EXPECT_EQ(w.nextStarShellBurst, 0);
+        EXPECT_EQ(starShellCooldown[0][0], 0);
         EXPECT_EQ(turnPlotCount, 0);
         EXPECT_EQ(Spread::First(), nullptr);
         EXPECT_EQ(ShellTable::InFlight(), 0);

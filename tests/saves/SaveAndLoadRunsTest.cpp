@@ -151,3 +151,24 @@ TEST(SaveAndLoadTorpedoes, ALoadedGameSavedAgainGivesTheSameStream)
 }
 
 } // namespace
+
+// Saved at minute 20 of a night action with smoke screens laid and star shells' flares burning:
+// the loaded battle, puffs drifting and flares marking their ships, ends as the run that went on.
+TEST(SaveAndLoadEffects, ASaveWithSmokeAndFlaresInTheAirEndsAsTheRunThatWentOn)
+{
+    testsupport::ScratchDir dir;
+    std::string data = "--data " + Quoted(testsupport::GamedataPath(""));
+    std::string save = dir.File("smoke-and-flares.tm");
+    std::string common = " --step 0.5 --all-ai --star-shells --until-end";
+    std::string saved = RunSim(data + " --scenario " + Quoted(testsupport::GamedataPath("Scenarios/Savo Island.sch"))
+        + " --seed 3 --save-at 20 " + Quoted(save) + common);
+    int puffs = 0, flares = 0;
+    size_t at = saved.find("saved: ");
+    ASSERT_NE(at, std::string::npos) << saved;
+    ASSERT_EQ(sscanf(saved.c_str() + at, "saved: %*s with %d smoke puffs and %d flares", &puffs, &flares), 2);
+    EXPECT_GT(puffs, 0) << "the fixture run has smoke in the air when it saves";
+    EXPECT_GT(flares, 0) << "the fixture run has flares burning when it saves";
+    ASSERT_NE(Outcome(saved), "") << saved;
+    std::string loaded = RunSim(data + " --load " + Quoted(save) + common);
+    EXPECT_EQ(Outcome(loaded), Outcome(saved));
+}

@@ -1,5 +1,7 @@
 #include "battle/BattleTestWorld.h"
 #include "platform/Log.h"
+#include "scene/FunnelSmoke.h"
+#include "scene/SCENE.h"
 #include "ships/Crew.h"
 #include "ships/ShipLimits.h"
 
@@ -219,6 +221,23 @@ TEST_F(ShipSetupTest, ResetLeavesAReusableSlot)
     EXPECT_FALSE(ship.searchlights[0].present);
     EXPECT_EQ(ship.CountTorpedoMounts(), 0);
     EXPECT_TRUE(ship.SetupFromClass(false, nullptr, "Test Destroyer", 0));
+}
+
+TEST_F(ShipSetupTest, ASlotSetUpAgainWithoutAResetLetsGoOfItsFunnelSmoke)
+{
+    ASSERT_TRUE(ship.SetupFromClass(false, nullptr, "Test Destroyer", 0));
+    ASSERT_NE(ship.funnelSmoke[0], nullptr);
+    static const uint8_t smokeOn = 1;
+    const uint8_t* preference = FUNNELSMOKE::preference;
+    FUNNELSMOKE::preference = &smokeOn;
+    const int decals = SCENE::decalCount;
+    ship.funnelSmoke[0]->Reset();
+    for (int i = 0; i < 5; ++i)
+        ship.funnelSmoke[0]->Update(Vec3 { 0.0f, 20.0f, 0.0f }, 0.0f, 10.0f, 0.7f);
+    ASSERT_GT(SCENE::decalCount, decals) << "the funnel smokes";
+    ASSERT_TRUE(ship.SetupFromClass(false, nullptr, "Test Destroyer", 0));
+    EXPECT_EQ(SCENE::decalCount, decals) << "the old funnels and their puffs are gone";
+    FUNNELSMOKE::preference = preference;
 }
 
 TEST_F(ShipSetupTest, AByteCopyTakenAsideAndBackLeavesTheShip)

@@ -122,6 +122,14 @@ Matrix Frame::WorldMatrix() const
 
 void Frame::SetPosition(const Frame* reference, const Vec3& position)
 {
+    // Relative to the parent is the local translation itself: no round trip through the world,
+    // which cost two walks up the chain and an inverse per part posed.
+    if (reference == parent) {
+        local.m[12] = position.x;
+        local.m[13] = position.y;
+        local.m[14] = position.z;
+        return;
+    }
     Vec3 world = reference ? reference->WorldMatrix().TransformPoint(position) : position;
     Vec3 inParent = parent ? parent->WorldMatrix().Inverse().TransformPoint(world) : world;
     local.m[12] = inParent.x;
@@ -137,6 +145,12 @@ Vec3 Frame::GetPosition(const Frame* reference) const
 
 void Frame::SetOrientation(const Frame* reference, const Vec3& dir, const Vec3& up)
 {
+    if (reference == parent) {
+        Vec3 right, u, d;
+        OrientationAxes(dir, up, right, u, d);
+        local = Matrix::FromAxes(right, u, d, local.Translation());
+        return;
+    }
     Vec3 worldDir = dir, worldUp = up;
     if (reference) {
         Matrix r = reference->WorldMatrix();
