@@ -42,8 +42,11 @@ protected:
             return;
         if (!drawn)
             setenv("TM_VIDEO", "null", 1);
-        // The battle as it was played before the player's realism choices applied: every choice free.
+        // The battle as it was played before the player's preferences applied: every realism
+        // choice free, the sea's swells on and camera moves always gliding.
         options::SetRealismBits(0x1ff);
+        options::OptionsScreen(options::kGamePage).elements[4].state = 1;
+        options::OptionsScreen(options::kCameraPage).elements[5].state = 0;
         options::WriteOptionsFile();
         ready = game.StartUp();
         game.showTitleSwitch = 0;
