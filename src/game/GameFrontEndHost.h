@@ -4,3 +4,7 @@
 // battle generator's screen from the campaign. Installed by start-up.
 
 void InstallGameFrontEndHost();
+
+struct GeneratorScreenHooks;
+// The battle generator's screen as the game wires it to the campaign's settings.
+GeneratorScreenHooks MakeGeneratorHooks();

@@ -54,6 +54,7 @@ struct Step {
     std::vector<int> keysDown = {}; // keys pressed with the click and kept down
     std::vector<int> keysUp = {}; // keys let go with the click
     int gameMode = -1; // else the front end leaves with this game mode in place of a click
+    int goToScreen = -1; // else the front end moves to this screen for a single battle in place of a click
 };
 
 struct Script {
@@ -92,6 +93,11 @@ void Drive()
     if (s.gameMode >= 0) {
         Wrapper().gameMode = s.gameMode;
         WrapperState().done = 1;
+        return;
+    }
+    if (s.goToScreen >= 0) {
+        Wrapper().gameMode = 2;
+        Wrapper().wrapperScreen = s.goToScreen;
         return;
     }
     platform::InjectMouseMove(s.x, s.y);
@@ -500,6 +506,23 @@ TEST(ScriptedRun, APlayerCommandsOneShipThroughItsPanels)
         "torpedoes 14 list 1 "
         "target 1 plotted 1 fired 1 spread 0 (.|\n)*result 0 steps 7/7",
         [] { game.battleFrameHook = DrivePanels; });
+}
+
+// The generator's screen is reached directly until the scenario list leads to it.
+TEST(ScriptedRun, ABattleTheGeneratorMakesIsFoughtToItsEnd)
+{
+    RunScripted(
+        {
+            { 0, 0, 0, {}, {}, -1, 15 },
+            { 15, 605, 440 }, // Generate
+            { 2, 474, 403 }, // Continue
+            { 3, 581, 453 }, // Continue: the generated battle, run to its end
+            { 17, 599, 443 }, // Close
+            { 0, 170, 400 }, // Exit
+            { 19, 320, 240 },
+            { 20, 320, 240 },
+        },
+        "result 0 steps 8/8 screens 0 15 2 3 17 0 19 20 world 0 0");
 }
 
 TEST(ScriptedRun, GameModesWithoutAnActionGoBackToTheMainScreen)
