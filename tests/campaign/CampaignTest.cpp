@@ -124,6 +124,48 @@ std::string Date(const GAMEDATE& d)
     return text;
 }
 
+std::vector<std::string> loggedErrors;
+
+TEST_F(CampaignFixture, TheBalancingLogStartsAfreshKeepsTheLastOneAndSwitchesOffWhenItCannotBeOpened)
+{
+    CampaignEnvironment& env = CampaignSettings();
+    const CampaignEnvironment before = env;
+    env.balancingLog = "balancing-test.txt";
+    env.previousBalancingLog = "balancing-test-prev.txt";
+    fs::remove_all(env.balancingLog);
+    fs::remove(env.previousBalancingLog);
+    loggedErrors.clear();
+    SetLogErrorHook([](const char* message, const char*) { loggedErrors.emplace_back(message); });
+
+    env.balancingLogOn = false;
+    EXPECT_FALSE(StartBalancingLog("header\n", "test"));
+    EXPECT_FALSE(fs::exists(env.balancingLog));
+
+    env.balancingLogOn = true;
+    testsupport::WriteFile(env.balancingLog, "the last run\n");
+    EXPECT_TRUE(StartBalancingLog("header\n", "test"));
+    std::string text;
+    testsupport::ReadFile(env.balancingLog, text);
+    EXPECT_EQ(text, "header\n");
+    testsupport::ReadFile(env.previousBalancingLog, text);
+    EXPECT_EQ(text, "the last run\n");
+    EXPECT_TRUE(loggedErrors.empty());
+
+    // A log that cannot be written is asked for twice, then logging stops.
+    fs::remove(env.balancingLog);
+    fs::create_directory(env.balancingLog);
+    EXPECT_FALSE(StartBalancingLog("header\n", "test"));
+    EXPECT_FALSE(env.balancingLogOn);
+    ASSERT_EQ(loggedErrors.size(), 2u);
+    EXPECT_NE(loggedErrors[0].find("You probably have this file open"), std::string::npos);
+    EXPECT_NE(loggedErrors[1].find("Disabling Campaign logging"), std::string::npos);
+
+    SetLogErrorHook(nullptr);
+    fs::remove_all(env.balancingLog);
+    fs::remove(env.previousBalancingLog);
+    env = before;
+}
+
 TEST_F(CampaignFixture, HistoricalSetUpTakesLengthStartAndNavyRules)
 {
     struct Case {
