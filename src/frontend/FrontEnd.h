@@ -15,6 +15,7 @@
 #include <string>
 
 class INPUT;
+class VKTLIB;
 
 // What the top loop does after the front end returns.
 enum GameMode { kModeNone = 0, kModeCampaign = 1, kModeSingleBattle = 2, kModeMultiplayerBattle = 3 };
@@ -127,6 +128,8 @@ public:
     virtual int& SavedHelpContext() = 0;
     virtual platform::Surface& BackBuffer() = 0;
     virtual INPUT* Input() { return nullptr; }
+    // The engine whose 3D side the ship viewer borrows; none: no 3D view.
+    virtual VKTLIB* Engine() { return nullptr; }
     virtual void Flip() { }
     virtual void RestoreSurfaces() { }
     virtual void SetBusyCursor(bool) { }

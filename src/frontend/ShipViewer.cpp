@@ -13,6 +13,7 @@
 #include "platform/Video.h"
 #include "ships/TorpedoData.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -329,12 +330,12 @@ void SelectClass()
     const ShipClassData* c = CurrentClass();
     if (!c)
         return;
-    if (state.profileMode) {
-        picture = platform::Surface();
-        const std::string path = std::string("GunneryProfiles\\") + c->classKey + ".BMP";
-        if (!engine::UiLoadBitmap(path, picture))
-            engine::UiLoadBitmap("GunneryProfiles\\BISMARCK.BMP", picture);
-    }
+    picture = platform::Surface();
+    const std::string path = std::string("GunneryProfiles\\") + c->classKey + ".BMP";
+    if (!engine::UiLoadBitmap(path, picture))
+        engine::UiLoadBitmap("GunneryProfiles\\BISMARCK.BMP", picture);
+    // The model is built only for the 3D view; a step in profile mode leaves none.
+    RebuildModel();
     state.nameListTop = 0;
     state.nameCount = CountNames(c->classKey);
 }
@@ -346,6 +347,12 @@ void DoCommand(int code, float frameTime)
     case 1:
         if (!state.profileMode) {
             state.profileMode = true;
+            SelectClass();
+        }
+        return;
+    case 2:
+        if (state.profileMode) {
+            state.profileMode = false;
             SelectClass();
         }
         return;
@@ -383,9 +390,70 @@ void DoCommand(int code, float frameTime)
         return;
     }
     default:
-        // The 3D model view and its commands are not built: only the profile mode runs.
+        break;
+    }
+    if (state.profileMode)
+        return;
+    switch (code) {
+    // The camera commands repeat every frame while held; each bound applies after the change.
+    case 3:
+        state.cameraAzimuth -= 100.0f * frameTime;
+        break;
+    case 4:
+        state.cameraAzimuth += 100.0f * frameTime;
+        break;
+    case 5:
+        state.cameraElevation = std::max(kLowestElevation, state.cameraElevation - 45.0f * frameTime);
+        break;
+    case 6:
+        state.cameraElevation = std::min(kHighestElevation, state.cameraElevation + 45.0f * frameTime);
+        break;
+    case 7:
+        state.cameraDistance = ClampDistance(state.cameraDistance + 150.0f * frameTime, ModelRadius());
+        break;
+    case 8:
+        state.cameraDistance = ClampDistance(state.cameraDistance - 150.0f * frameTime, ModelRadius());
+        break;
+    case 14:
+        state.camouflage = state.camouflage >= 7 ? 0 : state.camouflage + 1;
+        SelectClass();
+        return;
+    case 15:
+        state.hour = 10;
+        return;
+    case 16:
+        state.hour = 22;
+        return;
+    case 24:
+    case 25:
+    case 26:
+    case 27:
+    case 28:
+    case 29:
+    case 30:
+    case 31:
+        state.camouflage = code - 24;
+        SelectClass();
+        return;
+    case 33:
+        state.funnelSmokeOn = !state.funnelSmokeOn;
+        ApplyFunnelSmoke();
+        return;
+    case 38:
+        state.hullDamageOn = !state.hullDamageOn;
+        ApplyHullDamage();
+        return;
+    case 39:
+        state.frontWakeOn = !state.frontWakeOn;
+        ApplyFrontWake();
+        return;
+    case 55:
+        state.weatherType = state.weatherType >= 3 ? 0 : state.weatherType + 1;
+        return;
+    default:
         return;
     }
+    FrontHost().ClickLatch() = 0.0f;
 }
 
 void DrawViewer(platform::Surface& back)
@@ -459,6 +527,7 @@ bool BeginViewer(int classIndex)
     FrontHost().SavedHelpContext() = FrontHost().HelpContext();
     FrontHost().HelpContext() = kHelpContext;
     FrontHost().SetBusyCursor(true);
+    BeginScene(FrontHost().Engine());
     base = platform::Surface();
     engine::UiLoadBitmap("Viewer\\ViewerBase.BMP", base);
     viewerFont.Load("Viewer\\ViewerFont.bmp", "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789,");
@@ -473,6 +542,7 @@ void EndViewer()
     base = platform::Surface();
     picture = platform::Surface();
     viewerFont.Release();
+    EndScene();
     state.running = false;
 }
 
@@ -490,6 +560,10 @@ void ViewerFrame(float frameTime, Point cursor, bool leftDown, const uint8_t key
         DoCommand(HitTest(cursor.x, cursor.y), frameTime);
     else if (!leftDown)
         latch = 0.0f;
+    if (!state.profileMode) {
+        back.Fill(0);
+        SceneFrame(frameTime, back);
+    }
     DrawViewer(back);
 }
 

@@ -8,6 +8,9 @@
 #include "platform/Surface.h"
 #include "platform/Types.h"
 
+class Ship;
+class VKTLIB;
+
 #include <cstdint>
 
 // Runs the viewer on a row of the ship-class table until the player leaves.
@@ -30,8 +33,37 @@ struct State {
     int hour = 11;
     int weatherType = 1;
     bool navyEnabled[4] = { true, true, true, true }; // USN, RN, KM, IJN
+    bool funnelSmokeOn = false;
+    bool hullDamageOn = false;
+    bool frontWakeOn = false;
+    // The orbit of the camera around the model: degrees, world units, degrees above the horizon.
+    float cameraAzimuth = 90.0f;
+    float cameraDistance = 250.0f;
+    float cameraElevation = 30.0f;
+    // Degrees; turns the picture upright while the camera is past the top of the ship.
+    float cameraRoll = 0.0f;
     int keyDelay = 0;
 };
+
+// The camera's orbit bounds: never under 1 or over 179 degrees of elevation, never nearer
+// than the model's radius plus 20 nor farther than 2000.
+constexpr float kLowestElevation = 1.0f;
+constexpr float kHighestElevation = 179.0f;
+constexpr float kNearestMargin = 20.0f;
+constexpr float kFarthestDistance = 2000.0f;
+
+struct CameraPose {
+    Vec3 position;
+    float pitch = 0.0f;
+    float yaw = 0.0f;
+};
+// Where the orbit puts the camera: around the model's root, at the elevation's height above
+// the sea, looking back at the model; yaw within 0..360.
+CameraPose OrbitPose(float azimuth, float elevation, float distance, const Vec3& modelRoot);
+// The roll after a frame: toward 180 while the camera is at or past the top, toward 0 below it,
+// 300 degrees a second.
+float StepRoll(float roll, float elevation, float frameTime);
+float ClampDistance(float distance, float modelRadius);
 
 State& ViewerState();
 
@@ -51,6 +83,24 @@ void NextClass();
 void PreviousClass();
 void SelectClass();
 void DrawViewer(platform::Surface& back);
+
+// The 3D side. The viewer borrows the engine's scene, viewport, camera, the battle world's
+// lights and moon and its lists of fires, smoke and hit bursts, builds its own, and puts back
+// exactly what it found. Without an engine with a 3D side the 3D mode shows an empty band.
+void BeginScene(VKTLIB* engine);
+void EndScene();
+bool SceneActive();
+// Resets the model and the viewer's effect pools; in 3D mode builds the current class again.
+void RebuildModel();
+// The model's distance bounds follow its size.
+float ModelRadius();
+Ship* ViewerShip();
+// One 3D frame: the model, the camera, and the picture into the view band of back.
+void SceneFrame(float frameTime, platform::Surface& back);
+// The model's toggles, applied to the model as it stands.
+void ApplyFunnelSmoke();
+void ApplyHullDamage();
+void ApplyFrontWake();
 
 // The historical names of a class key, in table order.
 int CountNames(const char* classKey);

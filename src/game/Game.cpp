@@ -15,6 +15,7 @@
 #include "engine/Input.h"
 #include "engine/Sounds.h"
 #include "frontend/FrontEnd.h"
+#include "frontend/ShipViewer.h"
 #include "game/GameCampaign.h"
 #include "game/GameMapHost.h"
 #include "game/GamePanelServices.h"
@@ -212,6 +213,20 @@ bool Game::DoCommand(int command, int value)
         helpContext = 1;
         allShipsKeyWasDown = 1;
         return false;
+    case CMD_SHIP_VIEWER: {
+        clickLatch += frameTime;
+        const Ship* ship = world.GetShip(world.playerSide, world.selectedShip);
+        // The viewer stops the battle while it runs: the other side of a network battle would not wait.
+        if (multiplayerSession || !ship) {
+            PlayRazzSound();
+            return false;
+        }
+        RunShipViewer(ship->classIndex);
+        // Back to the battle as it was: the time spent in the viewer is no battle time.
+        RestartFrameTimer();
+        panelDirty = 1;
+        return false;
+    }
     case CMD_PREFERENCES:
         clickLatch += frameTime;
         redirect = 2;

@@ -78,6 +78,7 @@ public:
     int& SavedHelpContext() override { return game.previousHelpContext; }
     platform::Surface& BackBuffer() override { return game.engine.backBuffer; }
     INPUT* Input() override { return game.engine.input.get(); }
+    VKTLIB* Engine() override { return &game.engine; }
     void Flip() override { game.engine.Flip(); }
     void RestoreSurfaces() override { game.engine.RestoreSurfaces(); }
     void SetBusyCursor(bool busy) override { game.SetBusyCursor(busy); }

@@ -400,3 +400,37 @@ int BlackSmokeCount()
 {
     return blackSmokeCount;
 }
+
+DamageEffectLists SetDamageEffectListsAside()
+{
+    DamageEffectLists lists;
+    lists.hits = HITEXPLOSION::head;
+    lists.hitCount = hitExplosionCount;
+    lists.hitPurge = hitExplosionPurge;
+    lists.fires = EXPLOSION::head;
+    lists.fireCount = explosionCount;
+    lists.burningCount = EXPLOSION::burningCount;
+    lists.smoke = BLACKSMOKE::head;
+    lists.smokeCount = blackSmokeCount;
+    HITEXPLOSION::head = nullptr;
+    hitExplosionCount = 0;
+    hitExplosionPurge = 0;
+    EXPLOSION::head = nullptr;
+    explosionCount = 0;
+    EXPLOSION::burningCount = 0;
+    BLACKSMOKE::head = nullptr;
+    blackSmokeCount = 0;
+    return lists;
+}
+
+void PutDamageEffectListsBack(const DamageEffectLists& lists)
+{
+    HITEXPLOSION::head = lists.hits;
+    hitExplosionCount = lists.hitCount;
+    hitExplosionPurge = lists.hitPurge;
+    EXPLOSION::head = lists.fires;
+    explosionCount = lists.fireCount;
+    EXPLOSION::burningCount = lists.burningCount;
+    BLACKSMOKE::head = lists.smoke;
+    blackSmokeCount = lists.smokeCount;
+}

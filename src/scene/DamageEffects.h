@@ -115,3 +115,20 @@ public:
 };
 void DestroyAllBlackSmoke();
 int BlackSmokeCount();
+
+// The three lists as they stand. A screen with a scene of its own (the ship viewer) sets them
+// aside, so that what it makes is its own, and puts them back when it ends.
+struct DamageEffectLists {
+    HITEXPLOSION* hits = nullptr;
+    int hitCount = 0;
+    int hitPurge = 0;
+    EXPLOSION* fires = nullptr;
+    int fireCount = 0;
+    int burningCount = 0;
+    BLACKSMOKE* smoke = nullptr;
+    int smokeCount = 0;
+};
+// Leaves the three lists empty.
+DamageEffectLists SetDamageEffectListsAside();
+// Replaces the lists (which should be empty by now) with the ones set aside.
+void PutDamageEffectListsBack(const DamageEffectLists& lists);

@@ -46,4 +46,24 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// The golden battles are fought by the computer, which fires no star shells: a night action with
+// every ship's star shells on puts flares, their lights and sparks in the drawn scene too.
+TEST(DrawnBattle, ANightActionUnderStarShellsEndsDrawnAsHeadless)
+{
+    if (!GamedataBuilt() || !std::filesystem::exists(testsupport::GamedataPath("Meshes/Sky.z3d")))
+        GTEST_SKIP() << "the generated data set is not built";
+    const std::string run = testsupport::BinPath("battlesim") + " --data \"" + testsupport::GamedataPath("")
+        + "\" --scenario \"" + testsupport::GamedataPath("Scenarios/Savo Island.sch")
+        + "\" --seed 3 --step 0.5 --until 40 --all-ai --star-shells";
+    int headlessStatus = -1, drawnStatus = -1;
+    const std::string headless = testsupport::RunCommand(run + " 2>/dev/null", &headlessStatus);
+    const std::string drawn = testsupport::RunCommand(
+        "SDL_VIDEODRIVER=offscreen GALLIUM_DRIVER=llvmpipe " + run + " --3d-world gl --draw-every 10 2>/dev/null",
+        &drawnStatus);
+    ASSERT_EQ(headlessStatus, 0) << headless;
+    ASSERT_EQ(drawnStatus, 0) << drawn;
+    ASSERT_NE(headless.find("\nchecksum: "), std::string::npos) << headless;
+    EXPECT_EQ(drawn, headless) << FirstDifference(headless, drawn);
+}
+
 } // namespace

@@ -15,6 +15,7 @@
 #include "engine/UiHost.h"
 #include "game/GameMapHost.h"
 #include "panels/HoverHelp.h"
+#include "panels/PanelFrame.h"
 #include "platform/InputDevices.h"
 #include "platform/Log.h"
 #include "platform/Video.h"
@@ -24,6 +25,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace platform;
 
@@ -324,6 +326,40 @@ TEST_F(BattleScreen, SidebuttonsTabsAndNumberKeys)
         Tap(DIK_1);
         EXPECT_EQ(PanelFrame::SelectedShip(), members[0]);
     }
+}
+
+// The right button over a gun panel's target box shows that target's tag; the right button or
+// shift over a ship tab shows the tab's ship's tag above the panel.
+TEST_F(BattleScreen, HeldButtonOrShiftShowsTheTagOfATargetOrATab)
+{
+    Tap(DIK_W);
+    ASSERT_EQ(Panels().openPanelId, 12);
+    Click(30, 385); // LOCAL CONTROL: the battery keeps the target given it
+    PanelFrame::SelectedShip()->mainTargets[0] = w.ships[w.enemySide][0];
+    auto area = [&](Rect r) {
+        Frame();
+        const Surface part = Part(game.engine.backBuffer, r);
+        return std::vector<uint16_t>(part.Pixels(), part.Pixels() + part.PitchPixels() * part.Height());
+    };
+    const Rect targetTag { 192, 371, 192 + 174, 371 + 70 };
+    Move(420, 400);
+    const auto plain = area(targetTag);
+    InjectMouseButton(1, true);
+    const auto held = area(targetTag);
+    EXPECT_NE(plain, held);
+    Move(420, 440); // the second box: no second target
+    EXPECT_EQ(area(targetTag), plain);
+    InjectMouseButton(1, false);
+    Frame();
+
+    const Rect tabTag { 70, 247, 70 + 174, 247 + 70 };
+    Move(140, 335); // the first tab
+    const auto noTag = area(tabTag);
+    InjectKey(DIK_LSHIFT, true);
+    const auto shifted = area(tabTag);
+    InjectKey(DIK_LSHIFT, false);
+    Frame();
+    EXPECT_NE(noTag, shifted);
 }
 
 TEST_F(BattleScreen, PanelHiddenAndShown)

@@ -109,10 +109,64 @@ void Drive()
         platform::InjectKey(static_cast<uint8_t>(key), false);
 }
 
+// What the player sees of the battle around the ship viewer.
+struct BattleLook {
+    int paused, cameraType, panel, mapShown;
+    Rect view;
+    bool operator==(const BattleLook& o) const
+    {
+        return paused == o.paused && cameraType == o.cameraType && panel == o.panel && mapShown == o.mapShown
+            && view.left == o.view.left && view.top == o.view.top && view.right == o.view.right
+            && view.bottom == o.view.bottom;
+    }
+};
+BattleLook LookAtTheBattle()
+{
+    const CAMERA* camera = CameraListHead();
+    return { game.world.paused, camera ? camera->type : -1, Panels().openPanelId, game.world.mapShown,
+        game.engine.viewportRect };
+}
+
+// Set for a run that first opens the ship viewer from the function bar: the cursor goes to
+// the top of the screen, and once the bar is out SHIP VIEWER is clicked.
+bool battleOpensViewer = false;
+const char* battleAfterViewer = "";
+bool BattleViewerStep()
+{
+    static int step = 0;
+    static int waited = 0;
+    static BattleLook before;
+    switch (step) {
+    case 0:
+        // The hidden bar wakes only on the screen's top rows.
+        platform::InjectMouseMove(398, 1);
+        ++step;
+        return true;
+    case 1:
+        if ((!Panels().functionBar || Panels().functionBar->GetProgress() < 1.0f) && ++waited < 300)
+            return true;
+        before = LookAtTheBattle();
+        platform::InjectMouseButton(0, true);
+        ++step;
+        return true;
+    case 2:
+        // Back from the viewer, whose close box was clicked.
+        battleAfterViewer = LookAtTheBattle() == before ? "battle as found" : "battle changed";
+        platform::InjectMouseButton(0, false);
+        platform::InjectMouseMove(320, 200);
+        ++step;
+        return true;
+    default:
+        return false;
+    }
+}
+
 // In the battle: F11 opens the END GAME pop-out, then a click on its ACCELERATE END;
 // or, for a run that leaves, F12 opens the EXIT pop-out and its EXIT is clicked.
 void DriveBattle()
 {
+    if (battleOpensViewer && BattleViewerStep())
+        return;
     static int frame = 0;
     const int key = battleExits ? platform::DIK_F12 : platform::DIK_F11;
     switch (frame++) {
@@ -405,23 +459,42 @@ void DriveReplay()
     }
 }
 
-// Inside the ship viewer: Page Up steps a class, then the close box ends it.
+// Inside the ship viewer: Page Up steps a class, F2 shows it in 3D, the left arrow turns
+// the camera, then the close box ends it.
 int viewerFrames = 0;
 int viewerClassesSeen = 0;
 int viewerLastClass = -1;
+bool viewerTurned = false;
 void DriveShipViewer()
 {
     ++viewerFrames;
-    const int shown = shipviewer::ViewerState().classIndex;
-    if (shown != viewerLastClass) {
+    const shipviewer::State& s = shipviewer::ViewerState();
+    if (s.classIndex != viewerLastClass) {
         ++viewerClassesSeen;
-        viewerLastClass = shown;
+        viewerLastClass = s.classIndex;
     }
-    if (viewerFrames == 3)
-        platform::InjectKey(platform::DIK_PRIOR, true);
-    else if (viewerFrames == 6)
-        platform::InjectKey(platform::DIK_PRIOR, false);
-    else if (viewerFrames == 20) {
+    viewerTurned = viewerTurned || (!s.profileMode && s.cameraAzimuth > 90.0f);
+    // A key other than the camera's waits eight frames after the last command.
+    struct Key {
+        int frame, key;
+        bool down;
+    } keys[] = {
+        { 3, platform::DIK_PRIOR, true },
+        { 5, platform::DIK_PRIOR, false },
+        { 14, platform::DIK_F2, true },
+        { 16, platform::DIK_F2, false },
+        { 25, platform::DIK_LEFT, true },
+        { 30, platform::DIK_LEFT, false },
+    };
+    for (const Key& k : keys)
+        if (viewerFrames == k.frame)
+            platform::InjectKey(static_cast<uint8_t>(k.key), k.down);
+    // The press that opened the viewer is let go; a script that is stuck leaves.
+    if (viewerFrames == 1)
+        platform::InjectMouseButton(0, false);
+    if (viewerFrames > 600)
+        shipviewer::ViewerState().running = false;
+    if (viewerFrames == 35) {
         platform::InjectMouseMove(612, 12);
         platform::InjectMouseButton(0, true);
     }
@@ -449,7 +522,10 @@ void RunScripted(const std::vector<Step>& steps, const std::string& expected, vo
             std::fprintf(stderr, "result %d steps %zu/%zu screens %sworld %d %d\n", result, script.next,
                 script.steps.size(), Seen().c_str(), game.world.shipCount[0], game.world.shipCount[1]);
             if (viewerFrames > 0)
-                std::fprintf(stderr, "viewer %d frames %d classes\n", viewerFrames >= 20 ? 1 : 0, viewerClassesSeen);
+                std::fprintf(stderr, "viewer %d frames %d classes%s\n", viewerFrames >= 35 ? 1 : 0, viewerClassesSeen,
+                    viewerTurned ? " turned in 3D" : "");
+            if (battleOpensViewer)
+                std::fprintf(stderr, "%s\n", battleAfterViewer);
             if (playing)
                 std::fprintf(stderr, "play checks: %s\n", playChecks.empty() ? "ok" : playChecks.c_str());
             if (replayFrames > 0)
@@ -597,7 +673,24 @@ TEST(ScriptedRun, ADoubleClickOnAHuddleTagOpensTheShipViewer)
             { 3, 90, 275 }, // the first ship's tag, twice: the viewer, stepped once, closed by its box
             { 3, 90, 275 }, { 3, 170, 400 }, // a click on the huddle again
         },
-        "screens 0 2 3 [^\\n]*\nviewer 1 frames 2 classes");
+        "screens 0 2 3 [^\\n]*\nviewer 1 frames 2 classes turned in 3D");
+}
+
+TEST(ScriptedRun, TheFunctionBarOpensTheShipViewerAndTheBattleGoesOnAsItWas)
+{
+    RunScripted(
+        {
+            { 0, 170, 280 }, // Atlantic Encounter
+            { 2, 474, 403 }, // Continue
+            { 3, 581, 453 }, // Continue: SHIP VIEWER, then the battle run to its end
+            { 17, 599, 443 }, // Close
+            { 0, 170, 400 }, // Exit
+            { 19, 320, 240 },
+            { 20, 320, 240 },
+        },
+        "result 0 steps 7/7 screens 0 2 3 17 0 19 20 world 0 0\nviewer 1 frames 2 classes turned in 3D\nbattle as "
+        "found",
+        [] { battleOpensViewer = true; });
 }
 
 TEST(ScriptedRun, ABattlePlayedThroughItsScreenIsSavedEndedAndLoadedWithItsCamera)

@@ -4,6 +4,7 @@
 #include "multiplayer/LobbyScreens.h"
 
 #include "battle/GameWorld.h"
+#include "engine/UiHost.h"
 #include "multiplayer/BattlePanels.h"
 #include "platform/KeyCodes.h"
 #include "platform/Time.h"
@@ -282,4 +283,48 @@ TEST(EndWait, ABoundEndsAWaitForAPlayerWhoNeverAnswers)
     platform::SetSleepFunction(nullptr);
     EXPECT_FALSE(EndWaitDone(*host));
     EXPECT_EQ(host->LocalPlayer()->readyToQuit, 1);
+}
+
+TEST(NetworkPause, OnlyThePauserResumesTheBattleForEverybody)
+{
+    LoopbackNetwork net;
+    auto host = MakePeer(net, "H");
+    ASSERT_TRUE(host->NewSession());
+    auto joiner = MakePeer(net, "J");
+    ASSERT_TRUE(Join(*joiner));
+    host->MultGetMessage();
+    const engine::UiHost saved = engine::Ui();
+    bool down = false;
+    engine::Ui().cursor = [] { return Point { 590, 446 }; }; // over OK and its greyed twin
+    engine::Ui().leftButtonDown = [&down] { return down; };
+    Screen& panel = NetworkPausePanel();
+    const int ok = 1, greyed = 2;
+
+    World().paused = 1;
+    host->SendPause();
+    RunPausePanel(*host);
+    EXPECT_TRUE(panel.elements[ok].shown);
+    EXPECT_FALSE(panel.elements[greyed].shown);
+    Screen::ReleaseSurfaces(panel);
+
+    joiner->ReceiveBattleMessages();
+    ASSERT_EQ(joiner->redirectScreen, 3);
+    EXPECT_EQ(joiner->pausedBy, host->localId);
+    down = true;
+    RunPausePanel(*joiner);
+    EXPECT_FALSE(panel.elements[ok].shown);
+    EXPECT_TRUE(panel.elements[greyed].shown);
+    EXPECT_EQ(joiner->redirectScreen, 3) << "a click on the greyed button changes nothing";
+    EXPECT_EQ(World().paused, 1);
+    Screen::ReleaseSurfaces(panel);
+
+    down = false;
+    RunPausePanel(*host);
+    down = true;
+    RunPausePanel(*host);
+    EXPECT_EQ(host->redirectScreen, 0);
+    EXPECT_EQ(World().paused, 0);
+    joiner->ReceiveBattleMessages();
+    EXPECT_EQ(joiner->redirectScreen, 0);
+    engine::Ui() = saved;
 }
