@@ -103,12 +103,8 @@ void Autosave(GameWorld& w, float dt)
     w.autosaveTimer += dt;
     if (w.autosaveInterval > 0 && w.autosaveTimer > 60.0f * w.autosaveInterval) {
         w.autosaveTimer = 0.0f;
-        if (!w.accelerating) {
-            if (World().campaignBattle)
-                SaveCampaignFromBattle("autosave");
-            else
-                SaveGame("autosave", "Autosave");
-        }
+        if (!w.accelerating)
+            SaveAutosave();
     }
 }
 
@@ -489,6 +485,13 @@ void AdvanceSlot(GameWorld& w)
 }
 
 } // namespace
+
+bool SaveAutosave()
+{
+    if (World().campaignBattle)
+        return SaveCampaignFromBattle("autosave");
+    return SaveGame("autosave", "Autosave");
+}
 
 namespace {
 

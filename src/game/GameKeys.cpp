@@ -135,7 +135,7 @@ void Game::HandleBattleKeys()
             camera->KeyboardControl(Keys(), GetFrameTime());
     }
     if (Pressed(DIK_Q) && !world.accelerating)
-        SaveGame("autosave", "Autosave");
+        SaveAutosave();
 
     struct Opener {
         uint8_t key;

@@ -8,7 +8,9 @@
 #include "DataFolder.h"
 #include "base/Compressor.h"
 #include "battle/BattleHost.h"
+#include "battle/CampaignCalls.h"
 #include "battleview/Ticker.h"
+#include "campaign/Campaign.h"
 #include "engine/BitMapFont.h"
 #include "engine/Bitmap.h"
 #include "engine/Input.h"
@@ -239,6 +241,21 @@ TEST_F(BattleScreen, QuickSaveExceptWhileRunningToTheEnd)
     Tap(DIK_Q);
     EXPECT_TRUE(std::filesystem::exists("SavedGames/autosave.tm"));
     std::filesystem::remove("SavedGames/autosave.tm");
+
+    // In a campaign battle Q saves the campaign with its battle, as the autosave does.
+    static std::string campaignSaved;
+    static const CampaignCalls calls { nullptr, [](const char* name) {
+                                          campaignSaved = name;
+                                          return true;
+                                      } };
+    SetCampaignCalls(&calls);
+    w.campaignBattle = 1;
+    game.keyRepeatTimers[DIK_Q] = 0.0f;
+    Tap(DIK_Q);
+    w.campaignBattle = 0;
+    InstallCampaignCalls();
+    EXPECT_EQ(campaignSaved, "autosave");
+    EXPECT_FALSE(std::filesystem::exists("SavedGames/autosave.tm"));
 }
 
 TEST_F(BattleScreen, FunctionBarClicks)
