@@ -8,7 +8,6 @@
 #include "DataFolder.h"
 #include "base/Compressor.h"
 #include "battle/BattleHost.h"
-#include "battle/CampaignCalls.h"
 #include "battleview/Ticker.h"
 #include "campaign/Campaign.h"
 #include "engine/BitMapFont.h"
@@ -242,20 +241,17 @@ TEST_F(BattleScreen, QuickSaveExceptWhileRunningToTheEnd)
     EXPECT_TRUE(std::filesystem::exists("SavedGames/autosave.tm"));
     std::filesystem::remove("SavedGames/autosave.tm");
 
-    // In a campaign battle Q saves the campaign with its battle, as the autosave does.
-    static std::string campaignSaved;
-    static const CampaignCalls calls { nullptr, [](const char* name) {
-                                          campaignSaved = name;
-                                          return true;
-                                      } };
-    SetCampaignCalls(&calls);
+    // In a campaign's battle Q saves the campaign, and the battle with it.
     w.campaignBattle = 1;
-    game.keyRepeatTimers[DIK_Q] = 0.0f;
+    Campaign().battleInProgress = 1;
     Tap(DIK_Q);
-    w.campaignBattle = 0;
-    InstallCampaignCalls();
-    EXPECT_EQ(campaignSaved, "autosave");
+    EXPECT_TRUE(std::filesystem::exists("SavedGames/autosave.csv"));
+    EXPECT_TRUE(std::filesystem::exists("SavedGames/autosave.ctm"));
     EXPECT_FALSE(std::filesystem::exists("SavedGames/autosave.tm"));
+    Campaign().battleInProgress = 0;
+    w.campaignBattle = 0;
+    std::filesystem::remove("SavedGames/autosave.csv");
+    std::filesystem::remove("SavedGames/autosave.ctm");
 }
 
 TEST_F(BattleScreen, FunctionBarClicks)

@@ -2,10 +2,12 @@
 // with sessions on the loopback network.
 
 #include "FrontEndFixture.h"
+#include "engine/UiHost.h"
 #include "frontend/FrontEndInternal.h"
 #include "multiplayer/LobbyScreens.h"
 #include "platform/KeyCodes.h"
 #include "platform/net/Loopback.h"
+#include "support/GoldenFrame.h"
 
 #include <cstring>
 
@@ -134,4 +136,112 @@ TEST_F(NetworkScreens, AJoinerSeesNoStartAndTakesOnlySeatsTheForcesAllow)
     Run(12, { Nothing(), ClickButton(12, 11), Nothing() });
     EXPECT_EQ(SessionObject(), nullptr);
     EXPECT_EQ(Wrapper().wrapperScreen, 0);
+}
+
+TEST_F(NetworkScreens, ClaimingASecondColumnLeavesTheFirstAndInOneDivisionModeReleasesItsSeat)
+{
+    ASSERT_TRUE(World().LoadScenario("Scenarios\\Guadalcanal I.sch"));
+    Run(6, { Nothing(), ClickButton(6, 2), Nothing() });
+    MULTIPLAYER* m = SessionObject();
+    ASSERT_NE(m, nullptr);
+    m->playerName = "Host";
+    ASSERT_TRUE(m->NewSession());
+    // The side with at least two division columns.
+    int side = -1;
+    int columns[2] = { -1, -1 };
+    for (int s = 0; s < 2 && side < 0; ++s) {
+        World().playerSide = s;
+        int counts[4];
+        int indices[4][10];
+        frontend::BuildColumns(false, counts, indices);
+        int found = 0;
+        for (int c = 0; c < 4 && found < 2; ++c) {
+            if (counts[c] > 0)
+                columns[found++] = c;
+        }
+        if (found == 2)
+            side = s;
+    }
+    ASSERT_GE(side, 0);
+    m->LocalPlayer()->side = side;
+    m->singleDivisionMode = 1;
+    World().singleDivisionMode = 1;
+
+    Run(13, { Nothing(), ClickButton(13, 8 + columns[0]), Nothing(), ClickButton(13, 8 + columns[1]), Nothing() });
+    const LobbyScreenState& s = LobbyScreens();
+    EXPECT_EQ(s.huddleColumnMine[columns[0]], 0);
+    EXPECT_EQ(s.huddleColumnMine[columns[1]], 1);
+    EXPECT_EQ(s.huddleColumn, columns[1]);
+    EXPECT_EQ(m->divisionSlots[side][columns[0]].id, 0u) << "one division mode: the earlier seat is released";
+    EXPECT_EQ(m->divisionSlots[side][columns[1]].id, m->localId);
+    EXPECT_EQ(Button(13, 12 + columns[1]).state, kButtonSelected) << "the claimed column's plate is lit";
+
+    // All divisions: a second claim keeps the first seat.
+    m->singleDivisionMode = 0;
+    World().singleDivisionMode = 0;
+    Run(13, { Nothing(), ClickButton(13, 8 + columns[0]), Nothing() });
+    EXPECT_EQ(m->divisionSlots[side][columns[0]].id, m->localId);
+    EXPECT_EQ(m->divisionSlots[side][columns[1]].id, m->localId);
+}
+
+TEST_F(NetworkScreens, EveryBitmapTheScreensAndPanelsLoadExistsAtItsSize)
+{
+    struct Size {
+        const char* path;
+        int width, height;
+    };
+    const Size sizes[] = {
+        { "WrapperScreens\\WrapperButtonsGrayedOut.bmp", 30, 30 },
+        { "WrapperScreens\\MPIntroBase.bmp", 640, 480 },
+        { "WrapperScreens\\CreateJoinButtonsL.bmp", 201, 122 },
+        { "WrapperScreens\\CreateJoinButtonsD.bmp", 201, 122 },
+        { "WrapperScreens\\PlayernameWindow.bmp", 262, 43 },
+        { "WrapperScreens\\IPAddressWindow.bmp", 260, 43 },
+        { "WrapperScreens\\SessionsWindow.bmp", 336, 310 },
+        { "WrapperScreens\\SessionButtonsL.bmp", 444, 37 },
+        { "WrapperScreens\\SessionButtonsD.bmp", 444, 37 },
+        { "WrapperScreens\\MP_Exclusions.bmp", 30, 60 },
+        { "WrapperScreens\\HostCreateBase.bmp", 640, 480 },
+        { "WrapperScreens\\HostCreateL.bmp", 507, 72 },
+        { "WrapperScreens\\HostCreateD.bmp", 507, 72 },
+        { "WrapperScreens\\HostCreateGray.bmp", 507, 72 },
+        { "WrapperScreens\\LobbyBase.bmp", 640, 480 },
+        { "WrapperScreens\\LobbyButtonsL.bmp", 399, 36 },
+        { "WrapperScreens\\LobbyButtonsD.bmp", 399, 36 },
+        { "BitMaps\\ChatStrip.bmp", 640, 34 },
+        { "Bitmaps\\MPPausedBG.bmp", 640, 480 },
+        { "Bitmaps\\MPButtons.bmp", 32, 94 },
+        { "Bitmaps\\Strat_Popup.bmp", 264, 143 },
+    };
+    for (const Size& s : sizes) {
+        platform::Surface picture;
+        ASSERT_TRUE(engine::UiLoadBitmap(s.path, picture)) << s.path;
+        EXPECT_EQ(picture.Width(), s.width) << s.path;
+        EXPECT_EQ(picture.Height(), s.height) << s.path;
+    }
+}
+
+TEST_F(NetworkScreens, GoldenPicturesOfTheConnectionSessionHostAndLobbyScreens)
+{
+    platform::InjectMouseMove(0, 0);
+    platform::PumpEvents();
+    Run(6, { ClickButton(6, 2), Nothing() });
+    Draw(6);
+    EXPECT_TRUE(MatchesGoldenFrame(host.picture, "frontend/net_screen6"));
+    MULTIPLAYER* m = SessionObject();
+    ASSERT_NE(m, nullptr);
+    m->NewConnection(&m->connections[1]);
+    Draw(9);
+    EXPECT_TRUE(MatchesGoldenFrame(host.picture, "frontend/net_screen9_empty"));
+    Draw(11);
+    EXPECT_TRUE(MatchesGoldenFrame(host.picture, "frontend/net_screen11"));
+
+    ASSERT_TRUE(World().LoadScenario("Scenarios\\Tutorial I.sch"));
+    m->playerName = "Tovey";
+    m->forceASetting = 2;
+    m->forceBSetting = 1;
+    ASSERT_TRUE(m->NewSession());
+    m->TakeLobbySeat(1);
+    Draw(12);
+    EXPECT_TRUE(MatchesGoldenFrame(host.picture, "frontend/net_screen12"));
 }

@@ -4,6 +4,8 @@
 // GL (SDL's offscreen driver on Mesa's llvmpipe) against its golden picture.
 
 #include "../battle/BattleTestWorld.h"
+#include "BattleHarness.h"
+#include "battle/BattleRunner.h"
 #include "battleview/Camera.h"
 #include "engine/BitMapFont.h"
 #include "engine/VKTLIB.h"
@@ -17,6 +19,7 @@
 #include "support/GoldenFrame.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
@@ -394,6 +397,40 @@ TEST_F(ShipViewerSceneTest, LeavesTheBattleSceneViewportCameraLightsAndEffectsAs
     DestroyAllHitExplosions();
     DestroyAllExplosions();
     DestroyAllBlackSmoke();
+}
+
+// Display code: a battle with the viewer opened and closed halfway decides what it decides without.
+TEST_F(ShipViewerSceneTest, ABattleWithTheViewerOpenedHalfwayEndsAsOneWithout)
+{
+    Open(rm::BackendKind::Null);
+    auto fight = [&](bool viewer) {
+        if (!StartHarnessBattle("Scenarios\\Tests\\Gunnery Duel.scn", 3))
+            return std::string("not loaded");
+        SetAllDivisionsAIControlled(true);
+        for (int step = 0; step < 1500 && !game.world.battleOver; ++step) {
+            if (viewer && step == 700) {
+                const Ship* ship = game.world.GetShip(game.world.playerSide, 0);
+                if (!ship || !BeginViewer(ship->classIndex))
+                    return std::string("no viewer");
+                Press(platform::DIK_F2);
+                uint8_t keys[256] = {};
+                keys[platform::DIK_RIGHT] = keys[platform::DIK_UP] = 0x80;
+                Frames(60, keys);
+                for (int key : { platform::DIK_A, platform::DIK_F, platform::DIK_G, platform::DIK_F8, platform::DIK_W,
+                         platform::DIK_PRIOR, platform::DIK_ESCAPE })
+                    Press(key);
+                EndViewer();
+            }
+            StepBattleFrame(0.1f);
+        }
+        char text[16];
+        std::snprintf(text, sizeof text, "%08x", BattleChecksum());
+        return std::string(text) + " " + std::to_string(game.world.battleOver);
+    };
+    const std::string without = fight(false);
+    // Fought: a checksum and the flag of the end.
+    ASSERT_EQ(without.size(), 10u) << without;
+    EXPECT_EQ(fight(true), without);
 }
 
 // The picture of the start pose compared within a tolerance: at most 2 % of the frame's pixels

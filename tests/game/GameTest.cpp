@@ -1,6 +1,8 @@
 #include "base/MasterShipList.h"
+#include "battle/BattleNetwork.h"
 #include "battle/BattleTestWorld.h"
 #include "engine/Sounds.h"
+#include "frontend/ShipViewer.h"
 #include "platform/Fatal.h"
 #include "platform/Log.h"
 
@@ -140,6 +142,61 @@ TEST(GameCommands, PauseSpeedEndAndExit)
     g.quitRequested = 0;
     g.redirect = 0;
     g.helpContext = 0;
+}
+
+// The viewer's frames as the function bar opened it: the class shown, then it closes.
+int viewerOpenedOn = -1;
+void CloseTheViewer()
+{
+    viewerOpenedOn = shipviewer::ViewerState().classIndex;
+    shipviewer::ViewerState().running = false;
+}
+
+struct QuietSession : BattleNetwork {
+    void SendGameSpeed() override { }
+    void SendPause() override { }
+    void SendUnpause() override { }
+    void QueueSplash(float, float, float) override { }
+    void StepBattle(float) override { }
+    bool WaitingForOtherSide() const override { return false; }
+};
+
+TEST(GameCommands, ShipViewerOpensOnTheSelectedShipsClassOutsideANetworkBattle)
+{
+    UseFixtureWorld();
+    testsupport::ScratchDir dir;
+    ASSERT_TRUE(LoadText(dir, TinyScenario()));
+    Game& g = game;
+    g.world.playerSide = 0;
+    g.world.selectedShip = 1;
+    const int classIndex = g.world.ships[0][1]->classIndex;
+    g.world.paused = 1;
+    SetShipViewerFrameHook(CloseTheViewer);
+    QuietSession session;
+    struct Case {
+        bool network;
+        int selected;
+        int opened;
+    } cases[] = {
+        { false, 1, classIndex }, { true, 1, -1 }, // the other side would not wait: refused
+        { false, kShipsPerSide, -1 }, // no ship selected: refused
+    };
+    for (const Case& c : cases) {
+        viewerOpenedOn = -1;
+        multiplayerSession = c.network ? &session : nullptr;
+        g.world.selectedShip = c.selected;
+        g.clickLatch = 0.0f;
+        g.frameTime = 0.1f;
+        EXPECT_FALSE(g.DoCommand(CMD_SHIP_VIEWER, 0));
+        EXPECT_EQ(viewerOpenedOn, c.opened) << c.network << " " << c.selected;
+        EXPECT_GT(g.clickLatch, 0.0f);
+        // The battle as it was: still paused, and the next step does not see the time in the viewer.
+        EXPECT_EQ(g.world.paused, 1);
+        EXPECT_FLOAT_EQ(g.frameTime, c.opened >= 0 ? 0.0f : 0.1f);
+    }
+    multiplayerSession = nullptr;
+    SetShipViewerFrameHook(nullptr);
+    g.world.selectedShip = 0;
 }
 
 } // namespace
