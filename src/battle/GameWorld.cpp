@@ -103,8 +103,12 @@ void Autosave(GameWorld& w, float dt)
     w.autosaveTimer += dt;
     if (w.autosaveInterval > 0 && w.autosaveTimer > 60.0f * w.autosaveInterval) {
         w.autosaveTimer = 0.0f;
-        if (!w.accelerating)
-            SaveAutosave();
+        if (!w.accelerating) {
+            if (World().campaignBattle)
+                SaveCampaignFromBattle("autosave");
+            else
+                SaveGame("autosave", "Autosave");
+        }
     }
 }
 
@@ -485,13 +489,6 @@ void AdvanceSlot(GameWorld& w)
 }
 
 } // namespace
-
-bool SaveAutosave()
-{
-    if (World().campaignBattle)
-        return SaveCampaignFromBattle("autosave");
-    return SaveGame("autosave", "Autosave");
-}
 
 namespace {
 

@@ -228,9 +228,6 @@ void InstallWorldAsBattleContext();
 // class, torpedo and gun tables from the working folder; false when one is
 // missing or broken.
 bool StartUpBattle();
-// The autosave (timer or the player's key): in a campaign battle the whole
-// campaign with the battle, otherwise the battle alone.
-bool SaveAutosave();
 
 // "%2d:%2d" of whole minutes and seconds.
 void FormatMinutesSeconds(float seconds, char* text, size_t size);
