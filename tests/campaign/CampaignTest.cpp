@@ -730,7 +730,7 @@ struct MatrixCase {
 std::vector<MatrixCase> CampaignMatrix()
 {
     static const char* const kNavies[4] = { "USN", "RN", "KM", "IJN" };
-    static const char* const kLengths[4] = { "Mini", "Short", "Medium", "Long" };
+    static const char* const kLengths[4] = { "Mini", "Medium", "Short", "Long" }; // the choices by index
     static std::vector<std::string> names;
     std::vector<MatrixCase> cases;
     names.clear();

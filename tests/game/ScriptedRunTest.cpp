@@ -12,6 +12,7 @@
 #include "divisions/Division.h"
 #include "engine/Engine3D.h"
 #include "frontend/FrontEnd.h"
+#include "frontend/Options.h"
 #include "frontend/ShipViewer.h"
 #include "game/Game.h"
 #include "panels/PanelFrame.h"
@@ -55,7 +56,6 @@ struct Step {
     std::vector<int> keysDown = {}; // keys pressed with the click and kept down
     std::vector<int> keysUp = {}; // keys let go with the click
     int gameMode = -1; // else the front end leaves with this game mode in place of a click
-    int goToScreen = -1; // else the front end moves to this screen for a single battle in place of a click
 };
 
 struct Script {
@@ -99,11 +99,6 @@ void Drive()
     if (s.gameMode >= 0) {
         Wrapper().gameMode = s.gameMode;
         WrapperState().done = 1;
-        return;
-    }
-    if (s.goToScreen >= 0) {
-        Wrapper().gameMode = 2;
-        Wrapper().wrapperScreen = s.goToScreen;
         return;
     }
     platform::InjectMouseMove(s.x, s.y);
@@ -596,15 +591,21 @@ TEST(ScriptedRun, APlayerCommandsOneShipThroughItsPanels)
         "panels status 11 page 1 ship 1 guns 12 local 1 list 1 chosen 1 ammunition 0 freed 1 view 2 view 0 "
         "torpedoes 14 list 1 "
         "target 1 plotted 1 fired 1 spread 0 (.|\n)*result 0 steps 7/7",
-        [] { game.battleFrameHook = DrivePanels; });
+        [] {
+            game.battleFrameHook = DrivePanels;
+            // The enemy must be in sight from the start: the player's options choose unlimited visibility.
+            options::SetRealismBits(0x1ff);
+            options::WriteOptionsFile();
+        });
 }
 
-// The generator's screen is reached directly until the scenario list leads to it.
 TEST(ScriptedRun, ABattleTheGeneratorMakesIsFoughtToItsEnd)
 {
     RunScripted(
         {
-            { 0, 0, 0, {}, {}, -1, 15 },
+            { 0, 170, 199 }, // Scenarios
+            { 1, 160, 75 }, // the Battle Generator row, double-clicked
+            { 1, 160, 75 },
             { 15, 605, 440 }, // Generate
             { 2, 474, 403 }, // Continue
             { 3, 581, 453 }, // Continue: the generated battle, run to its end
@@ -613,7 +614,7 @@ TEST(ScriptedRun, ABattleTheGeneratorMakesIsFoughtToItsEnd)
             { 19, 320, 240 },
             { 20, 320, 240 },
         },
-        "result 0 steps 8/8 screens 0 15 2 3 17 0 19 20 world 0 0");
+        "result 0 steps 10/10 screens 0 1 15 2 3 17 0 19 20 world 0 0");
 }
 
 TEST(ScriptedRun, GameModesWithoutAnActionGoBackToTheMainScreen)
