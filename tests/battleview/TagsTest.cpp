@@ -199,7 +199,8 @@ TEST_F(TagsTest, StatusIconsFollowTheShipAndOwnOnlyOnesStayOffEnemyTags)
             c.set(*ship);
             t->Update(*ship);
             bool expected = own ? c.onOwn : c.onEnemy;
-            EXPECT_EQ(ShowsIconFirst(t->third, atlas, c.left, c.right), expected) << c.name << (own ? " own" : " enemy");
+            EXPECT_EQ(ShowsIconFirst(t->third, atlas, c.left, c.right), expected)
+                << c.name << (own ? " own" : " enemy");
             if (!expected)
                 EXPECT_TRUE(SamePicture(t->third, plain)) << c.name << (own ? " own" : " enemy");
         }
