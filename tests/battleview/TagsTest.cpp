@@ -201,8 +201,9 @@ TEST_F(TagsTest, StatusIconsFollowTheShipAndOwnOnlyOnesStayOffEnemyTags)
             bool expected = own ? c.onOwn : c.onEnemy;
             EXPECT_EQ(ShowsIconFirst(t->third, atlas, c.left, c.right), expected)
                 << c.name << (own ? " own" : " enemy");
-            if (!expected)
+            if (!expected) {
                 EXPECT_TRUE(SamePicture(t->third, plain)) << c.name << (own ? " own" : " enemy");
+            }
         }
         ClearStatus(*ship);
     }
