@@ -12,6 +12,7 @@
 #include "divisions/Division.h"
 #include "engine/Engine3D.h"
 #include "frontend/FrontEnd.h"
+#include "frontend/Options.h"
 #include "frontend/ShipViewer.h"
 #include "game/Game.h"
 #include "panels/PanelFrame.h"
@@ -590,7 +591,12 @@ TEST(ScriptedRun, APlayerCommandsOneShipThroughItsPanels)
         "panels status 11 page 1 ship 1 guns 12 local 1 list 1 chosen 1 ammunition 0 freed 1 view 2 view 0 "
         "torpedoes 14 list 1 "
         "target 1 plotted 1 fired 1 spread 0 (.|\n)*result 0 steps 7/7",
-        [] { game.battleFrameHook = DrivePanels; });
+        [] {
+            game.battleFrameHook = DrivePanels;
+            // The enemy must be in sight from the start: the player's options choose unlimited visibility.
+            options::SetRealismBits(0x1ff);
+            options::WriteOptionsFile();
+        });
 }
 
 TEST(ScriptedRun, GameModesWithoutAnActionGoBackToTheMainScreen)
