@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <epoxy/gl.h>
+#include <malloc.h>
 #include <tuple>
 #include <vector>
 
@@ -366,6 +367,15 @@ bool GlBackend::Init(int w, int h)
 {
     width = w;
     height = h;
+    // The software driver mallocs and frees its vertex storage with every draw. With the C
+    // library's default trimming each frame gave that memory back and faulted it in afresh, which
+    // cost a frame full of effects about half its time; kept, it is reused.
+    static const bool keepFreedMemory = [] {
+        mallopt(M_MMAP_THRESHOLD, 32 << 20);
+        mallopt(M_TRIM_THRESHOLD, 64 << 20);
+        return true;
+    }();
+    (void)keepFreedMemory;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         platform::DebugPrintf("GlBackend::Init() - no video: %s\n", SDL_GetError());
         return false;
