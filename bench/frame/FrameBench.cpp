@@ -48,10 +48,10 @@ double ResidentMb()
     return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
-// The program started once; the battle loaded and run until the fleets are in action.
+// The program started once (-1 not yet, 0 failed, 1 running); the battle loaded and run until the fleets are in action.
+int started = -1;
 bool StartBattle()
 {
-    static int started = -1;
     if (started >= 0)
         return started == 1;
     started = 0;
@@ -143,4 +143,15 @@ BENCHMARK(BM_Frame2D)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTim
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    // As the program does: the 3D device goes before the statics it frees into.
+    if (started == 1)
+        game.ShutDown();
+    return 0;
+}

@@ -12,6 +12,12 @@ namespace standin {
 
 namespace {
 PanelHooks panelHooks;
+OptionsFileHooks optionsHooks;
+} // namespace
+
+void SetOptionsFileHooks(const OptionsFileHooks& hooks)
+{
+    optionsHooks = hooks;
 }
 
 void SetPanelHooks(const PanelHooks& hooks)
@@ -33,10 +39,12 @@ void Init_Ship_List()
 
 bool ReadOptionsFile()
 {
-    return false;
+    return optionsHooks.read ? optionsHooks.read() : false;
 }
 
 void ApplyOptions()
 {
+    if (optionsHooks.apply)
+        optionsHooks.apply();
 }
 } // namespace standin

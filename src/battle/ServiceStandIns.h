@@ -31,6 +31,13 @@ void Record_Sighting(const ::Ship* ship);
 
 // A battle starts: the All Ships lists filled afresh and the panels' open requests cleared.
 void Init_Ship_List();
+// The player's preferences live above the battle: the game hooks the options
+// file in here. Without hooks nothing is read and the battle keeps its settings.
+struct OptionsFileHooks {
+    bool (*read)() = nullptr;
+    void (*apply)() = nullptr;
+};
+void SetOptionsFileHooks(const OptionsFileHooks& hooks);
 bool ReadOptionsFile();
 void ApplyOptions();
 

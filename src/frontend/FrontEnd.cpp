@@ -298,7 +298,7 @@ void LoadWrapperScreen()
         }
     }
     state.selectedButton = s.initialSelection[1];
-    if (screen == 1)
+    if (screen == 1 || screen == 11)
         BuildScenarioLists();
 }
 

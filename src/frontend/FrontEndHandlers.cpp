@@ -6,6 +6,7 @@
 #include "battle/SavedGame.h"
 #include "battle/SavedGameList.h"
 #include "battleview/ReplayScreen.h"
+#include "frontend/Briefing.h"
 #include "frontend/FrontEnd.h"
 #include "frontend/FrontEndInternal.h"
 #include "frontend/ShipViewer.h"
@@ -145,6 +146,7 @@ void OnScreenLoaded(int screen)
             s.buttons[26].action = kActionBack;
             s.buttons[26].target = 0;
         }
+        WritePreBattleHelpRows(3);
         break;
     }
     case 4:
@@ -198,6 +200,7 @@ void OnScreenLoaded(int screen)
         own("HuddleBase.bmp");
         own("BriefPopupBase.bmp");
         ResetHuddleTops();
+        WritePreBattleHelpRows(14);
         WrapperButton& close = Current().buttons[1];
         if (World().battleOver) {
             close.action = kActionBack;
@@ -588,6 +591,8 @@ void LoadFromScreen()
             v.gameMode = kModeSingleBattle;
     }
     if (loaded) {
+        // The loaded battle is not the one the generator made.
+        v.generatedBattle = 0;
         savedGameList.gameLoaded = 1;
         v.battleLoaded = 1;
         PlaySelect();
@@ -619,6 +624,15 @@ void ApplyButtonRules(int screen)
         break;
     }
     case 1: {
+        // Rows past the list's end are hidden, so an empty list leaves Next greyed.
+        for (int row = 0; row < 9; ++row) {
+            WrapperButton& b = s.buttons[8 + row];
+            const bool filled = v.scenarioListTop + row < v.scenarioCounts[v.scenarioListKind & 1];
+            if (!filled)
+                b.state = kButtonHidden;
+            else if (b.state == kButtonHidden)
+                b.state = kButtonNormal;
+        }
         bool anySelected = false;
         for (int b = 7; b <= 16; ++b)
             anySelected = anySelected || s.buttons[b].state == kButtonSelected;

@@ -3,8 +3,12 @@
 
 #include "battle/GameWorld.h"
 #include "engine/BitMapFont.h"
+#include "frontend/Briefing.h"
 #include "frontend/FrontEnd.h"
 #include "frontend/FrontEndInternal.h"
+#include "frontend/ScenarioList.h"
+
+#include <string>
 
 using namespace frontend;
 
@@ -59,7 +63,7 @@ void DrawHuddleShipTag(int side, int index, int x, int y)
     Text(NewBlack6pt_2, s->name, x + 6, top + 11, x + 91, top + 21, '%');
 }
 
-// Stand-in for the huddle's pre-battle roster until the briefing texts land: the columns and their tags, no text.
+// The huddle's columns and their tags, then the briefing under them.
 void frontend::DrawHuddleDivisions()
 {
     int counts[4];
@@ -75,6 +79,7 @@ void frontend::DrawHuddleDivisions()
         tagRow = 0;
         DrawHuddleDivisionTags(side, counts[c], indices[c], v.huddleColumnTop[c]);
     }
+    DrawBriefing(side);
 }
 
 int frontend::HuddleTagShipAt(int x, int y)
@@ -100,7 +105,7 @@ int frontend::HuddleTagShipAt(int x, int y)
     return -1;
 }
 
-// Stand-in for the briefing's roster and texts until they land: the tags of each column, no text.
+// The briefing screen's columns of six tags, then the briefing unless the environment shows.
 void frontend::DrawDivisionRoster()
 {
     int counts[4];
@@ -135,27 +140,37 @@ void frontend::DrawDivisionRoster()
         }
         ++position;
     }
+    if (!v.briefingInfoShown)
+        DrawBriefing(side);
 }
 
-// Stand-in until the environmental information lands: the panel shows its bitmap alone.
 void frontend::DrawEnvironmentalInfo()
 {
+    DrawEnvironmentalInfoPanel();
 }
 
-// Stand-ins until the scenario lists land: both lists are empty.
 void frontend::BuildScenarioLists()
 {
-    Wrapper().scenarioCounts[0] = 0;
-    Wrapper().scenarioCounts[1] = 0;
+    LoadScenarioList("*.scn");
+    LoadScenarioList("*.sch");
 }
 
-void frontend::DrawScenarioList(int, int selectedButton)
+void frontend::DrawScenarioList(int screen, int selectedButton)
 {
-    Wrapper().selectedScenario = -1;
-    (void)selectedButton;
+    if (screen == 11)
+        DrawHostScenarioList(selectedButton);
+    else
+        ::DrawScenarioList(selectedButton);
 }
 
 bool frontend::LoadSelectedScenario()
 {
-    return false;
+    const char* name = SelectedScenarioName();
+    if (!name)
+        return false;
+    const std::string path = "Scenarios\\" + std::string(name);
+    if (!World().LoadScenario(path.c_str()))
+        return false;
+    Wrapper().generatedBattle = 0;
+    return true;
 }

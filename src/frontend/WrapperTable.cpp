@@ -63,7 +63,7 @@ void MainSelection(WrapperScreen& s)
     Button(s, kMainExit, 1, kNone, R(87, 386, 257, 412), 1, 19, 4);
     // The entries to the other screens, hidden until what they lead to is there.
     Button(s, kMainCampaign, kButtonHidden, kNone, R(87, 146, 257, 172), 0, 22, 4);
-    Button(s, kMainScenarios, kButtonHidden, kNone, R(87, 186, 257, 212), 0, 1, 4);
+    Button(s, kMainScenarios, 1, kNone, R(87, 186, 257, 212), 0, 1, 4);
     Button(s, kMainLoadGame, 1, kNone, R(87, 226, 257, 252), 0, 18, 4);
     Button(s, kMainMultiplayer, kButtonHidden, kNone, R(87, 346, 257, 372), 0, 5, 4);
     End(s, kMainEnd, 8);

@@ -15,8 +15,11 @@
 #include "engine/Input.h"
 #include "engine/Sounds.h"
 #include "frontend/FrontEnd.h"
+#include "frontend/Options.h"
+#include "frontend/PreferencePages.h"
 #include "frontend/ShipViewer.h"
 #include "game/GameCampaign.h"
+#include "game/GameFrontEndHost.h"
 #include "game/GameMapHost.h"
 #include "game/GamePanelServices.h"
 #include "multiplayer/BattlePanels.h"
@@ -78,6 +81,8 @@ bool Game::StartUp()
     RegisterReplayScreen();
     RegisterBattlePanelTables();
     SetBattleKeyLatches(keyRepeatTimers);
+    options::RegisterPreferenceScreens();
+    InstallGameOptions();
     if (!CheckScreenTables()) {
         platform::DebugOutput("Game::StartUp() - a screen record is broken\n");
         return false;

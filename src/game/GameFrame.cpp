@@ -14,6 +14,7 @@
 #include "engine/Input.h"
 #include "engine/TextDraw.h"
 #include "engine/UiHost.h"
+#include "frontend/Options.h"
 #include "game/Game.h"
 #include "game/GameCameraHost.h"
 #include "game/GamePanelServices.h"
@@ -296,10 +297,12 @@ void Game::UpdateFrame(float step, int x, int y)
         break;
     }
     case 2:
-        // The preference screens arrive with the front end; until then the page closes at once.
-        redirect = 0;
-        helpContext = previousHelpContext;
-        panelDirty = 1;
+        // The pages restore the help context when the player closes them.
+        if (options::RunPreferenceScreens(1)) {
+            redirect = 0;
+            panelDirty = 1;
+            RestartFrameTimer();
+        }
         break;
     case 3:
         if (MULTIPLAYER* session = NetworkSession())

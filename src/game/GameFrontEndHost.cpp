@@ -6,7 +6,11 @@
 #include "campaign/GeneratorSettings.h"
 #include "engine/BitMapFont.h"
 #include "frontend/FrontEnd.h"
+#include "frontend/Options.h"
 #include "game/Game.h"
+#include "multiplayer/LobbyScreens.h"
+#include "multiplayer/MULTIPLAYER.h"
+#include "multiplayer/Messages.h"
 #include "panels/AllShips.h"
 
 #include <cstdlib>
@@ -83,8 +87,7 @@ public:
     void DrawTooltips() override { game.DrawFrontEndTooltips(); }
     // The final result's page of every ship of the battle just fought.
     void RunAllShipsScreen() override { panels::RunAllShipsScreen(game.engine.backBuffer, 2); }
-    // Stand-in until the preference pages land: the player leaves them at once.
-    int RunPreferenceScreens(int) override { return 1; }
+    int RunPreferenceScreens(int mode) override { return options::RunPreferenceScreens(mode) ? 1 : 0; }
     GeneratorScreenHooks* GeneratorScreen() override { return &generator; }
     bool CampaignAvailable() const override { return true; }
     bool SaveCampaign(const char* name) override { return ::SaveCampaign(name); }
@@ -95,6 +98,54 @@ private:
 };
 
 } // namespace
+
+void InstallGameOptions()
+{
+    standin::SetOptionsFileHooks({ options::ReadOptionsFile, options::ApplyOptions });
+    options::OptionsHooks hooks;
+    hooks.applied = [](const options::OptionSettings& o) {
+        game.smokestacksOn = o.smokestacksOn;
+        game.seaSwells = o.seaSwellsOn;
+        game.cloudPreference = o.skyTextureOn;
+        game.settings.effectsVolume = o.effectsVolume;
+        game.settings.voiceVolume = o.voiceVolume;
+        game.settings.musicVolume = o.musicVolume;
+    };
+    hooks.generatorSettings = [](options::GeneratorPageValues& v) {
+        const BattleGeneratorSettings& g = RequestedGeneratorSettings();
+        v.blueNavy = g.blueNavy;
+        v.redNavy = g.redNavy;
+        v.timeOfDay = g.timeOfDay;
+        v.opponents = g.opponents;
+        v.battleSize = g.battleSize;
+        v.battleType = g.battleType;
+        v.cohesive = g.cohesive;
+        v.airSuperiority = g.airSuperiority;
+        v.visibility = g.visibility;
+        v.month = g.date.GetMonth();
+        v.year = g.date.GetYear();
+        v.location = g.location;
+        v.blueCrewQuality = g.blueCrewQuality;
+        v.blueCrewFatigue = g.blueCrewFatigue;
+        v.blueNightTraining = g.blueNightTraining;
+        v.redCrewQuality = g.redCrewQuality;
+        v.redCrewFatigue = g.redCrewFatigue;
+        v.redNightTraining = g.redNightTraining;
+        return true;
+    };
+    hooks.multiplayerRole = [] {
+        const MULTIPLAYER* session = SessionObject();
+        return !session ? 0 : session->isHost ? 1 : 2;
+    };
+    hooks.sendRealism = [](uint32_t bits) {
+        if (MULTIPLAYER* session = SessionObject()) {
+            session->realismBits = bits & 0x1ffu;
+            const mp::IntMsg message { mp::MSG_REALISM, {}, static_cast<int32_t>(bits) };
+            session->SendRecord(platform::net::kAllPlayers, message, false);
+        }
+    };
+    options::SetOptionsHooks(hooks);
+}
 
 void InstallGameFrontEndHost()
 {

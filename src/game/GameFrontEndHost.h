@@ -4,3 +4,6 @@
 // battle generator's screen from the campaign. Installed by start-up.
 
 void InstallGameFrontEndHost();
+
+// The preferences: the options file for the battle's start, and what the game keeps of the settings.
+void InstallGameOptions();

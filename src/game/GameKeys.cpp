@@ -6,6 +6,7 @@
 #include "battle/SavedGame.h"
 #include "battleview/Camera.h"
 #include "battleview/Map.h"
+#include "campaign/Campaign.h"
 #include "engine/Input.h"
 #include "game/Game.h"
 #include "multiplayer/BattlePanels.h"
@@ -134,8 +135,13 @@ void Game::HandleBattleKeys()
         if (Pressed(key) && camera)
             camera->KeyboardControl(Keys(), GetFrameTime());
     }
-    if (Pressed(DIK_Q) && !world.accelerating)
-        SaveGame("autosave", "Autosave");
+    // A campaign battle is saved with its campaign, which then names the battle's file.
+    if (Pressed(DIK_Q) && !world.accelerating) {
+        if (world.campaignBattle)
+            SaveCampaign("autosave");
+        else
+            SaveGame("autosave", "Autosave");
+    }
 
     struct Opener {
         uint8_t key;

@@ -113,7 +113,8 @@ void SendLine(MULTIPLAYER& m, const char* line, int toAll)
 void CloseStrip()
 {
     chat.open = 0;
-    if (session)
+    // A pause that came while the line was typed keeps its page.
+    if (session && session->redirectScreen == 4)
         session->redirectScreen = chat.savedRedirect;
 }
 

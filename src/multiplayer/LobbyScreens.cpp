@@ -3,8 +3,11 @@
 #include "battle/GameWorld.h"
 #include "engine/BitMapFont.h"
 #include "engine/Menu.h"
+#include "frontend/Briefing.h"
 #include "frontend/FrontEnd.h"
 #include "frontend/FrontEndInternal.h"
+#include "frontend/Options.h"
+#include "frontend/ScenarioList.h"
 #include "platform/InputDevices.h"
 #include "platform/KeyCodes.h"
 #include "platform/Log.h"
@@ -104,8 +107,14 @@ int LocalSide(MULTIPLAYER& m)
 // Screen 6, each pass: the object exists, and the pressed choice names the connection.
 void SelectServiceProvider()
 {
-    if (!sessionObject)
+    if (!sessionObject) {
         sessionObject = sessionFactory ? sessionFactory() : MakeRealSession();
+        if (sessionObject) {
+            // The host's realism travels with the scenario; a joiner keeps the host's in its options.
+            sessionObject->realismBits = options::GetRealismBits() & 0x1ffu;
+            sessionObject->onRealism = [](uint32_t bits) { options::ReceiveRealismSettings(bits); };
+        }
+    }
     if (!sessionObject)
         return;
     const WrapperScreen& s = Current();
@@ -183,7 +192,9 @@ void SetSharedScenarioPath()
     if (Wrapper().generatedBattle)
         m->scenarioPath = "Random.scn";
     else
-        m->scenarioPath = "Scenarios\\" + (selectedScenarioFile ? selectedScenarioFile() : std::string());
+        m->scenarioPath = "Scenarios\\"
+            + (selectedScenarioFile ? selectedScenarioFile()
+                                    : std::string(SelectedScenarioName() ? SelectedScenarioName() : ""));
 }
 
 // Joining the chosen session: the lobby and its scenario arrive, or the screen stays.
@@ -276,13 +287,6 @@ void DrawLobbySeats(MULTIPLAYER& m)
     }
 }
 
-// The battle of the lobby, until the scenario summary lands: its title and place.
-void DrawLobbyScenarioInfo()
-{
-    Text(NewBlack12pt_2, World().title, 40, 60, 600, 80, '%');
-    Text(NewBlack12pt_2, World().location, 40, 82, 600, 102, '%');
-}
-
 void UpdateLobbyScreen(MULTIPLAYER& m)
 {
     if (!m.UpdateLobby()) {
@@ -296,7 +300,7 @@ void UpdateLobbyScreen(MULTIPLAYER& m)
     if (WrapperState().textTyped && state.globalChatOpen)
         EditTextField(state.chatLineEntry, WrapperState().typedText);
     UpdateLobbyChat(state, m, 12, Keys());
-    DrawLobbyScenarioInfo();
+    DrawLobbyScenarioInfo(m.sessionName.c_str());
 }
 
 void UpdateHuddleScreen(MULTIPLAYER& m)

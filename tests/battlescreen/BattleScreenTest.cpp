@@ -9,6 +9,7 @@
 #include "base/Compressor.h"
 #include "battle/BattleHost.h"
 #include "battleview/Ticker.h"
+#include "campaign/Campaign.h"
 #include "engine/BitMapFont.h"
 #include "engine/Bitmap.h"
 #include "engine/Input.h"
@@ -239,6 +240,18 @@ TEST_F(BattleScreen, QuickSaveExceptWhileRunningToTheEnd)
     Tap(DIK_Q);
     EXPECT_TRUE(std::filesystem::exists("SavedGames/autosave.tm"));
     std::filesystem::remove("SavedGames/autosave.tm");
+
+    // In a campaign's battle Q saves the campaign, and the battle with it.
+    w.campaignBattle = 1;
+    Campaign().battleInProgress = 1;
+    Tap(DIK_Q);
+    EXPECT_TRUE(std::filesystem::exists("SavedGames/autosave.csv"));
+    EXPECT_TRUE(std::filesystem::exists("SavedGames/autosave.ctm"));
+    EXPECT_FALSE(std::filesystem::exists("SavedGames/autosave.tm"));
+    Campaign().battleInProgress = 0;
+    w.campaignBattle = 0;
+    std::filesystem::remove("SavedGames/autosave.csv");
+    std::filesystem::remove("SavedGames/autosave.ctm");
 }
 
 TEST_F(BattleScreen, FunctionBarClicks)

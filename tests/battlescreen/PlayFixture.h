@@ -8,6 +8,7 @@
 #include "battle/BattleRunner.h"
 #include "battleview/Camera.h"
 #include "battleview/Ticker.h"
+#include "frontend/Options.h"
 #include "game/Game.h"
 #include "platform/InputDevices.h"
 #include "platform/rm/Viewport.h"
@@ -41,6 +42,12 @@ protected:
             return;
         if (!drawn)
             setenv("TM_VIDEO", "null", 1);
+        // The battle as it was played before the player's preferences applied: every realism
+        // choice free, the sea's swells on and camera moves always gliding.
+        options::SetRealismBits(0x1ff);
+        options::OptionsScreen(options::kGamePage).elements[4].state = 1;
+        options::OptionsScreen(options::kCameraPage).elements[5].state = 0;
+        options::WriteOptionsFile();
         ready = game.StartUp();
         game.showTitleSwitch = 0;
         ready = ready && game.StartEngine();

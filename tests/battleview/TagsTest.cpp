@@ -146,7 +146,9 @@ TEST_F(TagsTest, PipsCountTheShipsAimingAtTheTarget)
     } cases[] = { { 1, 0, 0 }, { 2, 2, 0 }, { 3, 3, 0 }, { 6, 4, 2 } };
     // The one-ship duel has one own ship; the others are stand-ins filling the table for the count.
     std::vector<std::unique_ptr<Ship>> extra;
+    std::vector<Ship*> slots; // the battle's own (unused) ships, put back afterwards
     for (int i = own; i < 6; ++i) {
+        slots.push_back(w.ships[w.playerSide][i]);
         extra.push_back(std::make_unique<Ship>());
         extra.back()->inUse = 1;
         w.ships[w.playerSide][i] = extra.back().get();
@@ -162,7 +164,7 @@ TEST_F(TagsTest, PipsCountTheShipsAimingAtTheTarget)
         EXPECT_EQ(PipsAt(t->big, 146), c.secondColumn) << c.aiming;
     }
     for (int i = own; i < 6; ++i)
-        w.ships[w.playerSide][i] = nullptr;
+        w.ships[w.playerSide][i] = slots[i - own];
     w.shipCount[w.playerSide] = savedCount;
 }
 

@@ -100,6 +100,15 @@ TEST_F(SaveLoadTest, ARowLoadsByDoubleClickAndByTheLoadButton)
     EXPECT_EQ(savedGameList.gameLoaded, 1);
 }
 
+TEST_F(SaveLoadTest, ALoadedGameIsNoLongerTheGeneratedBattle)
+{
+    ASSERT_TRUE(SaveGame("Dover", ""));
+    Wrapper().generatedBattle = 1;
+    Run(18, { At(5000.0), Click(250, 150), Nothing(), Click(583, 447), Nothing() });
+    EXPECT_EQ(savedGameList.gameLoaded, 1);
+    EXPECT_EQ(Wrapper().generatedBattle, 0);
+}
+
 TEST_F(SaveLoadTest, ASaveWhoseNameIsLongerThanTypingAllowsLoadsFromTheList)
 {
     // 21 characters: written by another program or an older one, listed, and loadable as listed.

@@ -10,7 +10,9 @@
 #include "battleview/Camera.h"
 #include "battleview/ReplayScreen.h"
 #include "divisions/Division.h"
+#include "engine/Engine3D.h"
 #include "frontend/FrontEnd.h"
+#include "frontend/Options.h"
 #include "frontend/ShipViewer.h"
 #include "game/Game.h"
 #include "panels/PanelFrame.h"
@@ -68,6 +70,11 @@ Script script;
 // Set by the battle's script when the program leaves the battle with the button still down.
 bool battleExits = false;
 bool pendingRelease = false;
+// Whether the battle was drawn on a GL device.
+bool battleOnGl = false;
+// Set for runs on the GL driver, whose allocations are held when it is unloaded at exit with no frames
+// left to name them; leaks of our own code are caught by the runs on the null back end.
+bool leakCheckOff = false;
 
 void Drive()
 {
@@ -165,6 +172,7 @@ void DriveBattle()
     const int key = battleExits ? platform::DIK_F12 : platform::DIK_F11;
     switch (frame++) {
     case 0:
+        battleOnGl = game.engine.engine3D && game.engine.engine3D->device && !game.engine.engine3D->device->IsNull();
         platform::InjectKey(static_cast<uint8_t>(key), true);
         break;
     case 2:
@@ -524,6 +532,8 @@ void RunScripted(const std::vector<Step>& steps, const std::string& expected, vo
                 std::fprintf(stderr, "play checks: %s\n", playChecks.empty() ? "ok" : playChecks.c_str());
             if (replayFrames > 0)
                 std::fprintf(stderr, "replay %s\n", replayFrames >= 90 && replayTrailPoints > 0 ? "watched" : "stuck");
+            if (battleOnGl)
+                std::fprintf(stderr, "drawn on GL\n");
             // What holds GL objects must be gone before main returns: at exit the
             // driver's own statics are already destroyed.
             if (game.engine.engine3D || CameraListCount() != 0) {
@@ -536,6 +546,12 @@ void RunScripted(const std::vector<Step>& steps, const std::string& expected, vo
 }
 
 } // namespace
+
+// Asked by the leak checker of sanitizer builds before it looks.
+extern "C" int __lsan_is_turned_off()
+{
+    return leakCheckOff ? 1 : 0;
+}
 
 TEST(ScriptedRun, ExitFromTheMainScreenShowsTheCreditsAndEnds)
 {
@@ -575,7 +591,12 @@ TEST(ScriptedRun, APlayerCommandsOneShipThroughItsPanels)
         "panels status 11 page 1 ship 1 guns 12 local 1 list 1 chosen 1 ammunition 0 freed 1 view 2 view 0 "
         "torpedoes 14 list 1 "
         "target 1 plotted 1 fired 1 spread 0 (.|\n)*result 0 steps 7/7",
-        [] { game.battleFrameHook = DrivePanels; });
+        [] {
+            game.battleFrameHook = DrivePanels;
+            // The enemy must be in sight from the start: the player's options choose unlimited visibility.
+            options::SetRealismBits(0x1ff);
+            options::WriteOptionsFile();
+        });
 }
 
 TEST(ScriptedRun, GameModesWithoutAnActionGoBackToTheMainScreen)
@@ -597,6 +618,27 @@ TEST(ScriptedRun, ExitInTheBattleShowsTheCreditsOnceAndEnds)
         "result 0 steps 5/5 screens 0 2 3 19 20 world 0 0", [] { battleExits = true; });
 }
 
+// On the GL back end (SDL's offscreen driver): the battle's models are freed on the device when the
+// battle ends and the device itself at shutdown, so the program must still end cleanly.
+TEST(ScriptedRun, OnTheGlBackEndABattleLeftByExitEndsCleanly)
+{
+    RunScripted(
+        {
+            { 0, 170, 320 }, // Pacific Encounter
+            { 2, 474, 403 }, // Continue
+            { 3, 581, 453 }, // Continue: the battle, left from its EXIT pop-out
+            { 19, 320, 240 },
+            { 20, 320, 240 },
+        },
+        "result 0 steps 5/5 screens 0 2 3 19 20 world 0 0\ndrawn on GL", [] {
+            unsetenv("TM_VIDEO");
+            setenv("SDL_VIDEODRIVER", "offscreen", 1);
+            setenv("GALLIUM_DRIVER", "llvmpipe", 1);
+            battleExits = true;
+            leakCheckOff = true;
+        });
+}
+
 // A battle saved as "Dover" before the program starts.
 void SaveDover()
 {
@@ -608,6 +650,8 @@ void SaveDover()
     if (!SaveGame("Dover", ""))
         std::exit(7);
     EndBattle();
+    // The program makes its own 3D world at start-up.
+    World().Release3DWorld();
 }
 
 TEST(ScriptedRun, ASavedBattleLoadsFromTheMainScreenAndIsFoughtToItsEnd)

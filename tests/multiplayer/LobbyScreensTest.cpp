@@ -10,6 +10,7 @@
 #include "platform/Time.h"
 #include "platform/net/Loopback.h"
 
+#include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
@@ -326,5 +327,45 @@ TEST(NetworkPause, OnlyThePauserResumesTheBattleForEverybody)
     EXPECT_EQ(World().paused, 0);
     joiner->ReceiveBattleMessages();
     EXPECT_EQ(joiner->redirectScreen, 0);
+    engine::Ui() = saved;
+}
+
+TEST(BattleChat, TheStripTakesThePageAndGivesItBackUnlessAPauseCame)
+{
+    LoopbackNetwork net;
+    auto host = MakePeer(net, "H");
+    ASSERT_TRUE(host->NewSession());
+    auto joiner = MakePeer(net, "J");
+    ASSERT_TRUE(Join(*joiner));
+    host->MultGetMessage();
+    const engine::UiHost saved = engine::Ui();
+    std::string typed;
+    engine::Ui().readTypedText = [&typed](char* buffer, int max) {
+        const int n = std::min(static_cast<int>(typed.size()), max);
+        std::memcpy(buffer, typed.data(), static_cast<size_t>(n));
+        typed.erase(0, static_cast<size_t>(n));
+        return n;
+    };
+
+    OpenBattleChat(*joiner, 1);
+    UpdateBattleChat(*joiner, 0.1f);
+    EXPECT_EQ(joiner->redirectScreen, 4);
+    typed = "ahoy\n";
+    UpdateBattleChat(*joiner, 0.1f);
+    EXPECT_EQ(BattleChat().open, 0);
+    EXPECT_EQ(joiner->redirectScreen, 0);
+
+    // A pause while the line is typed: closing the strip leaves the pause page.
+    OpenBattleChat(*joiner, 1);
+    UpdateBattleChat(*joiner, 0.1f);
+    World().paused = 1;
+    host->SendPause();
+    joiner->ReceiveBattleMessages();
+    EXPECT_EQ(joiner->redirectScreen, 3);
+    typed = "wait\n";
+    UpdateBattleChat(*joiner, 0.1f);
+    EXPECT_EQ(BattleChat().open, 0);
+    EXPECT_EQ(joiner->redirectScreen, 3);
+    World().paused = 0;
     engine::Ui() = saved;
 }

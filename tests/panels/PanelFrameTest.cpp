@@ -7,7 +7,7 @@ using namespace paneltest;
 
 namespace {
 
-class PanelOpeners : public PanelFixture { };
+class PanelOpeners : public PanelFrameFixture { };
 
 // What the selected ship is made to be before an opener runs.
 struct ShipSetup {
@@ -95,7 +95,7 @@ TEST_F(PanelOpeners, DataPagesShareOneItemAndReopenKeepsAPanelThatNowRefuses)
     EXPECT_EQ(p.panelDirty, 0);
 }
 
-class CoreCommands : public PanelFixture {
+class CoreCommands : public PanelFrameFixture {
 protected:
     void Click(int command)
     {

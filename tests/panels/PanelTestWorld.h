@@ -47,8 +47,8 @@ inline std::string Fleet(const std::vector<int>& blueSizes)
 }
 
 // A battle of the fleet with the panels loaded (their bitmaps are not in the fixture folder) and the
-// propulsion page open.
-class PanelFixture : public ::testing::Test {
+// propulsion page open. Named apart from PanelFixture.h's fixture: both live in one test program.
+class PanelFrameFixture : public ::testing::Test {
 protected:
     void Start(const std::vector<int>& blueSizes)
     {

@@ -324,6 +324,8 @@ protected:
 
 TEST_F(TorpedoHitTest, AnUnarmedTorpedoCountsButDoesNoDamage)
 {
+    // One in ten torpedoes is a dud even with duds switched off: a seed whose roll strikes.
+    SeedRandom(11);
     Arm(1, 40.0f);
     own->UpdateTorpedoHits();
     EXPECT_EQ(Mount(own).hitsOfLastSalvo, 1);
@@ -350,6 +352,8 @@ TEST_F(TorpedoHitTest, WhenTheWholeSalvoHasHitTheRestStops)
 {
     TorpedoMount& m = Mount(own);
     m.torpedoesInLastSalvo = 2;
+    // A seed whose two rolls both strike (one torpedo in ten is a dud).
+    SeedRandom(1);
     Arm(2, 40.0f);
     for (int i = 2; i < m.tubeCount; ++i)
         m.torpedoes[i].timeLeft = 100.0f, m.torpedoes[i].position = Vec3 { 9000.0f, 0.0f, 9000.0f };

@@ -9,20 +9,27 @@ namespace rm {
 namespace detail {
 namespace {
 std::mutex gpuMutex;
-std::vector<std::tuple<GpuKind, uint32_t, uint32_t>> pendingDeletes;
+using DeleteQueue = std::vector<std::tuple<GpuKind, uint32_t, uint32_t>>;
+
+// Never destroyed: meshes, textures and devices held by other globals are destroyed after it at exit.
+DeleteQueue& PendingDeletes()
+{
+    static DeleteQueue* queue = new DeleteQueue;
+    return *queue;
+}
 } // namespace
 
 void QueueGpuDelete(GpuKind kind, uint32_t name, uint32_t generation)
 {
     std::lock_guard<std::mutex> lock(gpuMutex);
-    pendingDeletes.emplace_back(kind, name, generation);
+    PendingDeletes().emplace_back(kind, name, generation);
 }
 
 // Hands the queued names to the GL back end.
 std::vector<std::tuple<GpuKind, uint32_t, uint32_t>> TakeGpuDeletes()
 {
     std::lock_guard<std::mutex> lock(gpuMutex);
-    return std::move(pendingDeletes);
+    return std::move(PendingDeletes());
 }
 } // namespace detail
 
