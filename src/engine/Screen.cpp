@@ -332,7 +332,8 @@ void Screen::Redraw(Screen& screen, int frames)
 
 void ResetTextInput(Screen& screen)
 {
-    screen.buttonLatch = false;
+    // A button still held from the screen before must be let go first, or its press clicks here too.
+    screen.buttonLatch = Ui().leftButtonDown && Ui().leftButtonDown();
     screen.hoverFrames = 0;
     screen.lastCursorX = -1;
     screen.lastCursorY = -1;

@@ -145,6 +145,28 @@ TEST_F(ScreenRun, ScriptedClicksReachTheTopmostButtonFirst)
     EXPECT_EQ(screen.elements[1].surface, screen.elements[2].surface);
 }
 
+TEST_F(ScreenRun, AButtonHeldWhenTheScreenOpensClicksOnlyAfterItIsLetGo)
+{
+    const auto lowerClicks = [] {
+        int n = 0;
+        for (const std::string& e : events)
+            n += e == "lower:0";
+        return n;
+    };
+    // The press that closed the screen before is still down when this one opens.
+    Run({ { 12, 12, true } });
+    ResetTextInput(screen);
+    Run({ { 12, 12, true }, { 12, 12, true } });
+    EXPECT_EQ(lowerClicks(), 1);
+    Run({ { 12, 12, false }, { 12, 12, true } });
+    EXPECT_EQ(lowerClicks(), 2);
+    // Opened with the button up, the first press clicks.
+    Run({ { 12, 12, false } });
+    ResetTextInput(screen);
+    Run({ { 12, 12, true } });
+    EXPECT_EQ(lowerClicks(), 3);
+}
+
 TEST_F(ScreenRun, UpperHandlerClosingStopsTheWalk)
 {
     upperAnswer = ScreenClose;
