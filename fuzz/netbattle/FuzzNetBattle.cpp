@@ -91,12 +91,13 @@ namespace {
 std::string scenarioPath;
 }
 
-// The fixture's scenario: from the test's folder in the build tree, or under $TM_SOURCE_DIR for longer runs.
+// The fixture's scenario: under $TM_SOURCE_DIR when set, else in the source tree it was built from, whatever
+// folder the run starts in.
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     InitBattleFuzzing();
     const char* source = std::getenv("TM_SOURCE_DIR");
-    for (std::string root : { std::string(source ? source : ""), std::string("../../..") }) {
+    for (std::string root : { std::string(source ? source : ""), std::string(TM_SOURCE_DIR) }) {
         std::string path = root + "/tests/fixtures/battle/data/Scenarios/Tiny.sch";
         if (!root.empty() && access(path.c_str(), R_OK) == 0) {
             scenarioPath = path;

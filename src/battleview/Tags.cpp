@@ -274,7 +274,8 @@ void TAG::Update(const Ship& ship)
         int y = type * 35;
         Blit(third, 1, 1, Rect { x + 1, y + 1, x + 87 - 2, y + 35 - 1 }, "TAG: UPDATEx\n");
     }
-    // 7. Status icons.
+    // 7. Status icons. The atlas also holds an "in smoke" icon (55-67), but no ship
+    // state says a ship stands inside a smoke screen, so it is never drawn.
     struct Icon {
         bool shown;
         int left, right;
@@ -282,7 +283,10 @@ void TAG::Update(const Ship& ship)
     const Icon icons[] = {
         { ship.makingSmoke != 0, 33, 43 },
         { ship.searchlightsOn != 0 || ship.illuminating != 0, 44, 54 },
+        { ownDetails && ship.fallingBehind != 0, 22, 32 },
         { ownDetails && ship.steeringDamage > 0, 68, 83 },
+        // A pending tactical-transport task: the troops the side must land.
+        { ownDetails && ship.transportTask == 1, 3, 21 },
     };
     int x = 3;
     for (const Icon& icon : icons) {

@@ -143,6 +143,11 @@ struct CampaignEnvironment {
 };
 CampaignEnvironment& CampaignSettings();
 
+// Starts the balancing log afresh with a header line, keeping the last one as
+// the previous log; a log that cannot be opened twice switches logging off.
+// False when logging is off.
+bool StartBalancingLog(const char* header, const char* function);
+
 // The main loop: a new campaign (set-up first) or a loaded one, turn by turn,
 // until the player leaves it, it ends or the program is asked to quit.
 void RunCampaign();

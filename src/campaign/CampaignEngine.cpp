@@ -109,27 +109,6 @@ bool InSlot(const MasterShip& ship, int slot)
     return slot == 0 ? ship.type == SHIP_BB || ship.type == SHIP_BC : ship.type == slot;
 }
 
-void StartBalancingLog(uint32_t seed)
-{
-    CampaignEnvironment& env = CampaignSettings();
-    if (!env.balancingLogOn)
-        return;
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        platform::CopyFile(env.balancingLog, env.previousBalancingLog, false);
-        if (FILE* file = platform::OpenFile(env.balancingLog, "wt")) {
-            fprintf(file, "\n\n----new start Campaign-------Initial Seed: %X--------\n\n", seed);
-            fclose(file);
-            return;
-        }
-        if (attempt == 0)
-            LogError("Can't access file \"BalancingScenario.txt\".  You probably have this file open.  Please close "
-                     "then click on the OK box.",
-                "RunCampaign()");
-    }
-    LogError("Still can't access file \"BalancingScenario.txt\".  Disabling Campaign logging.", "RunCampaign()");
-    env.balancingLogOn = false;
-}
-
 void AllocateFleetOrder(CampaignState& cs)
 {
     int most = 0;
@@ -188,6 +167,28 @@ void SetUpNewCampaign(CampaignState& cs)
 }
 
 } // namespace
+
+bool StartBalancingLog(const char* header, const char* function)
+{
+    CampaignEnvironment& env = CampaignSettings();
+    if (!env.balancingLogOn)
+        return false;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        platform::CopyFile(env.balancingLog, env.previousBalancingLog, false);
+        if (FILE* file = platform::OpenFile(env.balancingLog, "wt")) {
+            std::fputs(header, file);
+            std::fclose(file);
+            return true;
+        }
+        if (attempt == 0)
+            LogError("Can't access file \"BalancingScenario.txt\".  You probably have this file open.  Please close "
+                     "then click on the OK box.",
+                function);
+    }
+    LogError("Still can't access file \"BalancingScenario.txt\".  Disabling Campaign logging.", function);
+    env.balancingLogOn = false;
+    return false;
+}
 
 CampaignState& Campaign()
 {
@@ -564,7 +565,9 @@ void RunCampaign()
         cs.victoryPoints = 0;
         uint32_t seed = ui->Now() % 65536;
         SeedRandom(static_cast<int>(seed));
-        StartBalancingLog(seed);
+        char header[96];
+        std::snprintf(header, sizeof header, "\n\n----new start Campaign-------Initial Seed: %X--------\n\n", seed);
+        StartBalancingLog(header, "RunCampaign()");
         result = ui->ShowScreen(1);
         if (result == 1) {
             SetUpNewCampaign(cs);

@@ -9,6 +9,7 @@
 #include "engine/UiHost.h"
 #include "frontend/FrontEnd.h"
 #include "frontend/ShipViewer.h"
+#include "panels/HoverHelp.h"
 #include "platform/InputDevices.h"
 #include "platform/KeyCodes.h"
 #include "platform/Log.h"
@@ -433,6 +434,14 @@ void SetupAfterDraw()
         Text(Black(), "Game Length", 382, 36, 536, 51);
         if (WeeklyNation())
             Blit(s.elements[kHistArrows], 4, 356, 77);
+    }
+    // The length choices have hover help only while they are shown.
+    ClearHelpRows(HelpTableId::Context6, 7, 10);
+    if (!fantasy) {
+        SetHelpRow(HelpTableId::Context6, 7, 356, 78, 564, 102, "Mini Campaign", 0);
+        SetHelpRow(HelpTableId::Context6, 8, 356, 108, 564, 138, "Short Campaign", 0);
+        SetHelpRow(HelpTableId::Context6, 9, 356, 149, 564, 174, "Medium Campaign ", 0);
+        SetHelpRow(HelpTableId::Context6, 10, 356, 185, 564, 210, "Long Campaign", 0);
     }
 }
 
@@ -869,6 +878,55 @@ void StrategyAfterDraw()
     }
 }
 
+// One hover-help row for the list cell under the cursor: a crew rating or a status.
+void StrategyHoverRows()
+{
+    if (QuitPopupUp() || NoBattlePopupUp())
+        return;
+    ClearHelpRows(HelpTableId::Context7, 3, 12);
+    const Point at = platform::CursorPosition();
+    if (at.y < 111)
+        return;
+    const int r = (at.y - 111) / 20;
+    if (r >= std::min(9, st.listLength - TopRow()))
+        return;
+    const MasterShip* ship = ListedShip(TopRow() + r);
+    if (!ship)
+        return;
+    const int top = 111 + 20 * r;
+    const int bottom = 129 + 20 * r;
+    struct CrewCell {
+        int left, right;
+        int32_t MasterShip::*rating;
+        const char* words[6];
+        const char* suffix;
+    };
+    static const CrewCell kCells[3] = {
+        { 298, 371, &MasterShip::crewQuality, { "Historical", "Random", "Green", "Average", "Veteran", "Elite" },
+            " Crew" },
+        { 401, 474, &MasterShip::crewFatigue, { "Historical", "Random", "Fresh", "Normal", "Tired", "Fatigued" },
+            " Crew" },
+        { 503, 576, &MasterShip::nightTraining, { "Historical", "Random", "Poor", "Average", "Good", "Expert" }, "" },
+    };
+    char text[48];
+    for (const CrewCell& c : kCells) {
+        const int32_t value = ship->*c.rating;
+        // The meters stand in the lower 15 pixels of the row.
+        if (at.x >= c.left && at.x <= c.right && at.y >= top + 5 && value >= 0 && value <= 5) {
+            snprintf(text, sizeof text, "%s%s", c.words[value], c.suffix);
+            SetHelpRow(HelpTableId::Context7, 3, c.left, top, c.right, bottom, text, 1);
+            return;
+        }
+    }
+    if (at.x >= 196 && at.x <= 270) {
+        const char* status = ship->status == kAvailable || ship->status == kInPort ? "Available"
+            : ship->status == kRepairing                                           ? "Repairing"
+            : ship->status == kSunk                                                ? "Sunk"
+                                                                                   : "Reinforcement";
+        SetHelpRow(HelpTableId::Context7, 3, 196, top, 270, bottom, status, 1);
+    }
+}
+
 bool InsideElement(int element, int x, int y)
 {
     const ScreenElement& e = StrategyRecord().elements[element];
@@ -945,6 +1003,7 @@ int32_t StrategyHandler(int32_t x, int32_t y, int32_t element, int32_t event)
         return 1;
     case ScreenEventAfterDraw:
         StrategyAfterDraw();
+        StrategyHoverRows();
         return 1;
     default:
         return 1;

@@ -61,3 +61,5 @@ std::string BattleGeneratorSummaryText(const BattleGeneratorSettings& settings, 
 // Draws the open group's items from the lit and dark sheets, with their texts.
 void DrawBattleGeneratorChoices(int group, platform::Surface& backBuffer, const platform::Surface& lit,
     const platform::Surface& dark, BitMapFont& font);
+// The visibility entry as typed, with its caret when shown, in the open list's first box.
+void DrawVisibilityEntry(platform::Surface& backBuffer, BitMapFont& font, bool caret);

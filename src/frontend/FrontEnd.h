@@ -81,6 +81,7 @@ struct GeneratorScreenHooks {
         int group, platform::Surface& backBuffer, const platform::Surface& lit, const platform::Surface& dark)>
         drawChoices;
     std::function<const char*()> visibilityEntry;
+    std::function<void(platform::Surface& backBuffer, bool caret)> drawVisibilityEntry;
     std::function<bool(int selectedMonth, int selectedYear)> generate;
     std::function<void(int& month, int& year)> selectedDate;
 };

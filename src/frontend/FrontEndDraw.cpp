@@ -249,6 +249,8 @@ void DrawGeneratorScreen(bool after)
             FrontEndState& st = WrapperState();
             if (st.textTyped && g->editVisibility)
                 g->editVisibility(st.typedText);
+            if (g->drawVisibilityEntry)
+                g->drawVisibilityEntry(FrontHost().BackBuffer(), (st.passCount / 40) % 2 == 0);
             if (platform::KeyboardState()[platform::DIK_RETURN] && g->takeVisibilityEntry && g->takeVisibilityEntry())
                 v.openOptionGroup = 18;
         }

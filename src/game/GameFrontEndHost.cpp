@@ -15,8 +15,6 @@
 
 #include <cstdlib>
 
-namespace {
-
 GeneratorScreenHooks MakeGeneratorHooks()
 {
     GeneratorScreenHooks h;
@@ -52,6 +50,8 @@ GeneratorScreenHooks MakeGeneratorHooks()
               DrawBattleGeneratorChoices(group, back, lit, dark, NewBlack12pt_2);
           };
     h.visibilityEntry = [] { return static_cast<const char*>(GeneratorScreen().visibilityEntry); };
+    h.drawVisibilityEntry
+        = [](platform::Surface& back, bool caret) { DrawVisibilityEntry(back, NewBlack12pt_2, caret); };
     h.selectedDate = [](int& month, int& year) {
         month = GeneratorScreen().selectedMonth;
         year = GeneratorScreen().selectedYear;
@@ -71,6 +71,8 @@ GeneratorScreenHooks MakeGeneratorHooks()
     };
     return h;
 }
+
+namespace {
 
 class GameFrontEndHost : public FrontEndHost {
 public:

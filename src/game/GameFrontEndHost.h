@@ -5,5 +5,8 @@
 
 void InstallGameFrontEndHost();
 
+struct GeneratorScreenHooks;
+// The battle generator's screen as the game wires it to the campaign's settings.
+GeneratorScreenHooks MakeGeneratorHooks();
 // The preferences: the options file for the battle's start, and what the game keeps of the settings.
 void InstallGameOptions();

@@ -83,6 +83,8 @@ bool Game::StartEngine()
     MessageQueue::Reset();
     if (!platform::DirectoryExists("SavedGames"))
         platform::MakeDirectory("SavedGames");
+    if (balancingLogSwitch && !StartBalancingLog("\n\n----new start Campaign-------\n\n", "Game::StartEngine()"))
+        balancingLogSwitch = 0;
     if (ReadOptionsFile())
         ApplyOptions();
     InstallGameFrontEndHost();

@@ -1,9 +1,11 @@
 // The ID tags: placement on the grid, the right button's toggle, the composed images of a
-// gamedata battle against golden pictures, the targeting pips, and picking in the 3D view.
+// gamedata battle against golden pictures, the targeting pips, the status icons, and
+// picking in the 3D view.
 
 #include "battleview/Tags.h"
 
 #include "../battle/BattleTestWorld.h"
+#include "battle/SavedGame.h"
 #include "battleview/Camera.h"
 #include "engine/BitMapFont.h"
 #include "engine/Engine3D.h"
@@ -15,8 +17,11 @@
 #include "ships/Ship.h"
 #include "support/GoldenFrame.h"
 
+#include <cstdio>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
 
 using namespace battletest;
 
@@ -105,7 +110,162 @@ int PipsAt(const platform::Surface& big, int x)
     return n;
 }
 
+// Clears every ship state that puts an icon on the name plate.
+void ClearStatus(Ship& s)
+{
+    s.makingSmoke = 0;
+    s.searchlightsOn = 0;
+    s.illuminating = 0;
+    s.fallingBehind = 0;
+    s.steeringDamage = 0;
+    s.transportTask = 0;
+}
+
+// Whether the name plate shows the atlas icon spanning x left..right first in its row.
+bool ShowsIconFirst(const platform::Surface& third, const platform::Surface& atlas, int left, int right)
+{
+    int drawn = 0;
+    for (int y = 219; y < 228; ++y) {
+        for (int x = left; x <= right; ++x) {
+            uint16_t p = atlas.GetPixel(x, y);
+            if (p == 0)
+                continue; // transparent
+            if (third.GetPixel(3 + x - left, 10 + y - 219) != p)
+                return false;
+            ++drawn;
+        }
+    }
+    return drawn > 0;
+}
+
+bool SamePicture(const platform::Surface& a, const platform::Surface& b)
+{
+    for (int y = 0; y < a.Height(); ++y) {
+        for (int x = 0; x < a.Width(); ++x) {
+            if (a.GetPixel(x, y) != b.GetPixel(x, y))
+                return false;
+        }
+    }
+    return true;
+}
+
+// The raw saved-game stream of the battle as it stands.
+std::string SavedStream()
+{
+    FILE* file = tmpfile();
+    EXPECT_TRUE(file && WriteSavedGame(file, "tags"));
+    if (!file)
+        return {};
+    fflush(file);
+    std::string bytes(static_cast<size_t>(ftell(file)), '\0');
+    rewind(file);
+    EXPECT_EQ(fread(bytes.data(), 1, bytes.size(), file), bytes.size());
+    fclose(file);
+    return bytes;
+}
+
 } // namespace
+
+TEST_F(TagsTest, StatusIconsFollowTheShipAndOwnOnlyOnesStayOffEnemyTags)
+{
+    GameWorld& w = game.world;
+    platform::Surface atlas;
+    ASSERT_TRUE(engine::UiLoadBitmap("DataTags\\Ships.bmp", atlas));
+    struct Case {
+        const char* name;
+        std::function<void(Ship&)> set;
+        int left, right; // the icon in the atlas
+        bool onOwn, onEnemy;
+    } cases[] = {
+        { "making smoke", [](Ship& s) { s.makingSmoke = 1; }, 33, 43, true, true },
+        { "searchlight on", [](Ship& s) { s.searchlightsOn = 1; }, 44, 54, true, true },
+        { "illuminating", [](Ship& s) { s.illuminating = 1; }, 44, 54, true, true },
+        { "slowing its division", [](Ship& s) { s.fallingBehind = 1; }, 22, 32, true, false },
+        { "rudder jammed", [](Ship& s) { s.steeringDamage = 30; }, 68, 83, true, false },
+        { "carrying the transport task", [](Ship& s) { s.transportTask = 1; }, 3, 21, true, false },
+        { "transport task delivered", [](Ship& s) { s.transportTask = -1; }, 3, 21, false, false },
+    };
+    for (bool own : { true, false }) {
+        Ship* ship = S(own ? w.playerSide : 1 - w.playerSide, 0);
+        ASSERT_TRUE(ship);
+        w.visibleToPlayer[ship->side][ship->index] = 4;
+        TAG* t = TagOf(*ship);
+        ASSERT_TRUE(t && t->loaded);
+        for (const Case& c : cases) {
+            ClearStatus(*ship);
+            t->Update(*ship);
+            platform::Surface plain(t->third.Width(), t->third.Height());
+            plain.BltFast(0, 0, t->third, nullptr, 0);
+            c.set(*ship);
+            t->Update(*ship);
+            bool expected = own ? c.onOwn : c.onEnemy;
+            EXPECT_EQ(ShowsIconFirst(t->third, atlas, c.left, c.right), expected)
+                << c.name << (own ? " own" : " enemy");
+            if (!expected) {
+                EXPECT_TRUE(SamePicture(t->third, plain)) << c.name << (own ? " own" : " enemy");
+            }
+        }
+        ClearStatus(*ship);
+    }
+}
+
+TEST_F(TagsTest, BigTagsWithEveryStatusMatchTheirGolden)
+{
+    GameWorld& w = game.world;
+    screen.Fill(0x18E3);
+    int row = 0;
+    for (Ship* ship : { S(w.playerSide, 0), S(1 - w.playerSide, 0) }) {
+        ASSERT_TRUE(ship);
+        w.visibleToPlayer[ship->side][ship->index] = 4;
+        ship->makingSmoke = 1;
+        ship->searchlightsOn = 1;
+        ship->fallingBehind = 1;
+        ship->steeringDamage = 30;
+        ship->transportTask = 1;
+        TAG* t = TagOf(*ship);
+        ASSERT_TRUE(t && t->loaded);
+        t->Update(*ship);
+        t->BltTag(screen, 4, 4 + 75 * row, 2);
+        ++row;
+        ClearStatus(*ship);
+    }
+    EXPECT_TRUE(goldenframe::MatchesGoldenFrame(screen, "tags/status_icons"));
+}
+
+TEST_F(TagsTest, StatusIconsComeBackWithALoadedGame)
+{
+    GameWorld& w = game.world;
+    platform::Surface atlas;
+    ASSERT_TRUE(engine::UiLoadBitmap("DataTags\\Ships.bmp", atlas));
+    Ship* ship = S(w.playerSide, 0);
+    ASSERT_TRUE(ship);
+    w.visibleToPlayer[ship->side][ship->index] = 4;
+    ClearStatus(*ship);
+    ship->fallingBehind = 1;
+    std::string slowing = SavedStream();
+    ship->fallingBehind = 0;
+    ship->transportTask = 1;
+    std::string carrying = SavedStream();
+    ship->transportTask = 0;
+    struct Case {
+        const std::string* stream;
+        int left, right;
+        uint8_t fallingBehind;
+        int8_t transportTask;
+    } cases[] = { { &slowing, 22, 32, 1, 0 }, { &carrying, 3, 21, 0, 1 } };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(ReadSavedGameBytes(reinterpret_cast<const uint8_t*>(c.stream->data()), c.stream->size()));
+        Ship* loaded = S(w.playerSide, 0);
+        ASSERT_TRUE(loaded);
+        EXPECT_EQ(loaded->fallingBehind, c.fallingBehind);
+        EXPECT_EQ(loaded->transportTask, c.transportTask);
+        w.visibleToPlayer[loaded->side][loaded->index] = 4;
+        TAG* t = TagOf(*loaded);
+        ASSERT_TRUE(t && t->loaded);
+        t->Update(*loaded);
+        EXPECT_TRUE(ShowsIconFirst(t->third, atlas, c.left, c.right)) << c.left;
+    }
+}
 
 TEST_F(TagsTest, ComposedTagsMatchTheirGoldens)
 {

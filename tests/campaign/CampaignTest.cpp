@@ -12,6 +12,8 @@
 #include "campaign/HighScores.h"
 #include "engine/BitMapFont.h"
 #include "engine/UiHost.h"
+#include "panels/HoverHelp.h"
+#include "platform/InputDevices.h"
 #include "platform/Surface.h"
 #include "support/TestSupport.h"
 
@@ -122,6 +124,48 @@ std::string Date(const GAMEDATE& d)
     char text[32];
     snprintf(text, sizeof text, "%04d-%02d-%02d", d.GetYear(), d.GetMonth(), d.GetDay());
     return text;
+}
+
+std::vector<std::string> loggedErrors;
+
+TEST_F(CampaignFixture, TheBalancingLogStartsAfreshKeepsTheLastOneAndSwitchesOffWhenItCannotBeOpened)
+{
+    CampaignEnvironment& env = CampaignSettings();
+    const CampaignEnvironment before = env;
+    env.balancingLog = "balancing-test.txt";
+    env.previousBalancingLog = "balancing-test-prev.txt";
+    fs::remove_all(env.balancingLog);
+    fs::remove(env.previousBalancingLog);
+    loggedErrors.clear();
+    SetLogErrorHook([](const char* message, const char*) { loggedErrors.emplace_back(message); });
+
+    env.balancingLogOn = false;
+    EXPECT_FALSE(StartBalancingLog("header\n", "test"));
+    EXPECT_FALSE(fs::exists(env.balancingLog));
+
+    env.balancingLogOn = true;
+    testsupport::WriteFile(env.balancingLog, "the last run\n");
+    EXPECT_TRUE(StartBalancingLog("header\n", "test"));
+    std::string text;
+    testsupport::ReadFile(env.balancingLog, text);
+    EXPECT_EQ(text, "header\n");
+    testsupport::ReadFile(env.previousBalancingLog, text);
+    EXPECT_EQ(text, "the last run\n");
+    EXPECT_TRUE(loggedErrors.empty());
+
+    // A log that cannot be written is asked for twice, then logging stops.
+    fs::remove(env.balancingLog);
+    fs::create_directory(env.balancingLog);
+    EXPECT_FALSE(StartBalancingLog("header\n", "test"));
+    EXPECT_FALSE(env.balancingLogOn);
+    ASSERT_EQ(loggedErrors.size(), 2u);
+    EXPECT_NE(loggedErrors[0].find("You probably have this file open"), std::string::npos);
+    EXPECT_NE(loggedErrors[1].find("Disabling Campaign logging"), std::string::npos);
+
+    SetLogErrorHook(nullptr);
+    fs::remove_all(env.balancingLog);
+    fs::remove(env.previousBalancingLog);
+    env = before;
 }
 
 TEST_F(CampaignFixture, HistoricalSetUpTakesLengthStartAndNavyRules)
@@ -675,6 +719,70 @@ TEST_F(CampaignFixture, WholeCampaignsRunCleanToTheirEnd)
     }
 }
 
+// Every navy and length at the easiest and hardest difficulty, and 40-month
+// fantasy campaigns at every Random Factor, each a ctest of its own.
+struct MatrixCase {
+    const char* name;
+    CampaignSetupChoices choices;
+    uint32_t seed;
+};
+
+std::vector<MatrixCase> CampaignMatrix()
+{
+    static const char* const kNavies[4] = { "USN", "RN", "KM", "IJN" };
+    static const char* const kLengths[4] = { "Mini", "Medium", "Short", "Long" }; // the choices by index
+    static std::vector<std::string> names;
+    std::vector<MatrixCase> cases;
+    names.clear();
+    names.reserve(64);
+    uint32_t seed = 11;
+    for (int navy = 0; navy < 4; ++navy) {
+        for (int length = 0; length < 4; ++length) {
+            for (int difficulty : { 0, 3 }) {
+                names.push_back(
+                    std::string(kNavies[navy]) + kLengths[length] + "Difficulty" + std::to_string(difficulty));
+                CampaignSetupChoices c;
+                c.playerNation = navy;
+                c.historicalLength = length;
+                c.difficulty = difficulty;
+                SettleOpponentFlags(c);
+                cases.push_back({ nullptr, c, seed++ });
+            }
+        }
+    }
+    for (int factor = 0; factor <= 5; ++factor) {
+        names.push_back("Fantasy40MonthsRandomFactor" + std::to_string(factor));
+        CampaignSetupChoices c;
+        c.campaignType = 1;
+        c.playerNation = factor % 4;
+        c.fantasyBattleSize = 1 + factor * 9 / 5;
+        c.fantasyLengthValue = 30; // 40 months
+        c.fantasyStartValue = 0;
+        c.randomFactor = factor;
+        SettleOpponentFlags(c);
+        cases.push_back({ nullptr, c, seed++ });
+    }
+    for (size_t i = 0; i < cases.size(); ++i)
+        cases[i].name = names[i].c_str();
+    return cases;
+}
+
+class CampaignMatrixRun : public CampaignFixture, public ::testing::WithParamInterface<MatrixCase> { };
+
+TEST_P(CampaignMatrixRun, RunsCleanToItsEnd)
+{
+    const MatrixCase& c = GetParam();
+    CampaignRunResult r = RunHeadlessCampaign(Options(c.choices, c.seed));
+    EXPECT_EQ(r.faults, 0) << r.text;
+    EXPECT_EQ(r.alerts, 0) << r.text;
+    EXPECT_GT(r.turns, 0) << r.text;
+    EXPECT_EQ(Campaign().campaignActive, 0);
+    EXPECT_EQ(World().campaignBattle, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryNavyLengthAndFactor, CampaignMatrixRun, ::testing::ValuesIn(CampaignMatrix()),
+    [](const ::testing::TestParamInfo<MatrixCase>& info) { return std::string(info.param.name); });
+
 TEST_F(CampaignFixture, SameSeedSameCampaignAndASaveGoesOnAsTheRunDid)
 {
     CampaignRunOptions o = Options(Historical(1, 0, 2), 21);
@@ -961,6 +1069,66 @@ TEST_F(CampaignScreens, StrategyListScrollsSortsAndRestsShips)
         EXPECT_EQ(first.status, kAvailable);
     else
         EXPECT_EQ(first.status, before);
+}
+
+TEST_F(CampaignScreens, HoverHelpNamesTheLengthChoicesAndTheListCellUnderTheCursor)
+{
+    const HelpTable setup = GetHelpTable(HelpTableId::Context6);
+    Draw(1);
+    const char* const lengths[4] = { "Mini Campaign", "Short Campaign", "Medium Campaign ", "Long Campaign" };
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_STREQ(setup.rows[7 + i].text, lengths[i]);
+        EXPECT_EQ(setup.rows[7 + i].style, 0);
+    }
+    EXPECT_EQ(setup.rows[9].top, 149);
+    CampaignSetup().campaignType = 1; // a fantasy campaign has no length choices
+    Draw(1);
+    for (int i = 7; i <= 10; ++i) {
+        EXPECT_STREQ(setup.rows[i].text, "");
+        EXPECT_EQ(setup.rows[i].style, 2);
+    }
+
+    NewCampaign(Historical(1, 3, 1), 4);
+    Screen& s = CampaignStrategyScreen();
+    s.elements[4].state = 0;
+    s.elements[5].state = 1; // by name
+    s.elements[0].handlerData[0] = 0;
+    Draw(2);
+    CampaignState& cs = Campaign();
+    MasterShip& first = masterShipList[cs.navies[0]].ships[cs.fleetOrder[0]];
+    first.crewQuality = 4;
+    first.crewFatigue = 2;
+    first.nightTraining = 5;
+    first.status = kInPort;
+    const HelpTable strategy = GetHelpTable(HelpTableId::Context7);
+    struct Case {
+        int x, y;
+        const char* text;
+        int left, right;
+    };
+    const Case cases[] = {
+        { 330, 125, "Veteran Crew", 298, 371 }, { 430, 125, "Fresh Crew", 401, 474 }, { 540, 125, "Expert", 503, 576 },
+        { 230, 125, "Available", 196, 270 }, { 330, 113, "", 0, 0 }, // above the meters
+        { 100, 125, "", 0, 0 }, // the name opens the viewer instead
+    };
+    for (const Case& c : cases) {
+        platform::SetCursorPosition(Point { c.x, c.y });
+        Draw(2);
+        EXPECT_STREQ(strategy.rows[3].text, c.text) << c.x << "," << c.y;
+        EXPECT_EQ(strategy.rows[3].left, c.left) << c.x << "," << c.y;
+        if (c.text[0]) {
+            EXPECT_EQ(strategy.rows[3].top, 111);
+            EXPECT_EQ(strategy.rows[3].bottom, 129);
+            EXPECT_EQ(strategy.rows[3].style, 1);
+        }
+    }
+    // While a popup is up the rows stay as they were.
+    platform::SetCursorPosition(Point { 330, 125 });
+    Draw(2);
+    platform::SetCursorPosition(Point { 230, 125 });
+    Draw(7); // the no-battle popup
+    ASSERT_TRUE(s.elements[17].shown);
+    EXPECT_STREQ(strategy.rows[3].text, "Veteran Crew");
 }
 
 TEST_F(CampaignScreens, HighScoresWithTheEndOfCampaignAndAFullTable)

@@ -34,6 +34,7 @@ public:
         return 1;
     }
     void RunAllShipsScreen() override { ++allShipsRuns; }
+    GeneratorScreenHooks* GeneratorScreen() override { return generator; }
 
     float latch = 0.0f;
     uint8_t quit = 0;
@@ -41,6 +42,7 @@ public:
     int savedHelp = 0;
     int preferenceRuns = 0;
     int allShipsRuns = 0;
+    GeneratorScreenHooks* generator = nullptr;
     platform::Surface picture;
     std::unique_ptr<INPUT> input;
 };

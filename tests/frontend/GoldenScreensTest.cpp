@@ -5,7 +5,9 @@
 #include "FrontEndFixture.h"
 #include "base/Compressor.h"
 #include "battle/SavedGame.h"
+#include "campaign/BattleGenerator.h"
 #include "engine/UiHost.h"
+#include "game/GameFrontEndHost.h"
 #include "support/GoldenFrame.h"
 
 #include <cstdio>
@@ -105,6 +107,53 @@ TEST_F(GoldenScreens, TheCreditPages)
     EXPECT_TRUE(MatchesGolden(host.picture, "screen20"));
 }
 
+// The generator's screen over the settings the game gives it: the six settings,
+// the advanced options, the visibility entry typed and taken, a list and its choice.
+TEST_F(GoldenScreens, TheBattleGeneratorWithItsAdvancedOptionsEntryAndList)
+{
+    GeneratorScreenHooks hooks = MakeGeneratorHooks();
+    host.generator = &hooks;
+    Cursor(630, 10);
+    Run(15,
+        {
+            [&] {
+                EXPECT_TRUE(MatchesGolden(host.picture, "screen15"));
+                Click(391, 152)(); // Advanced Options
+            },
+            Nothing(),
+            [&] {
+                EXPECT_TRUE(MatchesGolden(host.picture, "screen15_advanced"));
+                Click(90, 260)(); // the Visibility label opens its entry
+            },
+            Type({ platform::DIK_4, platform::DIK_2 }),
+            Nothing(),
+            [&] {
+                EXPECT_TRUE(MatchesGolden(host.picture, "screen15_visibility"));
+                platform::InjectKey(platform::DIK_RETURN, true);
+            },
+            [] { platform::InjectKey(platform::DIK_RETURN, false); },
+            [&] {
+                EXPECT_EQ(GeneratorSettings().visibility, 42);
+                EXPECT_EQ(Wrapper().openOptionGroup, 18);
+                Click(400, 260)(); // Location
+            },
+            Nothing(),
+            [&] {
+                EXPECT_TRUE(MatchesGolden(host.picture, "screen15_location_list"));
+                Click(540, 310)(); // its second entry
+            },
+            Nothing(),
+            [&] {
+                EXPECT_EQ(GeneratorSettings().location, 1);
+                EXPECT_EQ(Wrapper().openOptionGroup, 18);
+                Click(300, 165)(); // the caption in the place of the button closes the advanced options
+            },
+            Nothing(),
+            [&] { EXPECT_EQ(Wrapper().advancedOptionsOpen, 0); },
+        });
+    host.generator = nullptr;
+}
+
 struct BitmapSize {
     const char* path;
     int width, height;
@@ -123,6 +172,12 @@ TEST_F(FrontEndTest, EveryBitmapTheScreensLoadExistsAtItsSize)
         { "WrapperScreens\\CreditScreenKZD.bmp", 640, 480 },
         { "WrapperScreens\\CreditScreenVKT.bmp", 640, 480 },
         { "WrapperScreens\\WrapperBase.bmp", 640, 480 },
+        { "WrapperScreens\\RandomBase.bmp", 640, 480 },
+        { "WrapperScreens\\RandomPopupAdvanced.bmp", 623, 328 },
+        { "WrapperScreens\\RandomButtonsL.bmp", 234, 79 },
+        { "WrapperScreens\\RandomButtonsD.bmp", 234, 79 },
+        { "WrapperScreens\\RandomPopupL.bmp", 571, 27 },
+        { "WrapperScreens\\RandomPopupD.bmp", 571, 27 },
         { "WrapperScreens\\MainSelectionButtonsL.bmp", 448, 163 },
         { "WrapperScreens\\MainSelectionButtonsD.bmp", 448, 163 },
         { "WrapperScreens\\OptionButtonsL.bmp", 382, 119 },

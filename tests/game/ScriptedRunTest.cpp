@@ -599,6 +599,24 @@ TEST(ScriptedRun, APlayerCommandsOneShipThroughItsPanels)
         });
 }
 
+TEST(ScriptedRun, ABattleTheGeneratorMakesIsFoughtToItsEnd)
+{
+    RunScripted(
+        {
+            { 0, 170, 199 }, // Scenarios
+            { 1, 160, 75 }, // the Battle Generator row, double-clicked
+            { 1, 160, 75 },
+            { 15, 605, 440 }, // Generate
+            { 2, 474, 403 }, // Continue
+            { 3, 581, 453 }, // Continue: the generated battle, run to its end
+            { 17, 599, 443 }, // Close
+            { 0, 170, 400 }, // Exit
+            { 19, 320, 240 },
+            { 20, 320, 240 },
+        },
+        "result 0 steps 10/10 screens 0 1 15 2 3 17 0 19 20 world 0 0");
+}
+
 TEST(ScriptedRun, GameModesWithoutAnActionGoBackToTheMainScreen)
 {
     RunScripted({ { 0, 0, 0, {}, {}, 4 }, { 0, 0, 0, {}, {}, 9 }, { 0, 170, 400 }, { 19, 320, 240 }, { 20, 320, 240 } },

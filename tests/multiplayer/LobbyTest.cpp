@@ -22,10 +22,13 @@ using platform::net::LoopbackNetwork;
 namespace {
 
 // The waits count their sleeps; here a sleep is a short real pause so that peers on threads interleave.
+// By default a tenth of the asked time: long enough that a peer thread on a loaded machine still gets
+// its turn within a wait. A test whose wait is meant to run out may ask for less.
 struct QuickSleep {
-    QuickSleep()
+    explicit QuickSleep(uint32_t microsPerMs = 100)
     {
-        platform::SetSleepFunction([](uint32_t) { std::this_thread::sleep_for(std::chrono::microseconds(200)); });
+        platform::SetSleepFunction(
+            [microsPerMs](uint32_t ms) { std::this_thread::sleep_for(std::chrono::microseconds(microsPerMs * ms)); });
     }
     ~QuickSleep() { platform::SetSleepFunction(nullptr); }
 };
@@ -179,11 +182,12 @@ struct LobbyRun {
     std::unique_ptr<MULTIPLAYER> joiner;
     bool joined = false;
     bool lobby = false;
+    uint32_t sleepMicrosPerMs = 100;
     std::string scenario;
 
     void Run(const std::string& fileBytes, int joinerSeat = 4)
     {
-        QuickSleep quick;
+        QuickSleep quick(sleepMicrosPerMs);
         scenario = "Shared.scn";
         {
             FILE* f = std::fopen(scenario.c_str(), "wb");
@@ -268,6 +272,7 @@ TEST(Lobby, FailedTransferLeavesNoScenarioBehind)
         std::fclose(stale);
     }
     LobbyRun run;
+    run.sleepMicrosPerMs = 1; // the joiner's wait for the file runs out in full
     platform::LogCapture log;
     run.Run("");
     EXPECT_TRUE(run.joined);
