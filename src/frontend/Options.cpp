@@ -273,15 +273,15 @@ void SetRealismBits(uint32_t mask)
 void SendRealismSettings()
 {
     if (hooks.multiplayerRole && hooks.multiplayerRole() == 1 && hooks.sendRealism)
-        hooks.sendRealism(GetRealismBits());
+        hooks.sendRealism(GetRealismBits() & kRealismChoiceBits);
 }
 
 void ReceiveRealismSettings(uint32_t mask)
 {
     if (hooks.multiplayerRole && hooks.multiplayerRole() == 1)
         return;
-    // Only the nine choices and the two page bits exist; the rest of a received mask means nothing.
-    SetRealismBits(mask & 0x7ffu);
+    // The host's nine choices; the joiner's own preset selector and OK button stay as they are.
+    SetRealismBits((GetRealismBits() & ~kRealismChoiceBits) | (mask & kRealismChoiceBits));
     WriteOptionsFile();
 }
 

@@ -94,6 +94,10 @@ bool ReadOptionsFile();
 void ApplyOptions();
 void StoreOptionsInScreens();
 
+// The nine realism choices (bits 0-8). Only these travel between machines: the preset selector and the OK
+// button (bits 9 and 10) are each player's own page.
+constexpr uint32_t kRealismChoiceBits = 0x1ffu;
+
 uint32_t GetRealismBits();
 void SetRealismBits(uint32_t mask);
 // The host sends its realism bits; anybody else does nothing.

@@ -141,8 +141,8 @@ void InstallGameOptions()
     };
     hooks.sendRealism = [](uint32_t bits) {
         if (MULTIPLAYER* session = SessionObject()) {
-            session->realismBits = bits & 0x1ffu;
-            const mp::IntMsg message { mp::MSG_REALISM, {}, static_cast<int32_t>(bits) };
+            session->realismBits = bits & options::kRealismChoiceBits;
+            const mp::IntMsg message { mp::MSG_REALISM, {}, static_cast<int32_t>(bits & options::kRealismChoiceBits) };
             session->SendRecord(platform::net::kAllPlayers, message, false);
         }
     };

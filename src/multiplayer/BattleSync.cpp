@@ -5,6 +5,7 @@
 
 #include "battle/GameWorld.h"
 #include "divisions/DivisionAI.h"
+#include "frontend/Options.h"
 #include "multiplayer/MULTIPLAYER.h"
 #include "platform/Log.h"
 #include "scene/Flares.h"
@@ -962,7 +963,7 @@ void MULTIPLAYER::ReceiveBattleMessages()
                 break;
             }
             if (Decode(bytes, size, m)) {
-                realismBits = static_cast<uint32_t>(m.value) & 0x1ffu;
+                realismBits = static_cast<uint32_t>(m.value) & options::kRealismChoiceBits;
                 if (onRealism)
                     onRealism(realismBits);
             }

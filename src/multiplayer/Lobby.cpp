@@ -2,6 +2,7 @@
 // the huddle, division seats and camouflage, leaving the huddle, and chat.
 
 #include "battle/GameWorld.h"
+#include "frontend/Options.h"
 #include "multiplayer/MULTIPLAYER.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
@@ -173,7 +174,7 @@ bool MULTIPLAYER::ReceiveFile(int size, const char* fileName)
                 DebugPrintf("ReceiveFile: \"%s\" could not be written\n", fileName);
                 return false;
             }
-            realismBits = head.realismBits & 0x1ffu;
+            realismBits = head.realismBits & options::kRealismChoiceBits;
             receivedScenario = fileName;
             if (onRealism)
                 onRealism(realismBits);

@@ -111,7 +111,7 @@ void SelectServiceProvider()
         sessionObject = sessionFactory ? sessionFactory() : MakeRealSession();
         if (sessionObject) {
             // The host's realism travels with the scenario; a joiner keeps the host's in its options.
-            sessionObject->realismBits = options::GetRealismBits() & 0x1ffu;
+            sessionObject->realismBits = options::GetRealismBits() & options::kRealismChoiceBits;
             sessionObject->onRealism = [](uint32_t bits) { options::ReceiveRealismSettings(bits); };
         }
     }
@@ -432,7 +432,7 @@ void LobbyPress(MULTIPLAYER& m, int button)
             if (id == mp::MSG_REALISM) {
                 mp::IntMsg r;
                 if (m.MessageFrom() == m.hostId && mp::Decode(m.Message(), m.MessageSize(), r) && m.onRealism)
-                    m.onRealism(static_cast<uint32_t>(r.value) & 0x1ffu);
+                    m.onRealism(static_cast<uint32_t>(r.value) & options::kRealismChoiceBits);
             } else {
                 m.DeferMessage(m.MessageSize());
             }

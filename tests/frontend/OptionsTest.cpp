@@ -296,10 +296,20 @@ TEST_F(OptionsFileTest, RealismBitsTravelBetweenHostAndJoiner)
     EXPECT_TRUE(std::filesystem::exists("Options.dat"));
     SendRealismSettings();
     EXPECT_EQ(sent.size(), 1u);
-    // A mask with bits past the page's controls sets only those controls.
+    // Only the nine choices are taken: the joiner's preset selector (bit 9) and OK button (bit 10) stay its own.
     const uint8_t wide[8] = { 113, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF };
     EXPECT_TRUE(ReceiveRealismMessage(wide, sizeof wide));
-    EXPECT_EQ(GetRealismBits(), 0x7FFu);
+    EXPECT_EQ(GetRealismBits(), 0x1FFu);
+    SetRealismBits(0x200 | 0x7A);
+    const uint8_t pagesOnly[8] = { 113, 0, 0, 0, 0x01, 0x04, 0, 0 };
+    EXPECT_TRUE(ReceiveRealismMessage(pagesOnly, sizeof pagesOnly));
+    EXPECT_EQ(GetRealismBits(), 0x201u);
+    // A host whose page shows a preset sends its nine choices only.
+    role = 1;
+    SetRealismBits(0x600 | 0x7A);
+    SendRealismSettings();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[1], 0x7Au);
     const uint8_t other[8] = { 112, 0, 0, 0, 0, 0, 0, 0 };
     EXPECT_FALSE(ReceiveRealismMessage(other, sizeof other));
     EXPECT_FALSE(ReceiveRealismMessage(message, 7));
