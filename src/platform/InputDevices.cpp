@@ -27,6 +27,13 @@ struct InputState {
     bool focus = true;
     bool joystickPresent = false;
     JoystickState joystick;
+    // A key or button pressed and let go within one pump reads as down until the next pump, so a tap
+    // shorter than a frame is still seen by the frame that reads the state.
+    bool inPump = false;
+    bool keyPressedInPump[kKeyCount] = {};
+    bool keyReleaseDeferred[kKeyCount] = {};
+    bool buttonPressedInPump[4] = {};
+    bool buttonReleaseDeferred[4] = {};
 };
 
 InputState state;
@@ -55,7 +62,15 @@ void OnKey(uint8_t code, bool down)
 {
     if (code == 0)
         return;
-    state.keys[code] = down ? 0x80 : 0;
+    if (down) {
+        state.keys[code] = 0x80;
+        state.keyReleaseDeferred[code] = false;
+        state.keyPressedInPump[code] = state.inPump;
+    } else if (state.inPump && state.keyPressedInPump[code]) {
+        state.keyReleaseDeferred[code] = true;
+    } else {
+        state.keys[code] = 0;
+    }
     if (state.bufferCount < kKeyBufferSize) {
         state.buffer[(state.bufferStart + state.bufferCount) % kKeyBufferSize] = KeyEvent { code, down };
         ++state.bufferCount;
@@ -72,8 +87,42 @@ void OnMouseMove(Point picture, int dx, int dy)
 
 void OnMouseButton(int button, bool down)
 {
-    if (button >= 0 && button < 4)
-        state.mouse.buttons[button] = down ? 0x80 : 0;
+    if (button < 0 || button >= 4)
+        return;
+    if (down) {
+        state.mouse.buttons[button] = 0x80;
+        state.buttonReleaseDeferred[button] = false;
+        state.buttonPressedInPump[button] = state.inPump;
+    } else if (state.inPump && state.buttonPressedInPump[button]) {
+        state.buttonReleaseDeferred[button] = true;
+    } else {
+        state.mouse.buttons[button] = 0;
+    }
+}
+
+void ApplyDeferredReleases()
+{
+    for (int k = 0; k < kKeyCount; ++k) {
+        if (state.keyReleaseDeferred[k])
+            state.keys[k] = 0;
+        state.keyReleaseDeferred[k] = state.keyPressedInPump[k] = false;
+    }
+    for (int b = 0; b < 4; ++b) {
+        if (state.buttonReleaseDeferred[b])
+            state.mouse.buttons[b] = 0;
+        state.buttonReleaseDeferred[b] = state.buttonPressedInPump[b] = false;
+    }
+}
+
+void BeginPump()
+{
+    ApplyDeferredReleases();
+    state.inPump = true;
+}
+
+void EndPump()
+{
+    state.inPump = false;
 }
 
 void OnWheel(int steps)
@@ -90,6 +139,7 @@ void OnFocus(bool active)
         // Releases made while another window has the keys never reach us.
         std::memset(state.keys, 0, sizeof state.keys);
         std::memset(state.mouse.buttons, 0, sizeof state.mouse.buttons);
+        ApplyDeferredReleases();
         state.bufferStart = state.bufferCount = 0;
     }
     if (focusHandler)

@@ -198,14 +198,18 @@ Rect PictureArea()
 
 bool PumpEvents()
 {
+    detail::BeginPump();
     if (detail::backend)
         detail::backend->PumpEvents();
     detail::ApplyPendingInjections();
+    detail::EndPump();
     return !detail::quitRequested;
 }
 
 bool PumpOneEvent()
 {
+    // One event at a time sees every press and release on its own; only taps held back by a full pump wait.
+    detail::ApplyDeferredReleases();
     if (detail::backend && detail::backend->PumpOneEvent())
         return true;
     return detail::ApplyOnePendingInjection();

@@ -69,5 +69,10 @@ void OnJoystickHat(int hat, uint32_t povHundredthsOfDegree);
 void OnQuit();
 void SetPictureSize(int width, int height);
 void ResetInputState();
+// A full pump: a key or button pressed and let go within it reads as down until the next pump starts.
+void BeginPump();
+void EndPump();
+// Lets go of the taps held back by the last full pump.
+void ApplyDeferredReleases();
 
 } // namespace platform::detail

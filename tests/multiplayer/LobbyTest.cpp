@@ -6,10 +6,12 @@
 #include "platform/Log.h"
 #include "platform/Time.h"
 #include "platform/net/Loopback.h"
+#include "support/TestSupport.h"
 
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
@@ -40,6 +42,15 @@ std::unique_ptr<MULTIPLAYER> MakePeer(LoopbackNetwork& net, const char* name)
     m->sessionName = "Savo";
     return m;
 }
+
+// The shared scenario and settings files have fixed names in the working folder; ctest runs tests side
+// by side in one folder, so each test that writes them works in a folder of its own.
+struct InOwnFolder {
+    testsupport::ScratchDir scratch;
+    std::filesystem::path old = std::filesystem::current_path();
+    InOwnFolder() { std::filesystem::current_path(scratch.Path()); }
+    ~InOwnFolder() { std::filesystem::current_path(old); }
+};
 
 // Finds the loopback session and joins it.
 bool Join(MULTIPLAYER& m)
@@ -232,6 +243,7 @@ struct LobbyRun {
 
 TEST(Lobby, JoinerGetsTheLobbyTheFileAndTheHuddle)
 {
+    InOwnFolder folder;
     std::string bytes(9000, 'x');
     bytes[0] = '[';
     LobbyRun run;
@@ -265,6 +277,7 @@ TEST(Lobby, JoinerGetsTheLobbyTheFileAndTheHuddle)
 
 TEST(Lobby, FailedTransferLeavesNoScenarioBehind)
 {
+    InOwnFolder folder;
     // An empty file is never sent: the joiner gives up and finds no stale copy to load.
     {
         FILE* stale = std::fopen("Mult_Scenario.scn", "wb");
@@ -284,6 +297,7 @@ TEST(Lobby, FailedTransferLeavesNoScenarioBehind)
 
 TEST(Lobby, HuddleWaitsForEverySeat)
 {
+    InOwnFolder folder;
     QuickSleep quick;
     LoopbackNetwork net(LoopbackConditions { 0, 0, false, 1, false });
     auto host = MakePeer(net, "H");
@@ -302,6 +316,7 @@ TEST(Lobby, HuddleWaitsForEverySeat)
 
 TEST(Lobby, SeatsAndHuddleMessagesFromPeersAreChecked)
 {
+    InOwnFolder folder;
     QuickSleep quick;
     LoopbackNetwork net;
     auto host = MakePeer(net, "H");
@@ -353,6 +368,7 @@ TEST(Lobby, SeatsAndHuddleMessagesFromPeersAreChecked)
 
 TEST(Lobby, ChatToTeammatesAndToAll)
 {
+    InOwnFolder folder;
     QuickSleep quick;
     LoopbackNetwork net;
     auto host = MakePeer(net, "H");
@@ -441,6 +457,7 @@ TEST(SessionObject, SessionListStatesAgeingAndJoiningOnlyOpenSessions)
 
 TEST(SessionObject, PortsComeFromTheEngineSettings)
 {
+    InOwnFolder folder;
     struct Case {
         const char* text;
         uint16_t game, query;

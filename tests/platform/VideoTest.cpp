@@ -77,7 +77,7 @@ TEST_P(InputDevicesTest, KeysAreIndexedByKeyCodeAndBufferedInOrder)
     platform::PumpEvents();
     const uint8_t* keys = platform::KeyboardState();
     EXPECT_EQ(keys[platform::DIK_LSHIFT], 0x80);
-    EXPECT_EQ(keys[platform::DIK_6], 0);
+    EXPECT_EQ(keys[platform::DIK_6], 0x80) << "a tap within one pump is seen by this frame";
     EXPECT_EQ(keys[platform::DIK_NUMPADENTER], 0x80);
     EXPECT_EQ(keys[platform::DIK_RETURN], 0);
     const platform::KeyEvent expect[] = { { platform::DIK_LSHIFT, true }, { platform::DIK_6, true },
@@ -90,6 +90,58 @@ TEST_P(InputDevicesTest, KeysAreIndexedByKeyCodeAndBufferedInOrder)
     }
     platform::KeyEvent none;
     EXPECT_FALSE(platform::ReadKeyEvent(none));
+    // The next pump lets the tapped key go; held keys stay down.
+    platform::PumpEvents();
+    EXPECT_EQ(keys[platform::DIK_6], 0);
+    EXPECT_EQ(keys[platform::DIK_LSHIFT], 0x80);
+}
+
+TEST_P(InputDevicesTest, TapsWithinOnePumpAreSeenOnceAndOneEventAtATimeSeesEachChange)
+{
+    platform::InjectKey(platform::DIK_P, true);
+    platform::InjectKey(platform::DIK_P, false);
+    platform::InjectMouseButton(0, true);
+    platform::InjectMouseButton(0, false);
+    platform::PumpEvents();
+    EXPECT_EQ(platform::KeyboardState()[platform::DIK_P], 0x80);
+    EXPECT_TRUE(platform::MouseButtonDown(0));
+    platform::PumpEvents();
+    EXPECT_EQ(platform::KeyboardState()[platform::DIK_P], 0);
+    EXPECT_FALSE(platform::MouseButtonDown(0));
+
+    // Released in a later pump than pressed: released at once.
+    platform::InjectKey(platform::DIK_P, true);
+    platform::PumpEvents();
+    platform::InjectKey(platform::DIK_P, false);
+    platform::PumpEvents();
+    EXPECT_EQ(platform::KeyboardState()[platform::DIK_P], 0);
+
+    // Pressed again in the pump that would let a tap go: down.
+    platform::InjectKey(platform::DIK_P, true);
+    platform::InjectKey(platform::DIK_P, false);
+    platform::PumpEvents();
+    platform::InjectKey(platform::DIK_P, true);
+    platform::PumpEvents();
+    EXPECT_EQ(platform::KeyboardState()[platform::DIK_P], 0x80);
+    platform::InjectKey(platform::DIK_P, false);
+    platform::PumpEvents();
+
+    // The front end takes one event at a time and sees the press and the release apart.
+    platform::InjectMouseButton(0, true);
+    platform::InjectMouseButton(0, false);
+    ASSERT_TRUE(platform::PumpOneEvent());
+    EXPECT_TRUE(platform::MouseButtonDown(0));
+    ASSERT_TRUE(platform::PumpOneEvent());
+    EXPECT_FALSE(platform::MouseButtonDown(0));
+    while (platform::PumpOneEvent()) { }
+
+    // A tap held back by a full pump is let go by the next single event, too.
+    platform::InjectKey(platform::DIK_Q, true);
+    platform::InjectKey(platform::DIK_Q, false);
+    platform::PumpEvents();
+    EXPECT_EQ(platform::KeyboardState()[platform::DIK_Q], 0x80);
+    platform::PumpOneEvent();
+    EXPECT_EQ(platform::KeyboardState()[platform::DIK_Q], 0);
 }
 
 TEST_P(InputDevicesTest, BufferKeepsSixtyFourEventsAndDropsLaterOnes)
@@ -121,6 +173,10 @@ TEST_P(InputDevicesTest, MouseMovesInPicturePixelsAndButtonsFollowEvents)
     EXPECT_EQ(p.x, 100);
     EXPECT_EQ(p.y, 200);
     platform::MouseState m;
+    platform::ReadMouse(m);
+    EXPECT_EQ(m.buttons[0], 0x80);
+    EXPECT_EQ(m.buttons[1], 0x80) << "a click within one pump is seen by this frame";
+    platform::PumpEvents();
     platform::ReadMouse(m);
     EXPECT_EQ(m.buttons[0], 0x80);
     EXPECT_EQ(m.buttons[1], 0);
