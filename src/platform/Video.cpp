@@ -196,6 +196,11 @@ Rect PictureArea()
     return detail::backend ? detail::backend->PictureArea() : Rect {};
 }
 
+void LimitSoftwareRasterThreads()
+{
+    setenv("LP_NUM_THREADS", "4", 0);
+}
+
 bool PumpEvents()
 {
     detail::BeginPump();

@@ -21,6 +21,10 @@ enum class VideoDriver {
     Null,
 };
 
+// The software GL driver starts a raster thread per core; past four they add CPU time, not speed, at
+// our picture sizes. Called before a GL context is made; a setting the player made stands.
+void LimitSoftwareRasterThreads();
+
 bool StartVideo(VideoDriver driver = VideoDriver::Auto);
 void StopVideo();
 bool VideoStarted();

@@ -2,6 +2,7 @@
 // context (EGL under SDL's offscreen driver, llvmpipe without a GPU). It makes
 // its context current only while it works and restores the caller's after.
 #include "platform/Log.h"
+#include "platform/Video.h"
 #include "platform/rm/GeometryPreparer.h"
 #include "platform/rm/Mesh.h"
 #include "platform/rm/RenderPass.h"
@@ -373,6 +374,7 @@ bool GlBackend::Init(int w, int h)
     static const bool keepFreedMemory = [] {
         mallopt(M_MMAP_THRESHOLD, 32 << 20);
         mallopt(M_TRIM_THRESHOLD, 64 << 20);
+        platform::LimitSoftwareRasterThreads();
         return true;
     }();
     (void)keepFreedMemory;

@@ -1,6 +1,7 @@
 // The SDL back end: one window, presented through an OpenGL 3.3 texture when
 // a context can be made, else through SDL's software renderer.
 #include "platform/Log.h"
+#include "platform/Video.h"
 #include "platform/VideoBackend.h"
 #include "platform/sdl/SdlKeys.h"
 
@@ -62,6 +63,7 @@ public:
 
     bool Start()
     {
+        LimitSoftwareRasterThreads();
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             DebugPrintf("SdlVideo::Start() - %s\n", SDL_GetError());
             return false;
