@@ -107,6 +107,7 @@ struct Driver {
     bool releaseButton = false;
     std::string chatSeen;
     uint32_t sync = 0;
+    std::string title; // the scenario fought, as the result screen shows it
     int battleFrames = 0;
 };
 
@@ -157,8 +158,10 @@ void Drive()
         = game.world.battleOver || !SessionObject() || multiplayerSession == nullptr ? Wrapper().wrapperScreen : -1;
     if (driver.screensSeen.empty() || driver.screensSeen.back() != screen)
         driver.screensSeen.push_back(screen);
-    if (screen == 17 && driver.sync == 0)
+    if (screen == 17 && driver.sync == 0) {
         driver.sync = SyncChecksum() | 1u;
+        driver.title = game.world.title;
+    }
     if (driver.passes > 12000) {
         // Stuck: end the program as closing the window would.
         Wrapper().quitProgram = 1;
@@ -225,7 +228,7 @@ void Leave(std::vector<Action>& a)
     a.push_back(ClickOn(20, 320, 240));
 }
 
-std::vector<Action> HostScript()
+std::vector<Action> HostScript(bool generated)
 {
     std::vector<Action> a;
     Introduce(a, "host");
@@ -233,9 +236,14 @@ std::vector<Action> HostScript()
     a.push_back(ClickOn(7, 555, 400)); // Next
     a.push_back(On(10, [] { Type("sea"); }));
     a.push_back(ClickOn(10, 555, 400)); // Next
-    a.push_back(ClickOn(11, 160, 90)); // the Battle Generator row
-    a.push_back(ClickOn(11, 583, 448)); // Create: the session opens, the battle is generated
-    a.push_back(ClickOn(15, 606, 440)); // Generate: on to the lobby
+    if (generated) {
+        a.push_back(ClickOn(11, 160, 90)); // the Battle Generator row
+        a.push_back(ClickOn(11, 583, 448)); // Create: the session opens, the battle is generated
+        a.push_back(ClickOn(15, 606, 440)); // Generate: on to the lobby
+    } else {
+        a.push_back(ClickOn(11, 160, 140)); // the first listed scenario
+        a.push_back(ClickOn(11, 583, 448)); // Create: the session opens with its file
+    }
     a.push_back(ClickOn(12, 150, 225)); // Force A, first seat
     a.push_back({ [] {
                      MULTIPLAYER* m = SessionObject();
@@ -292,7 +300,7 @@ std::string Seen()
     return text;
 }
 
-pid_t RunPlayer(const std::string& folder, int port, bool host)
+pid_t RunPlayer(const std::string& folder, int port, bool host, bool generated = true)
 {
     DataFolderCopy(folder, port);
     std::fflush(nullptr);
@@ -304,15 +312,15 @@ pid_t RunPlayer(const std::string& folder, int port, bool host)
     platform::SetSleepFunction(nullptr);
     if (chdir(folder.c_str()) != 0)
         _exit(3);
-    driver.actions = host ? HostScript() : JoinerScript();
+    driver.actions = host ? HostScript(generated) : JoinerScript();
     SetWrapperIdleHook(Drive);
     game.battleFrameHook = DriveBattle;
     int result = RunGame();
     FILE* report = std::fopen("report.txt", "w");
     if (report) {
-        std::fprintf(report, "result %d steps %s %zu/%zu\nscreens %s\nchat %s\nsync %08x\n", result,
+        std::fprintf(report, "result %d steps %s %zu/%zu\nscreens %s\nchat %s\nsync %08x\ntitle %s\n", result,
             driver.next == driver.actions.size() ? "all" : "stuck", driver.next, driver.actions.size(), Seen().c_str(),
-            driver.chatSeen.c_str(), driver.sync);
+            driver.chatSeen.c_str(), driver.sync, driver.title.c_str());
         std::fclose(report);
     }
     std::fflush(nullptr);
@@ -368,4 +376,32 @@ TEST(NetworkRun, TwoProgramsHostJoinChatFightAndBothReachTheResult)
     const std::string sync = Line(hostReport, "sync");
     EXPECT_NE(sync, "00000000");
     EXPECT_EQ(sync, Line(joinerReport, "sync")) << "both machines end with the same state of every ship";
+}
+
+TEST(NetworkRun, AListedScenarioGoesToTheJoinerAndBothFightIt)
+{
+    testsupport::ScratchDir dir;
+    const std::string hostDir = dir.File("host");
+    const std::string joinerDir = dir.File("joiner");
+    const int port = 30001 + static_cast<int>(getpid() % 5000) * 2;
+    pid_t host = RunPlayer(hostDir, port, true, false);
+    ASSERT_GT(host, 0);
+    pid_t joiner = RunPlayer(joinerDir, port, false);
+    ASSERT_GT(joiner, 0);
+    int hostStatus = 0, joinerStatus = 0;
+    waitpid(joiner, &joinerStatus, 0);
+    waitpid(host, &hostStatus, 0);
+    const std::string hostReport = Report(hostDir);
+    const std::string joinerReport = Report(joinerDir);
+    std::printf("host:\n%sjoiner:\n%s", hostReport.c_str(), joinerReport.c_str());
+    EXPECT_TRUE(WIFEXITED(hostStatus) && WEXITSTATUS(hostStatus) == 0);
+    EXPECT_TRUE(WIFEXITED(joinerStatus) && WEXITSTATUS(joinerStatus) == 0);
+    EXPECT_NE(Line(hostReport, "screens").find("11 12 13 -1 17 0 19 20"), std::string::npos);
+    EXPECT_NE(Line(joinerReport, "screens").find("8 9 12 13 -1 17 0 19 20"), std::string::npos);
+    const std::string title = Line(hostReport, "title");
+    EXPECT_FALSE(title.empty());
+    EXPECT_EQ(title, Line(joinerReport, "title")) << "the joiner fought the host's scenario";
+    const std::string sync = Line(hostReport, "sync");
+    EXPECT_NE(sync, "00000000");
+    EXPECT_EQ(sync, Line(joinerReport, "sync"));
 }
