@@ -8,6 +8,7 @@
 #include "frontend/FrontEndInternal.h"
 #include "frontend/Options.h"
 #include "frontend/ScenarioList.h"
+#include "panels/HoverHelp.h"
 #include "platform/InputDevices.h"
 #include "platform/KeyCodes.h"
 #include "platform/Log.h"
@@ -329,6 +330,8 @@ void DrawHuddleFore(MULTIPLAYER& m)
     MenuItem* base = Bitmap("HuddleBase.bmp");
     Blit(base, WrapperRect { 35, 11, 603, 130 }, WrapperRect { 35, 11, 603, 130 }, false);
     const int side = LocalSide(m);
+    ClearHelpRows(HelpTableId::Context31, 2, 17);
+    int helpRow = 2;
     for (int c = 0; c < 4; ++c) {
         v.huddleColumnCount[c] = counts[c];
         WrapperButton& column = s.buttons[8 + c];
@@ -352,6 +355,14 @@ void DrawHuddleFore(MULTIPLAYER& m)
         const int p = seat ? (seat->camouflage & 7) : 1;
         Blit(Sheet(2), WrapperRect { 34 * p, 0, 34 * p + 34, 32 }, WrapperRect { 74 + o, 220, 108 + o, 252 }, false);
         const bool mine = seat && seat->id == m.localId && seat->id != 0;
+        SetHelpRow(HelpTableId::Context31, helpRow++, 37 + o, 138, 147 + o, 429, "Select Division", 0);
+        SetHelpRow(HelpTableId::Context31, helpRow++, 74 + o, 220, 108 + o, 252, "Camouflage Pattern", 1);
+        if (mine) {
+            for (const WrapperButton* arrow : { &previous, &next }) {
+                const WrapperRect& r = arrow->destination;
+                SetHelpRow(HelpTableId::Context31, helpRow++, r.left, r.top, r.right, r.bottom, "Scroll", 0);
+            }
+        }
         plate.state = mine ? kButtonSelected : kButtonNormal;
         plate.action = kActionInert;
         previous.state = next.state = mine ? kButtonNormal : kButtonOwnDrawing;

@@ -5,6 +5,7 @@
 #include "engine/UiHost.h"
 #include "frontend/FrontEndInternal.h"
 #include "multiplayer/LobbyScreens.h"
+#include "panels/HoverHelp.h"
 #include "platform/KeyCodes.h"
 #include "platform/net/Loopback.h"
 #include "support/GoldenFrame.h"
@@ -175,6 +176,34 @@ TEST_F(NetworkScreens, ClaimingASecondColumnLeavesTheFirstAndInOneDivisionModeRe
     EXPECT_EQ(m->divisionSlots[side][columns[0]].id, 0u) << "one division mode: the earlier seat is released";
     EXPECT_EQ(m->divisionSlots[side][columns[1]].id, m->localId);
     EXPECT_EQ(Button(13, 12 + columns[1]).state, kButtonSelected) << "the claimed column's plate is lit";
+    // Hover help: each column with ships names its panel and swatch; the claimed one its two arrows too.
+    const int o = 152 * columns[1];
+    const WrapperRect& arrow = Button(13, 16 + 2 * columns[1]).destination;
+    int divisionRows = 0, camouflageRows = 0, scrollRows = 0;
+    bool claimedSwatch = false, claimedArrow = false;
+    const HelpTable help = GetHelpTable(HelpTableId::Context31);
+    for (int r = 2; r <= 17 && r < help.count; ++r) {
+        const TooltipRecord& row = help.rows[r];
+        const std::string text = row.text;
+        divisionRows += text == "Select Division";
+        camouflageRows += text == "Camouflage Pattern";
+        scrollRows += text == "Scroll";
+        claimedSwatch |= text == "Camouflage Pattern" && row.left == 74 + o && row.top == 220 && row.style == 1;
+        claimedArrow |= text == "Scroll" && row.left == arrow.left && row.top == arrow.top;
+    }
+    int withShips = 0;
+    {
+        int counts[4];
+        int indices[4][10];
+        frontend::BuildColumns(false, counts, indices);
+        for (int c = 0; c < 4; ++c)
+            withShips += counts[c] > 0;
+    }
+    EXPECT_EQ(divisionRows, withShips);
+    EXPECT_EQ(camouflageRows, withShips);
+    EXPECT_EQ(scrollRows, 2) << "only the claimed column's arrows";
+    EXPECT_TRUE(claimedSwatch);
+    EXPECT_TRUE(claimedArrow);
 
     // All divisions: a second claim keeps the first seat.
     m->singleDivisionMode = 0;
