@@ -117,35 +117,30 @@ const char (&BriefingLine(int line))[128]
     return briefingLines[line >= 0 && line < 5 ? line : 0];
 }
 
-void WrapBriefingText(const char* text)
+void frontend::WrapWords(const char* text, int maxWidth, int maxLines,
+    const std::function<int(const std::string&)>& width, const std::function<void(const char*, int)>& line)
 {
-    std::memset(briefingLines, 0, sizeof briefingLines);
     char buffer[512];
     std::snprintf(buffer, sizeof buffer, "%.510s ", text ? text : "");
     int stored = 0;
     auto store = [&](int from, int to) {
-        const int length = to - from < 127 ? to - from : 127;
-        std::memcpy(briefingLines[stored], buffer + from, length);
-        briefingLines[stored][length] = '\0';
+        line(buffer + from, to - from);
         ++stored;
     };
-    auto width = [&](int from, int to) {
-        std::string part(buffer + from, buffer + to);
-        return Width(ArielAlph12pt_2, part.c_str());
-    };
+    auto measure = [&](int from, int to) { return width(std::string(buffer + from, buffer + to)); };
     int lineStart = 0;
     int lastBreak = -1;
-    for (int pos = 0; pos < 512 && buffer[pos] != '\0' && stored < 5; ++pos) {
+    for (int pos = 0; pos < 512 && buffer[pos] != '\0' && stored < maxLines; ++pos) {
         if (buffer[pos] != ' ')
             continue;
-        while (stored < 5 && pos > lineStart && width(lineStart, pos) > 250) {
+        while (stored < maxLines && pos > lineStart && measure(lineStart, pos) > maxWidth) {
             if (lastBreak > lineStart) {
                 store(lineStart, lastBreak);
                 lineStart = lastBreak + 1;
             } else {
                 // One word wider than the line: cut it where it stops fitting.
                 int cut = lineStart + 1;
-                while (cut < pos && width(lineStart, cut + 1) <= 250)
+                while (cut < pos && measure(lineStart, cut + 1) <= maxWidth)
                     ++cut;
                 store(lineStart, cut);
                 lineStart = cut;
@@ -154,13 +149,27 @@ void WrapBriefingText(const char* text)
         }
         lastBreak = pos;
     }
-    if (stored < 5) {
+    if (stored < maxLines) {
         int end = static_cast<int>(strnlen(buffer, sizeof buffer));
         while (end > lineStart && buffer[end - 1] == ' ')
             --end;
         if (end > lineStart)
             store(lineStart, end);
     }
+}
+
+void WrapBriefingText(const char* text)
+{
+    std::memset(briefingLines, 0, sizeof briefingLines);
+    int stored = 0;
+    WrapWords(
+        text, 250, 5, [](const std::string& part) { return Width(ArielAlph12pt_2, part.c_str()); },
+        [&](const char* from, int length) {
+            length = length < 127 ? length : 127;
+            std::memcpy(briefingLines[stored], from, length);
+            briefingLines[stored][length] = '\0';
+            ++stored;
+        });
 }
 
 void FormatBriefingTimes(char* out, int size)

@@ -5,6 +5,9 @@
 #include "engine/Menu.h"
 #include "frontend/FrontEnd.h"
 
+#include <functional>
+#include <string>
+
 class BitMapFont;
 
 namespace frontend {
@@ -39,7 +42,7 @@ void LoadFromScreen();
 void ApplyButtonRules(int screen);
 void DrawCommonButtons(int screen);
 
-// Stand-ins for the pre-battle texts and the scenario lists, until they land.
+// The pre-battle texts and the scenario lists as the front end's screens call them.
 void BuildScenarioLists();
 void DrawScenarioList(int screen, int selectedButton);
 bool LoadSelectedScenario();
@@ -53,5 +56,10 @@ int HuddleTagShipAt(int x, int y);
 
 void PlayRefusal();
 void PlaySelect();
+
+// Breaks text at blanks into at most maxLines lines no wider than maxWidth by width(text of a line);
+// a word wider than a line is cut where it stops fitting. line(start, length) takes each line.
+void WrapWords(const char* text, int maxWidth, int maxLines, const std::function<int(const std::string&)>& width,
+    const std::function<void(const char*, int)>& line);
 
 } // namespace frontend

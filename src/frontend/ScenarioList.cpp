@@ -187,55 +187,23 @@ void WrapScenarioDescription(int record)
     std::memset(lists.descriptionLines, 0, sizeof lists.descriptionLines);
     if (record < 0 || record >= kScenarioListRows)
         return;
-    char text[512];
-    std::snprintf(text, sizeof text, "%.510s ", lists.summaries[Kind()][record].description);
     int stored = 0;
-    auto store = [&](int from, int to) {
-        const int length = to - from < kScenarioNameSize - 1 ? to - from : kScenarioNameSize - 1;
-        std::memcpy(lists.descriptionLines[stored], text + from, length);
-        lists.descriptionLines[stored][length] = '\0';
-        ++stored;
-    };
-    auto width = [&](int from, int to) {
-        std::string part(text + from, text + to);
-        // Measured as the lines are drawn, with one pixel between glyphs.
-        const int spacing = NewBlack12pt_2.GetSpacing();
-        NewBlack12pt_2.SetSpacing(1);
-        const int measured = NewBlack12pt_2.GetTextWidth(part.c_str());
-        NewBlack12pt_2.SetSpacing(spacing);
-        return measured;
-    };
-    int lineStart = 0;
-    int lastBreak = -1;
-    for (int pos = 0; pos < 512 && stored < kDescriptionLineCount; ++pos) {
-        const char c = text[pos];
-        if (c != ' ' && c != '\0')
-            continue;
-        while (stored < kDescriptionLineCount && pos > lineStart && width(lineStart, pos) > 250) {
-            if (lastBreak > lineStart) {
-                store(lineStart, lastBreak);
-                lineStart = lastBreak + 1;
-            } else {
-                // One word wider than the line: cut it where it stops fitting.
-                int cut = lineStart + 1;
-                while (cut < pos && width(lineStart, cut + 1) <= 250)
-                    ++cut;
-                store(lineStart, cut);
-                lineStart = cut;
-            }
-            lastBreak = -1;
-        }
-        lastBreak = pos;
-        if (c == '\0')
-            break;
-    }
-    if (stored < kDescriptionLineCount) {
-        int end = static_cast<int>(strnlen(text, sizeof text));
-        while (end > lineStart && text[end - 1] == ' ')
-            --end;
-        if (end > lineStart)
-            store(lineStart, end);
-    }
+    WrapWords(
+        lists.summaries[Kind()][record].description, 250, kDescriptionLineCount,
+        [](const std::string& part) {
+            // Measured as the lines are drawn, with one pixel between glyphs.
+            const int spacing = NewBlack12pt_2.GetSpacing();
+            NewBlack12pt_2.SetSpacing(1);
+            const int measured = NewBlack12pt_2.GetTextWidth(part.c_str());
+            NewBlack12pt_2.SetSpacing(spacing);
+            return measured;
+        },
+        [&](const char* from, int length) {
+            length = length < kScenarioNameSize - 1 ? length : kScenarioNameSize - 1;
+            std::memcpy(lists.descriptionLines[stored], from, length);
+            lists.descriptionLines[stored][length] = '\0';
+            ++stored;
+        });
 }
 
 const char* SelectedScenarioName()
