@@ -3,6 +3,7 @@
 
 #include "multiplayer/LobbyScreens.h"
 
+#include "LoopbackPeers.h"
 #include "battle/GameWorld.h"
 #include "engine/UiHost.h"
 #include "multiplayer/BattlePanels.h"
@@ -16,27 +17,11 @@
 #include <string>
 
 using namespace mp;
+using looptest::Join;
+using looptest::MakePeer;
 using platform::net::LoopbackNetwork;
 
 namespace {
-
-std::unique_ptr<MULTIPLAYER> MakePeer(LoopbackNetwork& net, const char* name)
-{
-    auto m = std::make_unique<MULTIPLAYER>(net.MakeSession(), net.MakeDiscovery());
-    m->playerName = name;
-    m->sessionName = "Savo";
-    return m;
-}
-
-bool Join(MULTIPLAYER& m)
-{
-    m.NewConnection(&m.connections[1]);
-    m.EnumSessions();
-    if (m.sessions.empty())
-        return false;
-    m.chosenSession = m.sessions[0].found.address.host + ":" + std::to_string(m.sessions[0].found.address.port);
-    return m.JoinSession();
-}
 
 // Presses a key for one pass of the chat window, then lets it go for another.
 void Tap(LobbyScreenState& s, MULTIPLAYER& m, int screen, int key, bool shift = false)

@@ -1,6 +1,7 @@
 // The session object's receive loop and the lobby and huddle protocol, with
 // two or three peers on the loopback network in one process.
 
+#include "LoopbackPeers.h"
 #include "multiplayer/MULTIPLAYER.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
@@ -18,6 +19,8 @@
 #include <thread>
 
 using namespace mp;
+using looptest::Join;
+using looptest::MakePeer;
 using platform::net::LoopbackConditions;
 using platform::net::LoopbackNetwork;
 
@@ -35,14 +38,6 @@ struct QuickSleep {
     ~QuickSleep() { platform::SetSleepFunction(nullptr); }
 };
 
-std::unique_ptr<MULTIPLAYER> MakePeer(LoopbackNetwork& net, const char* name)
-{
-    auto m = std::make_unique<MULTIPLAYER>(net.MakeSession(), net.MakeDiscovery());
-    m->playerName = name;
-    m->sessionName = "Savo";
-    return m;
-}
-
 // The shared scenario and settings files have fixed names in the working folder; ctest runs tests side
 // by side in one folder, so each test that writes them works in a folder of its own.
 struct InOwnFolder {
@@ -51,17 +46,6 @@ struct InOwnFolder {
     InOwnFolder() { std::filesystem::current_path(scratch.Path()); }
     ~InOwnFolder() { std::filesystem::current_path(old); }
 };
-
-// Finds the loopback session and joins it.
-bool Join(MULTIPLAYER& m)
-{
-    m.NewConnection(&m.connections[1]);
-    m.EnumSessions();
-    if (m.sessions.empty())
-        return false;
-    m.chosenSession = m.sessions[0].found.address.host + ":" + std::to_string(m.sessions[0].found.address.port);
-    return m.JoinSession();
-}
 
 template <typename F> bool PollUntil(F done, int rounds = 20000)
 {
